@@ -1,0 +1,64 @@
+#include "support/benchdata.h"
+
+#include "workbook/workbook.h"
+
+#include <QStringList>
+
+#include <random>
+
+namespace {
+
+const QStringList &Words()
+{
+    static const QStringList words = {
+        QStringLiteral("the"),     QStringLiteral("question"), QStringLiteral("answer"),
+        QStringLiteral("Tokyo"),   QStringLiteral("photosynthesis"), QStringLiteral("item"),
+        QStringLiteral("東京"),    QStringLiteral("ひらがな"), QStringLiteral("カタカナ"),
+        QStringLiteral("漢字"),    QStringLiteral("です。"),   QStringLiteral("ｶﾀｶﾅ"),
+        QStringLiteral("ＡＢＣ"),  QStringLiteral("<b>bold</b>"), QStringLiteral("&amp;"),
+        QStringLiteral("学校"),    QStringLiteral("がっこう"), QStringLiteral("Newton"),
+    };
+    return words;
+}
+
+} // namespace
+
+QString MakeMixedText(int nLength, unsigned seed)
+{
+    std::mt19937 random(seed);
+    const QStringList &words = Words();
+    QString text;
+    text.reserve(nLength + 32);
+    while (text.size() < nLength) {
+        text += words[int(random() % words.size())];
+        text += (random() % 11 == 0) ? QStringLiteral("\r\n") : QStringLiteral(" ");
+    }
+    text.truncate(nLength);
+    return text;
+}
+
+QString MakeCellText(int nRow, int nColumn)
+{
+    const QStringList &words = Words();
+    const unsigned h = unsigned(nRow) * 2654435761u + unsigned(nColumn) * 40503u;
+    QString text = words[int(h % words.size())] + u' ' + words[int((h >> 8) % words.size())];
+    if (nColumn == 0)
+        text += u' ' + QString::number(nRow % 1000);
+    if (h % 13 == 0)
+        text += QStringLiteral("\r\n") + words[int((h >> 16) % words.size())];
+    return text;
+}
+
+std::unique_ptr<CWorkbook> MakeWorkbook(int nCount)
+{
+    auto workbook = std::make_unique<CWorkbook>();
+    workbook->m_arrQSet.reserve(size_t(nCount));
+    for (int row = 0; row < nCount; ++row) {
+        auto set = std::make_unique<CQSet>(MakeCellText(row, 0), MakeCellText(row, 1),
+                                           row % 3 == 0 ? MakeCellText(row, 2) : QString(),
+                                           row % 5 == 0 ? MakeCellText(row, 3) : QString());
+        set->m_bBookmark = row % 7 == 0;
+        workbook->m_arrQSet.push_back(std::move(set));
+    }
+    return workbook;
+}

@@ -1,0 +1,22 @@
+# Installs the Debian packages the project needs when some are missing (sourced by the
+# start, test and benchmark scripts). Uses sudo when not run as root.
+tovarel_packages=(
+    build-essential cmake ninja-build pkg-config git
+    qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools qt6-webengine-dev libqt6opengl6-dev
+    libminizip-dev zlib1g-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth x11-utils fonts-noto-cjk fonts-dejavu-core
+)
+tovarel_missing=()
+for p in "${tovarel_packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        tovarel_missing+=("$p")
+    fi
+done
+if [ ${#tovarel_missing[@]} -gt 0 ]; then
+    echo "Installing missing packages: ${tovarel_missing[*]}"
+    tovarel_sudo=""
+    [ "$(id -u)" -eq 0 ] || tovarel_sudo="sudo"
+    $tovarel_sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $tovarel_sudo apt-get install -y -qq "${tovarel_missing[@]}"
+fi

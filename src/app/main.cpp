@@ -1,0 +1,16 @@
+// The editor's entry point. For now the main window opens empty and closes cleanly.
+#include <QApplication>
+#include <QMainWindow>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tovarel Editor"));
+    QApplication::setApplicationVersion(QStringLiteral(TOVAREL_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("tovarel"));
+    QMainWindow frame;
+    frame.setWindowTitle(QStringLiteral("Tovarel Editor"));
+    frame.resize(1000, 700);
+    frame.show();
+    return app.exec();
+}

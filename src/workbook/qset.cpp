@@ -1,0 +1,102 @@
+#include "workbook/qset.h"
+
+#include "platform/frametitle.h"
+#include "text/htmlscan.h"
+#include "text/textmatch.h"
+
+CQSet::CQSet(const QString &question, const QString &answer, const QString &hint,
+             const QString &supplement)
+    : m_strQuestion(question), m_strAnswer(answer), m_strHint(hint), m_strSupplement(supplement)
+{
+}
+
+CQSet::CQSet(const QString &question) : m_strQuestion(question) {}
+
+CQSet::~CQSet() = default;
+
+const QString &CQSet::GetText(int nColumn) const
+{
+    static const QString empty;
+    switch (nColumn) {
+    case ColumnQuestion: return m_strQuestion;
+    case ColumnAnswer: return m_strAnswer;
+    case ColumnHint: return m_strHint;
+    case ColumnSupplement: return m_strSupplement;
+    default: return empty;
+    }
+}
+
+bool CQSet::SetQuestion(const QString &text)
+{
+    return StoreText(m_strQuestion, text);
+}
+
+bool CQSet::SetAnswer(const QString &text)
+{
+    return StoreText(m_strAnswer, text);
+}
+
+bool CQSet::SetHint(const QString &text)
+{
+    return StoreText(m_strHint, text);
+}
+
+bool CQSet::SetSupplement(const QString &text)
+{
+    return StoreText(m_strSupplement, text);
+}
+
+bool CQSet::SetText(int nColumn, const QString &text)
+{
+    switch (nColumn) {
+    case ColumnQuestion: return SetQuestion(text);
+    case ColumnAnswer: return SetAnswer(text);
+    case ColumnHint: return SetHint(text);
+    case ColumnSupplement: return SetSupplement(text);
+    default: return false;
+    }
+}
+
+void CQSet::ToggleBookmark()
+{
+    m_bBookmark = !m_bBookmark;
+    MarkChanged();
+}
+
+bool CQSet::StoreText(QString &field, const QString &text)
+{
+    if (field == text) // a null text counts as empty, and QString compares them equal
+        return false;
+    field = text;
+    MarkChanged();
+    return true;
+}
+
+void CQSet::MarkChanged()
+{
+    if (!m_bModified) {
+        m_bModified = true;
+        UpdateFrameTitle();
+    }
+    m_bPreviewDirty = true;
+}
+
+const QString &CQSet::GetPlainKey(int nColumn)
+{
+    if (!m_pPlainKey)
+        m_pPlainKey = std::make_unique<QString>(WidthFold(HtmlToPlainText(GetText(nColumn))));
+    return *m_pPlainKey;
+}
+
+const QString &CQSet::GetKanaKey(int nColumn)
+{
+    if (!m_pKanaKey)
+        m_pKanaKey = std::make_unique<QString>(KanaFold(GetPlainKey(nColumn)));
+    return *m_pKanaKey;
+}
+
+void CQSet::ClearSortKeys()
+{
+    m_pPlainKey.reset();
+    m_pKanaKey.reset();
+}

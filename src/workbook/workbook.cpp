@@ -1,0 +1,194 @@
+#include "workbook/workbook.h"
+
+#include "platform/frametitle.h"
+#include "platform/pathutil.h"
+#include "text/htmlscan.h"
+#include "workbook/workfolder.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <stdexcept>
+
+CWorkbook::CWorkbook() = default;
+CWorkbook::~CWorkbook() = default;
+
+CQSet &CWorkbook::GetQSet(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= GetCount())
+        throw std::invalid_argument("question set index out of range");
+    return *m_arrQSet[size_t(nIndex)];
+}
+
+bool CWorkbook::IsZip() const
+{
+    if (m_strPath.isEmpty())
+        return m_bZip;
+    return m_strPath.size() >= 4 && m_strPath.right(4).compare(u".zip", Qt::CaseInsensitive) == 0;
+}
+
+void CWorkbook::ChangeExtension(const QString &extension)
+{
+    m_strPath.chop(PathFindExtension(m_strPath).size());
+    m_strPath += extension;
+}
+
+void CWorkbook::ChangeToZip()
+{
+    if (m_strPath.isEmpty())
+        m_bZip = true;
+    else
+        ChangeExtension(QStringLiteral(".zip"));
+    m_bModified = true;
+    UpdateFrameTitle();
+}
+
+void CWorkbook::ChangeToHtml()
+{
+    if (m_strPath.isEmpty())
+        m_bZip = false;
+    else
+        ChangeExtension(QStringLiteral(".html"));
+    m_bModified = true;
+    UpdateFrameTitle();
+}
+
+QString CWorkbook::GetBodyPath() const
+{
+    return IsZip() ? GetWorkFolder() + QStringLiteral("index.html") : m_strPath;
+}
+
+QString CWorkbook::GetBaseFolder() const
+{
+    return IsZip() ? GetWorkFolder() : PathFolderOf(m_strPath);
+}
+
+bool CWorkbook::HasBookmarks() const
+{
+    return std::any_of(m_arrQSet.begin(), m_arrQSet.end(),
+                       [](const auto &set) { return set->m_bBookmark; });
+}
+
+bool CWorkbook::IsModified() const
+{
+    return m_bModified || std::any_of(m_arrQSet.begin(), m_arrQSet.end(),
+                                      [](const auto &set) { return set->m_bModified; });
+}
+
+void CWorkbook::SetModified(bool bModified)
+{
+    const bool before = IsModified();
+    m_bModified = bModified;
+    if (!bModified) {
+        for (auto &set : m_arrQSet)
+            set->m_bModified = false;
+    }
+    if (IsModified() != before)
+        UpdateFrameTitle();
+}
+
+bool CWorkbook::IsPreviewDirty() const
+{
+    return m_bPreviewDirty || std::any_of(m_arrQSet.begin(), m_arrQSet.end(),
+                                          [](const auto &set) { return set->m_bPreviewDirty; });
+}
+
+void CWorkbook::ClearPreviewDirty()
+{
+    m_bPreviewDirty = false;
+    for (auto &set : m_arrQSet)
+        set->m_bPreviewDirty = false;
+}
+
+void CWorkbook::RemoveAll()
+{
+    m_arrQSet.clear();
+}
+
+void CWorkbook::NoteRowsChanged(bool wasModified)
+{
+    m_bModified = true;
+    if (!wasModified)
+        UpdateFrameTitle();
+    m_bPreviewDirty = true;
+}
+
+void CWorkbook::InsertQSet(int nIndex, std::unique_ptr<CQSet> pQSet)
+{
+    if (nIndex < 0 || nIndex > GetCount() || !pQSet)
+        throw std::invalid_argument("invalid question set insertion");
+    const bool wasModified = IsModified();
+    m_arrQSet.insert(m_arrQSet.begin() + nIndex, std::move(pQSet));
+    NoteRowsChanged(wasModified);
+}
+
+void CWorkbook::RemoveQSet(int nIndex)
+{
+    if (nIndex < 0 || nIndex >= GetCount())
+        throw std::invalid_argument("question set index out of range");
+    m_arrQSet.erase(m_arrQSet.begin() + nIndex);
+    NoteRowsChanged(IsModified());
+}
+
+void CWorkbook::Reorder(const std::vector<unsigned> &arrIndex, bool bGather)
+{
+    const size_t count = m_arrQSet.size();
+    if (arrIndex.size() != count)
+        throw std::invalid_argument("reorder needs one index per question set");
+    std::vector<bool> seen(count, false);
+    for (unsigned index : arrIndex) {
+        if (index >= count || seen[index])
+            throw std::invalid_argument("reorder needs a permutation");
+        seen[index] = true;
+    }
+    std::vector<std::unique_ptr<CQSet>> reordered(count);
+    for (size_t i = 0; i < count; ++i) {
+        if (bGather)
+            reordered[i] = std::move(m_arrQSet[arrIndex[i]]);
+        else
+            reordered[arrIndex[i]] = std::move(m_arrQSet[i]);
+    }
+    m_arrQSet = std::move(reordered);
+    m_bModified = true;
+    UpdateFrameTitle();
+    m_bPreviewDirty = true;
+}
+
+bool TextHasLocalLinks(const QString &text)
+{
+    if (!text.contains(u'<'))
+        return false;
+    QStringList links;
+    CollectLinks(text, links);
+    return std::any_of(links.begin(), links.end(), [](const QString &link) {
+        return !PathIsURL(link) || link.left(5).compare(u"file:", Qt::CaseInsensitive) == 0;
+    });
+}
+
+bool CWorkbook::HasLocalLinks() const
+{
+    for (const auto &set : m_arrQSet) {
+        for (int column = 0; column < kColumnCount; ++column) {
+            if (TextHasLocalLinks(set->GetText(column)))
+                return true;
+        }
+    }
+    return false;
+}
+
+void CWorkbook::NewWorkbook(int nCount)
+{
+    RemoveAll();
+    m_arrQSet.reserve(size_t(qMax(nCount, 0)));
+    for (int i = 0; i < nCount; ++i)
+        m_arrQSet.push_back(std::make_unique<CQSet>(QString(), QString(), QString(), QString()));
+    m_strPath.clear();
+    m_bZip = false;
+    const bool wasModified = m_bModified;
+    m_bModified = false;
+    for (auto &set : m_arrQSet)
+        set->m_bModified = false;
+    if (wasModified)
+        UpdateFrameTitle();
+    m_bPreviewDirty = true;
+}

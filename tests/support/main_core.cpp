@@ -1,0 +1,13 @@
+#include "support/testenv.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char *argv[])
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    PrepareTestEnvironment();
+    QCoreApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,18 @@
+#include "support/testenv.h"
+
+#include "platform/strings.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+void PrepareTestEnvironment()
+{
+    static QTemporaryDir root(QDir::tempPath() + QStringLiteral("/tovarel-test-XXXXXX"));
+    const QString config = root.path() + QStringLiteral("/config");
+    const QString temp = root.path() + QStringLiteral("/tmp");
+    QDir().mkpath(config);
+    QDir().mkpath(temp);
+    qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+    qputenv("TMPDIR", temp.toLocal8Bit());
+    SetUiLanguage(UiLanguage::English);
+}
