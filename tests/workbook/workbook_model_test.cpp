@@ -1,0 +1,270 @@
+#include "platform/frametitle.h"
+#include "workbook/workbook.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+// Counts the model's requests to rebuild the window caption.
+class TitleCounter
+{
+public:
+    TitleCounter()
+    {
+        m_previous = SetFrameTitleHandler([this] { ++m_count; });
+    }
+    ~TitleCounter() { SetFrameTitleHandler(m_previous); }
+    int Take() { return std::exchange(m_count, 0); }
+
+private:
+    int m_count = 0;
+    std::function<void()> m_previous;
+};
+
+std::unique_ptr<CQSet> Set(const char *question)
+{
+    return std::make_unique<CQSet>(QString::fromUtf8(question));
+}
+
+TEST(QSetModel, NewSetsAreCleanButPreviewDirty)
+{
+    CQSet one(QStringLiteral("q"));
+    CQSet four(QStringLiteral("q"), QStringLiteral("a"), QString(), QStringLiteral("s"));
+    for (const CQSet *set : {&one, &four}) {
+        EXPECT_FALSE(set->m_bModified);
+        EXPECT_TRUE(set->m_bPreviewDirty);
+        EXPECT_FALSE(set->m_bBookmark);
+        EXPECT_EQ(set->m_pPlainKey, nullptr);
+    }
+    EXPECT_EQ(four.GetText(3), QStringLiteral("s"));
+    EXPECT_TRUE(four.GetText(4).isEmpty());
+    EXPECT_TRUE(four.GetText(-1).isEmpty());
+}
+
+TEST(QSetModel, SettersReportChangesAndMarkTheSetOnce)
+{
+    TitleCounter titles;
+    CQSet set(QStringLiteral("ABC"));
+    set.m_bPreviewDirty = false;
+    EXPECT_FALSE(set.SetQuestion(QStringLiteral("ABC")));
+    EXPECT_FALSE(set.SetAnswer(QString()));
+    EXPECT_FALSE(set.m_bModified);
+    EXPECT_FALSE(set.m_bPreviewDirty);
+    EXPECT_EQ(titles.Take(), 0);
+
+    EXPECT_TRUE(set.SetQuestion(QStringLiteral("abc")));
+    EXPECT_TRUE(set.m_bModified);
+    EXPECT_TRUE(set.m_bPreviewDirty);
+    EXPECT_EQ(titles.Take(), 1);
+    EXPECT_TRUE(set.SetHint(QStringLiteral("h")));
+    EXPECT_TRUE(set.SetText(3, QStringLiteral("s")));
+    EXPECT_FALSE(set.SetText(4, QStringLiteral("x")));
+    EXPECT_EQ(titles.Take(), 0); // already modified
+
+    set.m_bModified = false;
+    set.ToggleBookmark();
+    EXPECT_TRUE(set.m_bBookmark);
+    EXPECT_TRUE(set.m_bModified);
+    EXPECT_EQ(titles.Take(), 1);
+}
+
+TEST(QSetModel, SortKeysAreCachedUntilCleared)
+{
+    CQSet set(QStringLiteral("<b>ｶﾞｯｺｳ</b>&amp;Ａ"), QStringLiteral("がっこう"), QString(), QString());
+    EXPECT_EQ(set.GetPlainKey(0), QString::fromUtf16(u"ガッコウ&A"));
+    EXPECT_EQ(set.GetKanaKey(0), QString::fromUtf16(u"カツコウ&A"));
+    // The cache does not record the column: a setter or another column keeps the old key.
+    set.SetQuestion(QStringLiteral("x"));
+    EXPECT_EQ(set.GetPlainKey(1), QString::fromUtf16(u"ガッコウ&A"));
+    set.ClearSortKeys();
+    EXPECT_EQ(set.GetPlainKey(1), QString::fromUtf16(u"がっこう"));
+    EXPECT_EQ(set.GetKanaKey(1), QString::fromUtf16(u"カツコウ"));
+}
+
+TEST(WorkbookModel, SetModifiedClearsSetsAndReportsOnlyChanges)
+{
+    TitleCounter titles;
+    CWorkbook book;
+    book.m_arrQSet.push_back(Set("a"));
+    book.m_arrQSet.push_back(Set("b"));
+    book.GetQSet(1).SetAnswer(QStringLiteral("x"));
+    EXPECT_TRUE(book.IsModified());
+    titles.Take();
+
+    book.SetModified(false);
+    EXPECT_FALSE(book.IsModified());
+    EXPECT_FALSE(book.GetQSet(1).m_bModified);
+    EXPECT_EQ(titles.Take(), 1);
+
+    book.SetModified(true);
+    EXPECT_EQ(titles.Take(), 1);
+    book.SetModified(true);
+    EXPECT_EQ(titles.Take(), 0);
+}
+
+TEST(WorkbookModel, InsertAndRemoveMarkTheWorkbook)
+{
+    TitleCounter titles;
+    CWorkbook book;
+    book.m_bPreviewDirty = false;
+    book.InsertQSet(0, Set("b"));
+    book.InsertQSet(0, Set("a"));
+    book.InsertQSet(2, Set("c"));
+    EXPECT_EQ(titles.Take(), 1);
+    EXPECT_TRUE(book.m_bModified);
+    EXPECT_TRUE(book.m_bPreviewDirty);
+    EXPECT_EQ(book.GetQSet(0).m_strQuestion, QStringLiteral("a"));
+    EXPECT_EQ(book.GetQSet(2).m_strQuestion, QStringLiteral("c"));
+
+    book.SetModified(false);
+    titles.Take();
+    book.RemoveQSet(1);
+    EXPECT_EQ(titles.Take(), 1);
+    EXPECT_EQ(book.GetCount(), 2);
+    EXPECT_EQ(book.GetQSet(1).m_strQuestion, QStringLiteral("c"));
+    EXPECT_THROW(book.GetQSet(2), std::invalid_argument);
+    EXPECT_THROW(book.RemoveQSet(5), std::invalid_argument);
+    EXPECT_THROW(book.InsertQSet(4, Set("x")), std::invalid_argument);
+}
+
+TEST(WorkbookModel, ReorderGathersAndScattersAsInverses)
+{
+    TitleCounter titles;
+    CWorkbook book;
+    for (const char *q : {"a", "b", "c", "d"})
+        book.m_arrQSet.push_back(Set(q));
+    auto order = [&] {
+        QString s;
+        for (int i = 0; i < book.GetCount(); ++i)
+            s += book.GetQSet(i).m_strQuestion;
+        return s;
+    };
+    const std::vector<unsigned> perm = {2, 0, 3, 1};
+    book.Reorder(perm, true);
+    EXPECT_EQ(order(), QStringLiteral("cadb"));
+    EXPECT_EQ(titles.Take(), 1);
+    book.Reorder(perm, false);
+    EXPECT_EQ(order(), QStringLiteral("abcd"));
+
+    EXPECT_THROW(book.Reorder({0, 1, 2, 4}, true), std::invalid_argument);
+    EXPECT_THROW(book.Reorder({0, 1, 1, 2}, true), std::invalid_argument);
+    EXPECT_THROW(book.Reorder({0, 1}, true), std::invalid_argument);
+    EXPECT_EQ(order(), QStringLiteral("abcd"));
+}
+
+TEST(WorkbookModel, KindFollowsThePathOrTheUntitledFlag)
+{
+    TitleCounter titles;
+    CWorkbook book;
+    EXPECT_FALSE(book.IsZip());
+    book.ChangeToZip();
+    EXPECT_TRUE(book.IsZip());
+    EXPECT_TRUE(book.m_strPath.isEmpty());
+    EXPECT_TRUE(book.m_bModified);
+    EXPECT_EQ(titles.Take(), 1);
+
+    struct Case
+    {
+        const char *path;
+        bool zip;
+        const char *asHtml;
+        const char *asZip;
+    } cases[] = {
+        {"/w/a.ZIP", true, "/w/a.html", "/w/a.zip"},
+        {"/w/x.zip.html", false, "/w/x.zip.html", "/w/x.zip.zip"},
+        {"/w/book.zip", true, "/w/book.html", "/w/book.zip"},
+        {"/w/book", false, "/w/book.html", "/w/book.zip"},
+        {"/w.d/book", false, "/w.d/book.html", "/w.d/book.zip"},
+        {"/w/.zip", true, "/w/.html", "/w/.zip"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        book.m_strPath = QString::fromUtf8(c.path);
+        EXPECT_EQ(book.IsZip(), c.zip);
+        book.ChangeToHtml();
+        EXPECT_EQ(book.m_strPath, QString::fromUtf8(c.asHtml));
+        book.m_strPath = QString::fromUtf8(c.path);
+        book.ChangeToZip();
+        EXPECT_EQ(book.m_strPath, QString::fromUtf8(c.asZip));
+    }
+}
+
+TEST(WorkbookModel, BaseFolderIsTheFileFolderOrTheWorkFolder)
+{
+    CWorkbook book;
+    EXPECT_TRUE(book.GetBaseFolder().isEmpty());
+    book.m_strPath = QStringLiteral("/home/u/books/a.html");
+    EXPECT_EQ(book.GetBaseFolder(), QStringLiteral("/home/u/books/"));
+    EXPECT_EQ(book.GetBodyPath(), book.m_strPath);
+    book.m_strPath = QStringLiteral("/home/u/books/a.zip");
+    EXPECT_TRUE(book.GetBaseFolder().endsWith(u'/'));
+    EXPECT_NE(book.GetBaseFolder(), QStringLiteral("/home/u/books/"));
+    EXPECT_EQ(book.GetBodyPath(), book.GetBaseFolder() + QStringLiteral("index.html"));
+}
+
+TEST(WorkbookModel, LocalLinksAreRelativePathsAndFileUrls)
+{
+    struct Case
+    {
+        const char *cell;
+        bool local;
+    } cases[] = {
+        {"<img src=pic.png>", true},
+        {"<a href=\"FiLe:///tmp/x.html\">x</a>", true},
+        {"<a href=\"http://example.org/a.png\">web</a>", false},
+        {"<a href=mailto:someone@example.org>mail</a>", false},
+        {"</a href=x>", false},
+        {"<b href=x>", false},
+        {"<img src=\"sub/dir/p q.png\">", true},
+        {"plain text with pic.png", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cell);
+        CWorkbook book;
+        book.m_arrQSet.push_back(std::make_unique<CQSet>(QString(), QString(), QString(),
+                                                         QString::fromUtf8(c.cell)));
+        EXPECT_EQ(book.HasLocalLinks(), c.local);
+    }
+}
+
+TEST(WorkbookModel, NewWorkbookStartsUntitledAndClean)
+{
+    TitleCounter titles;
+    CWorkbook book;
+    book.m_strPath = QStringLiteral("/w/a.zip");
+    book.m_bModified = true;
+    book.m_bPreviewDirty = false;
+    book.NewWorkbook(3);
+    EXPECT_EQ(book.GetCount(), 3);
+    EXPECT_TRUE(book.m_strPath.isEmpty());
+    EXPECT_FALSE(book.IsZip());
+    EXPECT_FALSE(book.IsModified());
+    EXPECT_TRUE(book.IsPreviewDirty());
+    EXPECT_EQ(titles.Take(), 1);
+
+    book.NewWorkbook(0);
+    EXPECT_EQ(book.GetCount(), 0);
+    EXPECT_FALSE(book.IsModified());
+    EXPECT_EQ(titles.Take(), 0);
+}
+
+TEST(WorkbookModel, PreviewDirtyIsClearedOnlyOnRequest)
+{
+    CWorkbook book;
+    book.NewWorkbook(2);
+    book.ClearPreviewDirty();
+    EXPECT_FALSE(book.IsPreviewDirty());
+    book.GetQSet(1).SetQuestion(QStringLiteral("q"));
+    EXPECT_TRUE(book.IsPreviewDirty());
+    book.SetModified(false);
+    EXPECT_TRUE(book.IsPreviewDirty());
+    book.ClearPreviewDirty();
+    EXPECT_FALSE(book.IsPreviewDirty());
+    EXPECT_FALSE(book.HasBookmarks());
+    book.GetQSet(0).ToggleBookmark();
+    EXPECT_TRUE(book.HasBookmarks());
+}
+
+} // namespace
