@@ -1,0 +1,188 @@
+#include "platform/settingskey.h"
+
+#include "platform/regfile.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace {
+
+const QString kRootSection =
+    QStringLiteral("HKEY_CURRENT_USER\\Software\\Zelvorantix\\TovarelEditor");
+
+// The value of the open section, when it exists and has the wanted type.
+std::optional<CRegValue> ReadValue(const QString &section, const QString &name,
+                                   CRegValue::Type type)
+{
+    const CRegDocument doc = ReadRegFile(GetSettingsFilePath());
+    const CRegSection *key = doc.Find(section);
+    const CRegValue *value = key ? key->Find(name) : nullptr;
+    if (!value || value->m_type != type)
+        return std::nullopt;
+    return *value;
+}
+
+// Strings are used up to their first zero character, as the registry's readers do.
+QString CutAtZero(const QString &text)
+{
+    const qsizetype zero = text.indexOf(QChar(0));
+    return zero < 0 ? text : text.left(zero);
+}
+
+} // namespace
+
+QString GetSettingsFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Zelvorantix/TovarelEditor.reg");
+}
+
+QString CSettingsKey::SectionName(const QString &subKey)
+{
+    return subKey.isEmpty() ? kRootSection : kRootSection + u'\\' + subKey;
+}
+
+bool CSettingsKey::Open(const QString &subKey)
+{
+    Close();
+    const QString section = SectionName(subKey);
+    const QString path = GetSettingsFilePath();
+    // Like the registry, opening creates the key; a key that already exists can be read
+    // even when the file cannot be written.
+    bool exists = ReadRegFile(path).Find(section) != nullptr;
+    if (!exists) {
+        exists = UpdateRegFile(path, [&](CRegDocument &doc) {
+            if (doc.Find(section))
+                return false;
+            doc.Put(section);
+            return true;
+        });
+    }
+    if (!exists)
+        return false;
+    m_strSection = section;
+    m_bOpen = true;
+    return true;
+}
+
+void CSettingsKey::Close()
+{
+    m_bOpen = false;
+    m_strSection.clear();
+}
+
+int CSettingsKey::GetInt(const QString &name, int def)
+{
+    if (!m_bOpen)
+        return def;
+    const auto value = ReadValue(m_strSection, name, CRegValue::DWord);
+    return value ? int(value->m_dw) : def;
+}
+
+void CSettingsKey::SetInt(const QString &name, int value)
+{
+    if (!m_bOpen)
+        return;
+    UpdateRegFile(GetSettingsFilePath(), [&](CRegDocument &doc) {
+        CRegValue &stored = doc.Put(m_strSection).Put(name);
+        stored.m_type = CRegValue::DWord;
+        stored.m_dw = quint32(value);
+        stored.m_str.clear();
+        stored.m_bin.clear();
+        return true;
+    });
+}
+
+QString CSettingsKey::GetString(const QString &name)
+{
+    if (!m_bOpen)
+        return {};
+    const auto value = ReadValue(m_strSection, name, CRegValue::String);
+    return value ? CutAtZero(value->m_str) : QString();
+}
+
+void CSettingsKey::SetString(const QString &name, const QString &text)
+{
+    if (!m_bOpen)
+        return;
+    if (text.isNull()) {
+        DeleteValue(name);
+        return;
+    }
+    UpdateRegFile(GetSettingsFilePath(), [&](CRegDocument &doc) {
+        CRegValue &stored = doc.Put(m_strSection).Put(name);
+        stored.m_type = CRegValue::String;
+        stored.m_str = text;
+        stored.m_dw = 0;
+        stored.m_bin.clear();
+        return true;
+    });
+}
+
+void CSettingsKey::DeleteValue(const QString &name)
+{
+    if (!m_bOpen)
+        return;
+    UpdateRegFile(GetSettingsFilePath(), [&](CRegDocument &doc) {
+        CRegSection *section = doc.Find(m_strSection);
+        return section && section->Remove(name);
+    });
+}
+
+std::optional<QByteArray> CSettingsKey::GetBinary(const QString &name)
+{
+    if (!m_bOpen)
+        return std::nullopt;
+    const auto value = ReadValue(m_strSection, name, CRegValue::Binary);
+    if (!value)
+        return std::nullopt;
+    return value->m_bin;
+}
+
+void CSettingsKey::SetBinary(const QString &name, const QByteArray &data)
+{
+    if (!m_bOpen)
+        return;
+    UpdateRegFile(GetSettingsFilePath(), [&](CRegDocument &doc) {
+        CRegValue &stored = doc.Put(m_strSection).Put(name);
+        stored.m_type = CRegValue::Binary;
+        stored.m_bin = data;
+        stored.m_dw = 0;
+        stored.m_str.clear();
+        return true;
+    });
+}
+
+int CSettingsKey::GetStringList(int maxCount, QStringList &list)
+{
+    list.clear();
+    if (!m_bOpen)
+        return 0;
+    // One read of the file gives a consistent list even while another editor rewrites it.
+    const CRegDocument doc = ReadRegFile(GetSettingsFilePath());
+    const CRegSection *section = doc.Find(m_strSection);
+    for (int i = 0; section && i < maxCount; ++i) {
+        const CRegValue *value = section->Find(QString::number(i));
+        if (!value || value->m_type != CRegValue::String)
+            break;
+        const QString text = CutAtZero(value->m_str);
+        if (text.isEmpty())
+            break;
+        list.append(text);
+    }
+    return int(list.size());
+}
+
+bool CSettingsKey::SetStringList(const QStringList &list)
+{
+    if (!m_bOpen)
+        return false;
+    return UpdateRegFile(GetSettingsFilePath(), [&](CRegDocument &doc) {
+        CRegSection &section = doc.Put(m_strSection);
+        section.m_values.clear();
+        for (qsizetype i = 0; i < list.size(); ++i)
+            section.m_values.append(
+                CRegValue{QString::number(i), CRegValue::String, 0, list[i], {}});
+        return true;
+    });
+}

@@ -1,0 +1,56 @@
+// The per-user settings store: one typed text file in the .reg form
+// ($XDG_CONFIG_HOME/Zelvorantix/TovarelEditor.reg), with a "[section]" per key and typed
+// values, so that a value is used only when it has the type its reader expects. Several
+// running editors share the file: every change takes an advisory lock, re-reads the file
+// and replaces it atomically, and nothing is cached between operations.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class CSettingsKey
+{
+public:
+    CSettingsKey() = default;
+    CSettingsKey(const CSettingsKey &) = delete;
+    CSettingsKey &operator=(const CSettingsKey &) = delete;
+    ~CSettingsKey() { Close(); }
+
+    // Opens the program's key, or its sub-key subKey, creating it when missing. Closes the
+    // key opened before. False when the key neither exists nor can be created; then every
+    // read gives its default and every write does nothing.
+    bool Open(const QString &subKey = {});
+    void Close();
+    bool IsOpen() const { return m_bOpen; }
+
+    // A 32-bit number; def when the value is missing or not a number.
+    int GetInt(const QString &name, int def);
+    void SetInt(const QString &name, int value);
+    // A string, cut at its first zero character; empty when missing or not a string.
+    QString GetString(const QString &name);
+    // Stores text; a null QString (no text at all) deletes the value instead.
+    void SetString(const QString &name, const QString &text);
+    void DeleteValue(const QString &name);
+    // The bytes of a binary value; nothing when missing or of another type.
+    std::optional<QByteArray> GetBinary(const QString &name);
+    void SetBinary(const QString &name, const QByteArray &data);
+
+    // Reads the values "0", "1", ... into list (replacing its content), at most maxCount,
+    // stopping at the first one that is missing, empty or not a string. Returns the count.
+    int GetStringList(int maxCount, QStringList &list);
+    // Makes the key hold exactly list as "0" to "n-1": every other value is deleted.
+    bool SetStringList(const QStringList &list);
+
+    // The section name of the program's key or of one of its sub-keys, as written in the file.
+    static QString SectionName(const QString &subKey);
+
+private:
+    bool m_bOpen = false;
+    QString m_strSection;
+};
+
+// The settings file and the lock file beside it that serialises changes.
+QString GetSettingsFilePath();
