@@ -1,0 +1,138 @@
+// Keys, mouse and context menu of the edit pane.
+#include "edit/celledit.h"
+
+#include "edit/panetext.h"
+#include "edit/wordbreak.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+
+namespace {
+
+bool IsUndoOrRedo(QKeyEvent *e)
+{
+    return e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo);
+}
+
+} // namespace
+
+bool CCellEdit::event(QEvent *e)
+{
+    // Undo and Redo are left to the window's shortcuts (the main view routes them to the
+    // snapshots); the text widget would otherwise claim them for its own disabled undo.
+    if (e->type() == QEvent::ShortcutOverride && IsUndoOrRedo(static_cast<QKeyEvent *>(e))) {
+        e->ignore();
+        return false;
+    }
+    return QPlainTextEdit::event(e);
+}
+
+bool CCellEdit::HandleWordKey(QKeyEvent *e)
+{
+    const Qt::KeyboardModifiers mods = e->modifiers();
+    const bool bCtrl = mods & Qt::ControlModifier;
+    const bool bShift = mods & Qt::ShiftModifier;
+    if (mods & (Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const int key = e->key();
+
+    if (bCtrl && (key == Qt::Key_Left || key == Qt::Key_Right)) {
+        int nAnchor = 0;
+        int nCaret = 0;
+        GetAnchorAndCaret(nAnchor, nCaret);
+        const QString text = GetText();
+        const int nNew = key == Qt::Key_Left ? PrevWordBreak(text, nCaret)
+                                             : NextWordBreak(text, nCaret);
+        SetSel(bShift ? nAnchor : nNew, nNew);
+        return true;
+    }
+    if (key == Qt::Key_Delete && bCtrl && !bShift) {
+        if (isReadOnly())
+            return true;
+        int nAnchor = 0;
+        int nCaret = 0;
+        GetAnchorAndCaret(nAnchor, nCaret);
+        SetSel(nCaret, NextWordBreak(GetText(), nCaret));
+        ReplaceSel(QString());
+        return true;
+    }
+    if (key == Qt::Key_Delete && bShift && !bCtrl) {
+        if (textCursor().hasSelection())
+            return false; // the widget cuts the selection
+        if (isReadOnly())
+            return true;
+        int nStart = 0;
+        int nEnd = 0;
+        GetSel(nStart, nEnd);
+        const QString text = GetText();
+        SetSel(LineStart(text, nStart), NextLineStart(text, nStart));
+        ReplaceSel(QString());
+        return true;
+    }
+    return false;
+}
+
+void CCellEdit::keyPressEvent(QKeyEvent *e)
+{
+    if (HandleWordKey(e)) {
+        e->accept();
+        return;
+    }
+    if (e->matches(QKeySequence::Undo)) {
+        UndoStatus();
+        e->accept();
+        return;
+    }
+    if (e->matches(QKeySequence::Redo)) {
+        RedoStatus();
+        e->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(e);
+}
+
+void CCellEdit::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::RightButton && !hasFocus())
+        setFocus(Qt::MouseFocusReason);
+    QPlainTextEdit::mousePressEvent(e);
+}
+
+void CCellEdit::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    if (e->button() != Qt::LeftButton) {
+        QPlainTextEdit::mouseDoubleClickEvent(e);
+        return;
+    }
+    // The run of same-class characters that holds the character after the caret; the
+    // widget's own word selection does not run.
+    int nStart = 0;
+    int nEnd = 0;
+    GetSel(nStart, nEnd);
+    const QString text = GetText();
+    SetSel(PrevWordBreak(text, nStart + 1), NextWordBreak(text, nEnd));
+    e->accept();
+}
+
+void CCellEdit::contextMenuEvent(QContextMenuEvent *e)
+{
+    e->accept();
+    if (!m_fnContextMenu)
+        return;
+    const QPoint globalPos = e->reason() == QContextMenuEvent::Keyboard
+        ? viewport()->mapToGlobal(QPoint(0, 0))
+        : e->globalPos();
+    m_fnContextMenu(globalPos);
+}
+
+QMimeData *CCellEdit::createMimeDataFromSelection() const
+{
+    // The selection as the pane's text, CR LF breaks and no-break spaces kept.
+    auto *data = new QMimeData;
+    data->setText(ToPaneText(textCursor().selection().toRawText()));
+    return data;
+}

@@ -1,0 +1,58 @@
+#include "edit/panetext.h"
+
+#include <QtGlobal>
+
+QString ToWidgetText(QStringView paneText)
+{
+    QString out;
+    out.reserve(paneText.size());
+    for (qsizetype i = 0; i < paneText.size(); ++i) {
+        const QChar c = paneText[i];
+        if (c == u'\r') {
+            if (i + 1 < paneText.size() && paneText[i + 1] == u'\n')
+                ++i;
+            out.append(u'\n');
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+QString ToPaneText(QStringView widgetText)
+{
+    QString out;
+    out.reserve(widgetText.size() + widgetText.size() / 16);
+    for (const QChar c : widgetText) {
+        if (c == u'\n' || c == QChar::ParagraphSeparator)
+            out.append(u"\r\n");
+        else
+            out.append(c);
+    }
+    return out;
+}
+
+int ToWidgetPos(QStringView paneText, int pos)
+{
+    pos = qBound(0, pos, int(paneText.size()));
+    int widgetPos = pos;
+    // Each LF that completes a CR LF pair before pos is the second half of one widget
+    // character. An LF at pos itself is not counted, so a position inside a pair maps to
+    // the widget position after the break.
+    for (int i = 1; i < pos; ++i) {
+        if (paneText[i] == u'\n' && paneText[i - 1] == u'\r')
+            --widgetPos;
+    }
+    return widgetPos;
+}
+
+int ToPanePos(QStringView widgetText, int pos)
+{
+    pos = qBound(0, pos, int(widgetText.size()));
+    int panePos = pos;
+    for (int i = 0; i < pos; ++i) {
+        if (widgetText[i] == u'\n' || widgetText[i] == QChar::ParagraphSeparator)
+            ++panePos;
+    }
+    return panePos;
+}

@@ -1,0 +1,48 @@
+#include "edit/panetext.h"
+
+#include <gtest/gtest.h>
+
+TEST(PaneText, EveryLineBreakFormBecomesOneWidgetCharacter)
+{
+    EXPECT_EQ(ToWidgetText(u"a\r\nb\rc\nd"), QStringLiteral("a\nb\nc\nd"));
+    EXPECT_EQ(ToWidgetText(u"\r\n\r\n"), QStringLiteral("\n\n"));
+    EXPECT_EQ(ToWidgetText(u"\n\r"), QStringLiteral("\n\n")); // LF CR is two breaks
+}
+
+TEST(PaneText, WidgetBreaksAndBlockSeparatorsBecomeCrLf)
+{
+    EXPECT_EQ(ToPaneText(u"a\nb"), QStringLiteral("a\r\nb"));
+    EXPECT_EQ(ToPaneText(QStringLiteral("a") + QChar::ParagraphSeparator + QStringLiteral("b")),
+              QStringLiteral("a\r\nb"));
+    // A no-break space and a line separator inside a line stay what they are.
+    const QString kept = QStringLiteral("x") + QChar::Nbsp + QChar::LineSeparator;
+    EXPECT_EQ(ToPaneText(kept), kept);
+}
+
+TEST(PaneText, PositionsMapBothWaysAroundCrLf)
+{
+    const QString pane = QStringLiteral("ab\r\nc\r\n\r\nd");
+    const QString widget = ToWidgetText(pane);
+    ASSERT_EQ(widget, QStringLiteral("ab\nc\n\nd"));
+    // pane position -> widget position, for every position that is not inside a pair
+    const struct { int pane, widget; } cases[] = {{0, 0}, {2, 2}, {4, 3}, {5, 4}, {7, 5},
+                                                   {9, 6}, {10, 7}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(ToWidgetPos(pane, c.pane), c.widget) << c.pane;
+        EXPECT_EQ(ToPanePos(widget, c.widget), c.pane) << c.widget;
+    }
+}
+
+TEST(PaneText, PositionInsideCrLfCountsAsAfterTheBreak)
+{
+    const QString pane = QStringLiteral("a\r\nb");
+    EXPECT_EQ(ToWidgetPos(pane, 2), 2);
+    EXPECT_EQ(ToWidgetPos(pane, 3), 2);
+}
+
+TEST(PaneText, PositionsOutsideTheTextAreClamped)
+{
+    EXPECT_EQ(ToWidgetPos(u"a\r\nb", 99), 3);
+    EXPECT_EQ(ToWidgetPos(u"ab", -5), 0);
+    EXPECT_EQ(ToPanePos(u"a\nb", 99), 4);
+}
