@@ -1,0 +1,267 @@
+// Rows mirroring the workbook, the current cell, the selection and the notifications.
+#include "table/tablectrl.h"
+
+#include "platform/strings.h"
+#include "workbook/workbook.h"
+
+#include <QPalette>
+#include <QScrollBar>
+
+#include <algorithm>
+
+bool g_bReadOnly = false;
+
+QColor ColorFromColorRef(unsigned cr)
+{
+    return QColor(int(cr & 0xFF), int((cr >> 8) & 0xFF), int((cr >> 16) & 0xFF));
+}
+
+unsigned ColorRefFromColor(const QColor &color)
+{
+    return unsigned(color.red()) | (unsigned(color.green()) << 8) | (unsigned(color.blue()) << 16);
+}
+
+CTableCtrl::CTableCtrl(CWorkbook *pWorkbook, QWidget *parent)
+    : QWidget(parent), m_pWorkbook(pWorkbook)
+{
+    // Everything is painted by the table itself, every pixel of it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    m_crText = palette().color(QPalette::Text);
+    m_pHorzBar = new QScrollBar(Qt::Horizontal, this);
+    m_pVertBar = new QScrollBar(Qt::Vertical, this);
+    m_pHorzBar->hide();
+    m_pVertBar->hide();
+    m_pHorzBar->setSingleStep(20);
+    m_pVertBar->setSingleStep(20);
+    // The bars only report where the user moved them; the table scrolls its own pixels.
+    connect(m_pHorzBar, &QScrollBar::valueChanged, this,
+            [this](int value) { ScrollHorz(value - m_nScrollX); });
+    connect(m_pVertBar, &QScrollBar::valueChanged, this,
+            [this](int value) { ScrollVert(value - m_nScrollY); });
+    m_font = font();
+    SetFontMetrics();
+    MeasureHeaders();
+}
+
+CTableCtrl::~CTableCtrl() = default;
+
+void CTableCtrl::NotifyParent(int nCode)
+{
+    // Posted, never sent: the receiver runs after the current operation has finished.
+    QMetaObject::invokeMethod(this, [this, nCode] { Q_EMIT tableNotify(nCode); },
+                              Qt::QueuedConnection);
+}
+
+void CTableCtrl::AddColumn(int nTitleId, int nWidth)
+{
+    QString title = LoadString(nTitleId);
+    if (title.isEmpty())
+        title = QStringLiteral("?");
+    m_arrColumn.push_back({title, std::max(nWidth, 0)});
+    // Rows made before this column keep one cell per column.
+    const int nCols = GetColumnCount();
+    for (int row = 0; row < GetRowCount(); ++row) {
+        CRow cells = NewRow();
+        for (int col = 0; col < nCols - 1; ++col)
+            cells[col] = std::move(m_arrRow[size_t(row)][col]);
+        m_arrRow[size_t(row)] = std::move(cells);
+    }
+    if (GetRowCount() > 0) {
+        for (int row = 0; row < GetRowCount(); ++row)
+            MeasureCell(row, nCols - 1);
+        UpdateScrollBars();
+    }
+    update();
+}
+
+CTableCtrl::CRow CTableCtrl::NewRow() const
+{
+    return CRow(new CCellInfo[size_t(std::max(GetColumnCount(), 1))]);
+}
+
+void CTableCtrl::ResetRows()
+{
+    m_arrRow.clear();
+    m_rowTops.Clear();
+    m_nCurRow = m_nCurCol = -1;
+    m_nShiftRow = m_nShiftCol = -1;
+    m_nDragRow1 = m_nDragCol1 = m_nDragRow2 = m_nDragCol2 = -1;
+    m_nDragMode = 0;
+    m_nScrollX = m_nScrollY = 0;
+}
+
+void CTableCtrl::LoadRows(int nRow, int nCol, bool bReadOnly)
+{
+    ResetRows();
+    const int nCount = m_pWorkbook ? m_pWorkbook->GetCount() : 0;
+    m_arrRow.reserve(size_t(nCount));
+    std::vector<int> arrHeight;
+    arrHeight.reserve(size_t(nCount));
+    for (int row = 0; row < nCount; ++row) {
+        CRow cells = NewRow();
+        m_arrRow.push_back(std::move(cells));
+        arrHeight.push_back(MeasureRowCells(row, m_arrRow.back().get()));
+    }
+    m_rowTops.Assign(std::move(arrHeight));
+
+    UpdateScrollBars();
+    EnsureVisible(nRow, nCol);
+    if (nRow >= 0 && nRow < GetRowCount() && nCol >= 0 && nCol < GetColumnCount()) {
+        m_nCurRow = nRow;
+        m_nCurCol = nCol;
+        NotifyParent(TBLN_CURCELLCHANGE);
+    }
+    SelectRange(nRow, nCol, nRow, nCol, 0, false);
+    g_bReadOnly = bReadOnly;
+
+    m_arrOpe.clear();
+    m_pOpe.reset();
+    m_nOpeIndex = -1;
+    m_nSavedIndex = -1;
+    m_bRecord = true;
+    update();
+}
+
+QString CTableCtrl::GetCellText(int nRow, int nCol) const
+{
+    if (nRow < 0 || nRow >= GetRowCount() || !m_pWorkbook)
+        return {};
+    return m_pWorkbook->GetQSet(nRow).GetText(nCol);
+}
+
+void CTableCtrl::SetCurrentCell(int nRow, int nCol, bool bRedraw)
+{
+    if (nRow < 0 || nRow >= GetRowCount() || nCol < 0 || nCol >= GetColumnCount())
+        return;
+    if (nRow != m_nCurRow || nCol != m_nCurCol) {
+        if (bRedraw)
+            InvalidateCell(m_nCurRow, m_nCurCol);
+        m_nCurRow = nRow;
+        m_nCurCol = nCol;
+    }
+    if (bRedraw)
+        InvalidateCell(nRow, nCol);
+    NotifyParent(TBLN_CURCELLCHANGE);
+}
+
+bool CTableCtrl::HasSelection() const
+{
+    const int nCols = GetColumnCount();
+    for (const CRow &row : m_arrRow) {
+        for (int col = 0; col < nCols; ++col) {
+            if (row[col].m_bSelected)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool CTableCtrl::IsCellSelected(int nRow, int nCol) const
+{
+    if (nRow < 0 || nRow >= GetRowCount() || nCol < 0 || nCol >= GetColumnCount())
+        return false;
+    return m_arrRow[size_t(nRow)][nCol].m_bSelected;
+}
+
+void CTableCtrl::SelectRange(int nRow1, int nCol1, int nRow2, int nCol2, int nMode, bool bRedraw)
+{
+    if (nRow1 > nRow2)
+        std::swap(nRow1, nRow2);
+    if (nCol1 > nCol2)
+        std::swap(nCol1, nCol2);
+    // A rectangle only partly inside the table is ignored as a whole.
+    if (nRow1 < 0 || nRow2 >= GetRowCount() || nCol1 < 0 || nCol2 >= GetColumnCount())
+        return;
+    bool bChanged = false;
+    for (int row = nRow1; row <= nRow2; ++row) {
+        for (int col = nCol1; col <= nCol2; ++col) {
+            CCellInfo &cell = m_arrRow[size_t(row)][col];
+            const bool bWas = cell.m_bSelected;
+            cell.m_bSelected = nMode == 0 ? true : nMode == 1 ? false : !bWas;
+            bChanged = bChanged || cell.m_bSelected != bWas;
+        }
+    }
+    if (bRedraw && bChanged)
+        update(GetCellRect(nRow1, nCol1, nRow2, nCol2));
+}
+
+void CTableCtrl::DeselectAll(bool bRedraw)
+{
+    // Cells out of view need no repaint request: only the visible rows are invalidated.
+    int nFirst = 0, nLast = -1;
+    if (bRedraw)
+        VisibleRows(nFirst, nLast);
+    const int nCols = GetColumnCount();
+    for (int row = 0; row < GetRowCount(); ++row) {
+        CCellInfo *pCells = m_arrRow[size_t(row)].get();
+        for (int col = 0; col < nCols; ++col) {
+            if (!pCells[col].m_bSelected)
+                continue;
+            pCells[col].m_bSelected = false;
+            if (row >= nFirst && row <= nLast)
+                InvalidateCell(row, col);
+        }
+    }
+}
+
+void CTableCtrl::MoveToCell(int nRow, int nCol)
+{
+    InvalidateCell(m_nCurRow, m_nCurCol);
+    DeselectAll(true);
+    EnsureVisible(nRow, nCol);
+    SelectRange(nRow, nCol, nRow, nCol, 0, true);
+    if (nRow >= 0)
+        SetCurrentCell(nRow, nCol, true);
+}
+
+void CTableCtrl::GoToRow(int nRow)
+{
+    if (nRow < 0 || nRow >= GetRowCount() || GetColumnCount() == 0)
+        return;
+    SetCurrentCell(nRow, 0, true);
+    DeselectAll(true);
+    SelectRange(nRow, 0, nRow, 0, 0, true);
+    EnsureVisible(nRow, 0);
+}
+
+bool CTableCtrl::GoToBookmark(bool bNext)
+{
+    if (!m_pWorkbook)
+        return false;
+    const int nCount = GetRowCount();
+    // Without a current cell the move would find the row but select nothing; column 0
+    // makes the found row current.
+    const int nCol = std::max(m_nCurCol, 0);
+    if (bNext) {
+        for (int row = std::max(m_nCurRow + 1, 0); row < nCount; ++row) {
+            if (m_pWorkbook->GetQSet(row).m_bBookmark) {
+                MoveToCell(row, nCol);
+                return true;
+            }
+        }
+    } else {
+        for (int row = std::min(m_nCurRow, nCount) - 1; row >= 0; --row) {
+            if (m_pWorkbook->GetQSet(row).m_bBookmark) {
+                MoveToCell(row, nCol);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void CTableCtrl::ApplyPermutation(const std::vector<unsigned> &arrIndex, bool bForward)
+{
+    // The workbook checks that this is a permutation and changes nothing otherwise.
+    m_pWorkbook->Reorder(arrIndex, bForward);
+    std::vector<CRow> arrNew(m_arrRow.size());
+    for (size_t i = 0; i < arrIndex.size(); ++i) {
+        if (bForward)
+            arrNew[i] = std::move(m_arrRow[arrIndex[i]]);
+        else
+            arrNew[arrIndex[i]] = std::move(m_arrRow[i]);
+    }
+    m_arrRow = std::move(arrNew);
+    m_rowTops.Permute(arrIndex, bForward);
+}

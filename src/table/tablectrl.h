@@ -1,0 +1,334 @@
+// The grid of the main view: shows the open workbook with one row per question set and one
+// column per field, keeps the current cell, the selection and the undo list of every table
+// edit, and measures and paints itself. The class is split by concern over several sources:
+// tablectrl.cpp (rows, current cell, selection), tablectrl_undo.cpp (edits and undo),
+// tablectrl_layout.cpp (measuring, scrolling), tablectrl_paint.cpp (painting), and the
+// sources of input, clipboard, search and sorting.
+#pragma once
+
+#include "table/charwidthcache.h"
+#include "table/rowtops.h"
+
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+#include <variant>
+#include <vector>
+
+class CWorkbook;
+class CChangedInfoArray;
+class QPainter;
+class QScrollBar;
+
+// Read-only state of the workbook open in this process (one main window per process).
+// LoadRows sets it; the main view's Read Only command inverts it and disables editing
+// while it is set; the table only paints its cell area differently.
+extern bool g_bReadOnly;
+
+struct CTablePos
+{
+    int m_nRow = -1;
+    int m_nCol = -1;
+    friend bool operator==(const CTablePos &, const CTablePos &) = default;
+};
+
+// Codes of CTableCtrl::tableNotify.
+enum TableNotification {
+    TBLN_KILLFOCUS = 1,     // the table lost the keyboard focus
+    TBLN_CURCELLCHANGE = 2, // the current cell was set (also when it stayed the same)
+    TBLN_TEXTCHANGE = 3,    // an operation changed the text of one or more cells
+};
+
+// COLORREF values (0x00BBGGRR) as the settings store them, and back.
+QColor ColorFromColorRef(unsigned cr);
+unsigned ColorRefFromColor(const QColor &color);
+
+class CTableCtrl : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Control identifier of the table inside the main view.
+    static constexpr int kControlId = 136;
+
+    enum OpeKind { OPE_INSERT = 0, OPE_DELETE = 1, OPE_MODIFY = 2, OPE_BOOKMARK = 3, OPE_SORT = 4 };
+
+    struct CColumnInfo
+    {
+        QString m_strTitle;
+        int m_nWidth = 0;
+    };
+
+    // View data of one cell.
+    struct CCellInfo
+    {
+        bool m_bSelected = false;
+        int m_nHeight = 0; // pixels the text needs, margins included
+        // Find matches as (start, end) pairs of offsets into the cell text; null until
+        // computed by the search.
+        std::unique_ptr<std::vector<unsigned>> m_pMatches;
+    };
+
+    // One undo step.
+    class COpe
+    {
+    public:
+        struct CDelItem
+        {
+            int m_nRow = 0;         // row index at the moment of deletion
+            QStringList m_arrText;  // texts of all columns, in column order
+            bool m_bBookmark = false;
+        };
+        struct CModCell
+        {
+            int m_nRow = 0;
+            int m_nCol = 0;
+            QString m_strBefore;
+            QString m_strAfter;
+        };
+        struct CInsertRange
+        {
+            int m_nFirst = -1;
+            int m_nCount = 0;
+        };
+        // At most one entry per cell; the index finds a cell's entry without a scan.
+        struct CModCellArray
+        {
+            std::vector<std::unique_ptr<CModCell>> m_arr;
+            QHash<quint64, int> m_index;
+        };
+        using CDelItemArray = std::vector<std::unique_ptr<CDelItem>>;
+        // Rows whose bookmark was inverted (OPE_BOOKMARK) or the permutation of a sort,
+        // new row i = old row [i] (OPE_SORT).
+        using CIndexArray = std::vector<unsigned>;
+        using CData = std::variant<CInsertRange, CDelItemArray, CModCellArray, CIndexArray>;
+
+        explicit COpe(int nKind);
+
+        bool IsEmpty() const;
+        // Records a text change; a cell already in the step keeps its first before-text.
+        void AddModCell(int nRow, int nCol, const QString &strBefore, const QString &strAfter);
+
+        CInsertRange &InsertRange() { return std::get<CInsertRange>(*m_pData); }
+        CDelItemArray &DelItems() { return std::get<CDelItemArray>(*m_pData); }
+        CModCellArray &ModCells() { return std::get<CModCellArray>(*m_pData); }
+        CIndexArray &Indices() { return std::get<CIndexArray>(*m_pData); }
+
+        int m_nKind;
+        std::unique_ptr<CData> m_pData;
+        int m_nScrollXBefore = 0, m_nScrollYBefore = 0;
+        int m_nCurRowBefore = -1, m_nCurColBefore = -1;
+        std::vector<CTablePos> m_arrSelBefore;
+        int m_nScrollXAfter = 0, m_nScrollYAfter = 0;
+        int m_nCurRowAfter = -1, m_nCurColAfter = -1;
+        std::vector<CTablePos> m_arrSelAfter;
+    };
+
+    // Colour class of a character of a painted line.
+    enum class TextClass { Normal, Tag, Match, CurrentMatch };
+    struct CTextRun
+    {
+        int m_nStart = 0; // offsets into the cell text
+        int m_nEnd = 0;
+        TextClass m_class = TextClass::Normal;
+        friend bool operator==(const CTextRun &, const CTextRun &) = default;
+    };
+
+    explicit CTableCtrl(CWorkbook *pWorkbook, QWidget *parent = nullptr);
+    ~CTableCtrl() override;
+
+    // --- Rows, current cell, selection (tablectrl.cpp) ---
+    void AddColumn(int nTitleId, int nWidth);
+    void LoadRows(int nRow, int nCol, bool bReadOnly);
+    int GetRowCount() const { return int(m_arrRow.size()); }
+    int GetColumnCount() const { return int(m_arrColumn.size()); }
+    const CColumnInfo &GetColumn(int nCol) const { return m_arrColumn[size_t(nCol)]; }
+    QString GetCellText(int nRow, int nCol) const;
+    const CCellInfo &GetCell(int nRow, int nCol) const { return m_arrRow[size_t(nRow)][nCol]; }
+    void SetCurrentCell(int nRow, int nCol, bool bRedraw);
+    bool HasSelection() const;
+    bool IsCellSelected(int nRow, int nCol) const;
+    // nMode 0 selects, 1 deselects, 2 toggles.
+    void SelectRange(int nRow1, int nCol1, int nRow2, int nCol2, int nMode, bool bRedraw);
+    void DeselectAll(bool bRedraw);
+    void MoveToCell(int nRow, int nCol);
+    void GoToRow(int nRow);
+    bool GoToBookmark(bool bNext);
+    // Reorders the workbook and the rows alike: bForward, new row i = old row arrIndex[i];
+    // otherwise new row arrIndex[i] = old row i.
+    void ApplyPermutation(const std::vector<unsigned> &arrIndex, bool bForward);
+
+    // --- Edits and the undo list (tablectrl_undo.cpp) ---
+    void BeginOpe(int nKind);
+    void EndOpe();
+    void Undo();
+    void Redo();
+    bool CanUndo() const { return m_nOpeIndex >= 0; }
+    bool CanRedo() const { return m_nOpeIndex < int(m_arrOpe.size()) - 1; }
+    int GetOpeCount() const { return int(m_arrOpe.size()); }
+    const COpe &GetOpe(int nIndex) const { return *m_arrOpe[size_t(nIndex)]; }
+    COpe *GetRecordingOpe() const { return m_pOpe.get(); }
+    bool SetCellText(int nRow, int nCol, const QString &strText, bool bDropMatches,
+                     bool &bHeightChanged);
+    void NoteCellChange(int nRow, int nCol, const QString &strBefore, const QString &strAfter,
+                        bool bDropMatches, bool &bHeightChanged);
+    void SetSelectedCellsText(const QString &strText);
+    void ClearSelectedCells();
+    void InsertLines(int nCount);
+    // pTexts: question, answer, hint, supplement (missing ones empty), or null for blanks.
+    void InsertRow(int nIndex, const QStringList *pTexts, bool bBookmark = false);
+    void DeleteLines();
+    void DeleteRow(int nIndex);
+    void ToggleBookmarks();
+    void ToggleRowBookmark(int nRow);
+    void RecordCellChanges(const CChangedInfoArray &arrQuestion, const CChangedInfoArray &arrAnswer,
+                           const CChangedInfoArray &arrHint,
+                           const CChangedInfoArray &arrSupplement);
+
+    // --- Measuring and scrolling (tablectrl_layout.cpp) ---
+    void SetFont(const QFont &font, bool bRedraw);
+    const QFont &GetFont() const { return m_font; }
+    void SetLineSpace(int nLineSpace);
+    // Changes a column's width and re-measures that column, keeping the top row in place.
+    void SetColumnWidth(int nCol, int nWidth);
+    // One text line: the font's em height (ascent and descent without internal leading)
+    // plus the line space.
+    int GetLineHeight() const { return m_nFontEmHeight > 0 ? m_nFontEmHeight + m_nLineSpace : 20; }
+    void MeasureHeaders();
+    bool MeasureCell(int nRow, int nCol);
+    int GetRowHeight(int nRow) const;
+    int GetRowTop(int nRow) const { return m_rowTops.GetTop(nRow); }
+    int GetColumnLeft(int nCol) const;
+    int GetTotalWidth() const { return GetColumnLeft(GetColumnCount()); }
+    int GetTotalHeight() const { return m_rowTops.GetTotal(); }
+    // Client coordinates; an empty rectangle when the range is not entirely in the table.
+    QRect GetCellRect(int nRow1, int nCol1, int nRow2, int nCol2) const;
+    // The widget without its scroll bars, and that without the header row and row numbers.
+    QRect GetClientRect() const;
+    QRect GetCellAreaRect() const;
+    // (-1, -1) corner, (-1, c) column header, (r, -1) row number, (r, c) cell; false right
+    // of the last column or below the last row.
+    bool HitTestCell(int x, int y, int &nRow, int &nCol) const;
+    void InvalidateCell(int nRow, int nCol);
+    void InvalidateSelection();
+    void UpdateScrollBars();
+    void ScrollHorz(int dx);
+    void ScrollVert(int dy);
+    void EnsureVisible(int nRow, int nCol);
+    int TopRow(int &nOffset) const;
+    int BottomRow(int &nOffset) const;
+    void RestoreTopRow(int nRow, int nOffset);
+    bool HasHorzScrollBar() const { return m_bHorzBar; }
+    bool HasVertScrollBar() const { return m_bVertBar; }
+    QScrollBar *GetHorzScrollBar() const { return m_pHorzBar; }
+    QScrollBar *GetVertScrollBar() const { return m_pVertBar; }
+    // Wraps per character and measures (painter null or bMeasureOnly) or draws the text in
+    // rect; returns the height of the lines placed.
+    int LayoutText(QPainter *pPainter, const QString &text, const QRect &rect, bool bMeasureOnly,
+                   const std::vector<unsigned> *pMatches, int nCurrentMatch);
+
+    // --- Painting (tablectrl_paint.cpp) ---
+    static QColor BlendColor(const QColor &from, const QColor &to, int n);
+    // Splits text[nStart, nEnd) into runs of one colour class. bInTag carries the tag state
+    // from line to line of a cell.
+    static void ClassifyLine(const QString &text, int nStart, int nEnd, bool &bInTag,
+                             const std::vector<unsigned> *pMatches, int nCurrentMatch,
+                             std::vector<CTextRun> &arrRun);
+    // Whether the cell has find matches, computing its list on first use (search source).
+    bool CellMatches(int nRow, int nCol);
+
+    // --- State read and set by the main view, the search and the input code ---
+    CWorkbook *m_pWorkbook;
+    int m_nLineSpace = 4;
+    QColor m_crText;
+    QColor m_crTag = ColorFromColorRef(0x808000);
+    QColor m_crFind = ColorFromColorRef(0xFF00FF);
+    QColor m_crBookmark = ColorFromColorRef(0xD5EAFF);
+    int m_nHeaderHeight = 0;
+    int m_nRowHeaderWidth = 0;
+    int m_nScrollX = 0;
+    int m_nScrollY = 0;
+    int m_nCurRow = -1;
+    int m_nCurCol = -1;
+    int m_nShiftRow = -1;
+    int m_nShiftCol = -1;
+    int m_nDragRow1 = -1, m_nDragCol1 = -1, m_nDragRow2 = -1, m_nDragCol2 = -1;
+    int m_nDragMode = 0;
+    int m_nTimerPeriod = 0;
+    int m_nSizingCol = -1, m_nSizingWidth = 0, m_nSizingX = 0;
+    int m_nOpeIndex = -1;
+    // m_nOpeIndex when the workbook was last loaded or saved; -999 once unreachable.
+    int m_nSavedIndex = -1;
+    bool m_bRecord = true;
+    QString m_strFind;
+    int m_nFindColumns = -1;
+    bool m_bIgnoreCase = false;
+    bool m_bWholeWord = false;
+    int m_nFoundRow = -1, m_nFoundCol = -1, m_nFoundMatch = -1;
+
+Q_SIGNALS:
+    // The table's notifications to its parent. They are posted: the signal is emitted from
+    // the event loop after the operation that caused it has returned (a queued invocation
+    // on the table), so a receiver connected in any way always sees a consistent table.
+    void tableNotify(int nCode);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    using CRow = std::unique_ptr<CCellInfo[]>;
+
+    // Opens a step and ends it on every exit of the operation, also by an exception, so
+    // that the undo list never keeps a half-open step.
+    class COpeScope
+    {
+    public:
+        COpeScope(CTableCtrl &table, int nKind) : m_table(table) { table.BeginOpe(nKind); }
+        ~COpeScope() { m_table.EndOpe(); }
+        COpeScope(const COpeScope &) = delete;
+        COpeScope &operator=(const COpeScope &) = delete;
+
+    private:
+        CTableCtrl &m_table;
+    };
+
+    void NotifyParent(int nCode);
+    void ResetRows();
+    CRow NewRow() const;
+    int MeasureRowCells(int nRow, CCellInfo *pCells);
+    bool MeasureAllCells();
+    void RemeasureAfterLayoutChange();
+    int MeasureText(const QString &text, int nWidth);
+    void SetFontMetrics();
+    void SaveState(int &nScrollX, int &nScrollY, int &nCurRow, int &nCurCol,
+                   std::vector<CTablePos> &arrSel) const;
+    void RestoreState(int nScrollX, int nScrollY, int nCurRow, int nCurCol,
+                      const std::vector<CTablePos> &arrSel);
+    void ApplyOpe(int nIndex, bool bUndo);
+    void SyncModified();
+    void RelayoutAfterHeightChange(int nTopRow, int nTopOffset);
+    bool CellShowsSelected(int nRow, int nCol) const;
+    void VisibleRows(int &nFirst, int &nLast) const;
+    void DrawHeaders(QPainter &painter, const QRect &update);
+    void DrawTextLine(QPainter &painter, const QString &text, int nStart, int nEnd, int x, int y,
+                      bool &bInTag, const std::vector<unsigned> *pMatches, int nCurrentMatch);
+
+    std::vector<CColumnInfo> m_arrColumn;
+    std::vector<CRow> m_arrRow;
+    CRowTops m_rowTops;
+    QFont m_font;
+    std::unique_ptr<CCharWidthCache> m_pCharWidths;
+    int m_nFontEmHeight = 0;
+    QScrollBar *m_pHorzBar = nullptr;
+    QScrollBar *m_pVertBar = nullptr;
+    bool m_bHorzBar = false;
+    bool m_bVertBar = false;
+    std::vector<std::unique_ptr<COpe>> m_arrOpe;
+    std::unique_ptr<COpe> m_pOpe;
+};
