@@ -1,5 +1,6 @@
 #include "text/textmatch.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -215,6 +216,15 @@ QString FoldForMatch(QStringView text)
     return folded;
 }
 
+QString FoldForEquality(QStringView text)
+{
+    QString folded = FoldForMatch(text);
+    // Only combining marks (U+0300 and above) can change under composition.
+    const bool mayCompose = std::any_of(folded.cbegin(), folded.cend(),
+                                        [](QChar ch) { return ch.unicode() >= 0x0300; });
+    return mayCompose ? folded.normalized(QString::NormalizationForm_C) : folded;
+}
+
 bool MatchAt(QStringView text, int nPos, QStringView pattern, bool bIgnoreCase, bool bWholeWord)
 {
     const int len = int(pattern.size());
@@ -266,9 +276,29 @@ int NaturalCompare(QStringView a, QStringView b, bool bIgnoreCase)
     const qsizetype lb = b.size();
     if (la == 0)
         return int(-lb);
+    if (a == b)
+        return 0;
+    auto mayStartNumber = [](QChar ch) { return ch == u' ' || IsAsciiDigit(ch); };
     qsizetype i = 0;
     qsizetype j = 0;
     while (j < lb) {
+        // Plain characters: only a space or a digit on both sides can begin a number.
+        if (!mayStartNumber(a[i]) || !mayStartNumber(b[j])) {
+            const char16_t ca = a[i].unicode();
+            const char16_t cb = b[j].unicode();
+            if (ca != cb) {
+                if (!bIgnoreCase)
+                    return ca < cb ? -1 : 1;
+                const int diff = int(LowerAscii(ca)) - int(LowerAscii(cb));
+                if (diff != 0)
+                    return diff;
+            }
+            ++i;
+            ++j;
+            if (i >= la)
+                break;
+            continue;
+        }
         // Numbers: spaces before them are ignored when both sides have one here.
         qsizetype ni = i;
         qsizetype nj = j;

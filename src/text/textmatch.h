@@ -26,6 +26,11 @@ bool IsSameWordClass(QChar ch1, QChar ch2);
 QChar FoldForMatch(QChar ch);
 QString FoldForMatch(QStringView text);
 
+// The key under which two whole texts are equal ignoring case, width and kana type: the
+// folded text in composed form, so that a half-width voiced pair ("ｶﾞ") equals the single
+// voiced katakana ("ガ"). The duplicate check groups cells by this key.
+QString FoldForEquality(QStringView text);
+
 // Whether pattern matches text at nPos (nPos + pattern length must fit into text).
 bool MatchAt(QStringView text, int nPos, QStringView pattern, bool bIgnoreCase, bool bWholeWord);
 
