@@ -184,6 +184,7 @@ void CWorkbook::NewWorkbook(int nCount)
         m_arrQSet.push_back(std::make_unique<CQSet>(QString(), QString(), QString(), QString()));
     m_strPath.clear();
     m_bZip = false;
+    m_strHtmlFolder.clear();
     const bool wasModified = m_bModified;
     m_bModified = false;
     for (auto &set : m_arrQSet)

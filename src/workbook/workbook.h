@@ -3,6 +3,7 @@
 // place only through the operations here, so that both states follow every change.
 #pragma once
 
+#include "workbook/changedinfo.h"
 #include "workbook/qset.h"
 
 #include <QString>
@@ -44,16 +45,54 @@ public:
     bool HasLocalLinks() const;
     void NewWorkbook(int nCount);
 
+    // Reads the file m_strPath (".html", ".htm", or ".zip" through the work folder). On
+    // failure strError holds the text to show.
+    bool Load(QString &strError);
+    // Writes m_strPath with the saving options of the settings store, or with options.
+    // The arrays receive the cells whose links were moved into a zip workbook.
+    bool Save(CChangedInfoArray &arrQuestion, CChangedInfoArray &arrAnswer,
+              CChangedInfoArray &arrHint, CChangedInfoArray &arrSupplement, QString &strError);
+    struct CSaveOptions
+    {
+        bool m_bAddBOM = false;
+        bool m_bAddHeader = true;
+        bool m_bAddBr = true;
+        bool m_bBackup = true;
+        static CSaveOptions FromSettings();
+    };
+    bool Save(CChangedInfoArray &arrQuestion, CChangedInfoArray &arrAnswer,
+              CChangedInfoArray &arrHint, CChangedInfoArray &arrSupplement, QString &strError,
+              const CSaveOptions &options);
+    // The bytes of the body as saving writes them.
+    QByteArray MakeBody(const CSaveOptions &options) const;
+
     QString m_strPath;
     bool m_bZip = false;
     std::vector<std::unique_ptr<CQSet>> m_arrQSet;
     bool m_bModified = false;
     bool m_bPreviewDirty = true;
+    // The folder (with "/") the workbook was last read from or written to as an HTML
+    // workbook: relative links that name no file of the work folder are looked up there
+    // when the workbook becomes a zip workbook, so that its pictures are packed too.
+    QString m_strHtmlFolder;
 
 private:
+    // Copies the local files the cells link to into the work folder and points the links
+    // there; arrNames receives the archive entry names.
+    void CollectLocalLinks(QStringList &arrNames, CChangedInfoArray *arrChanged[kColumnCount]);
     void ChangeExtension(const QString &extension);
     void NoteRowsChanged(bool wasModified);
 };
+
+// The most question sets a workbook file holds; reading stops there.
+constexpr int kMaxQSetCount = 524287;
+
+// Every line break (CR LF, CR or LF) of a cell as "<br>".
+QString LineBreaksToBr(const QString &text);
+
+// Splits decoded body text into question sets as the reader does; exposed for measuring.
+void ParseWorkbookText(QString text, std::vector<std::unique_ptr<CQSet>> &arrQSet);
+QString DecodeWorkbookBytes(const QByteArray &bytes);
 
 // Whether a cell text links to a local file (a relative path or a "file:" URL).
 bool TextHasLocalLinks(const QString &text);

@@ -1,0 +1,596 @@
+#include "workbook/ziparchive.h"
+
+#include "workbook/workfolder.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unzip.h>
+#include <zip.h>
+
+namespace {
+
+constexpr uLong kUtf8NameFlag = 1u << 11;
+constexpr uLong kDataDescriptorFlag = 1u << 3;
+
+// minizip reads and writes the archive being created through these, so that the bytes
+// go into a QSaveFile and reach the target only when they are complete.
+voidpf ZCALLBACK DeviceOpen(voidpf, const void *filename, int)
+{
+    return const_cast<void *>(filename);
+}
+
+uLong ZCALLBACK DeviceRead(voidpf, voidpf stream, void *buf, uLong size)
+{
+    const qint64 n = static_cast<QIODevice *>(stream)->read(static_cast<char *>(buf), qint64(size));
+    return n < 0 ? 0 : uLong(n);
+}
+
+uLong ZCALLBACK DeviceWrite(voidpf, voidpf stream, const void *buf, uLong size)
+{
+    const qint64 n =
+        static_cast<QIODevice *>(stream)->write(static_cast<const char *>(buf), qint64(size));
+    return n < 0 ? 0 : uLong(n);
+}
+
+ZPOS64_T ZCALLBACK DeviceTell(voidpf, voidpf stream)
+{
+    return ZPOS64_T(static_cast<QIODevice *>(stream)->pos());
+}
+
+long ZCALLBACK DeviceSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
+    auto *device = static_cast<QIODevice *>(stream);
+    qint64 target = qint64(offset);
+    if (origin == ZLIB_FILEFUNC_SEEK_CUR)
+        target += device->pos();
+    else if (origin == ZLIB_FILEFUNC_SEEK_END)
+        target += device->size();
+    return device->seek(target) ? 0 : -1;
+}
+
+int ZCALLBACK DeviceClose(voidpf, voidpf)
+{
+    return 0; // the QSaveFile is committed by CZipArchive::Close
+}
+
+int ZCALLBACK DeviceError(voidpf, voidpf stream)
+{
+    auto *file = static_cast<QFileDevice *>(stream);
+    return file->error() == QFileDevice::NoError ? 0 : 1;
+}
+
+unsigned ResultOfZipError(int error, unsigned ioResult)
+{
+    switch (error) {
+    case ZIP_OK:
+        return ZR_OK;
+    case ZIP_ERRNO:
+        return ioResult;
+    case ZIP_PARAMERROR:
+        return ZR_ARGS;
+    case ZIP_BADZIPFILE:
+        return ZR_CORRUPT;
+    case UNZ_CRCERROR:
+        return ZR_CORRUPT;
+    case UNZ_END_OF_LIST_OF_FILE:
+        return ZR_NOTFOUND;
+    case ZIP_INTERNALERROR:
+        return ZR_FLATE;
+    default:
+        return error < 0 && error > -10 ? ZR_FLATE : ZR_CORRUPT; // zlib's own errors
+    }
+}
+
+// Files that are already compressed are stored as they are.
+bool IsStoredExtension(const QString &name)
+{
+    static const char *const kStored[] = {".Z",   ".zip", ".zoo", ".arc",
+                                          ".lzh", ".arj", ".gz",  ".tgz"};
+    for (const char *ext : kStored) {
+        if (name.endsWith(QLatin1String(ext), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+// Names without the UTF-8 flag come from tools that write the local code page; most
+// write UTF-8 anyway, and Japanese ones Shift_JIS.
+QString DecodeLegacyName(const QByteArray &raw)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString name = utf8.decode(raw);
+    if (!utf8.hasError())
+        return name;
+    QStringDecoder sjis("Shift_JIS");
+    if (sjis.isValid()) {
+        name = sjis.decode(raw);
+        if (!sjis.hasError())
+            return name;
+    }
+    return QString::fromLatin1(raw);
+}
+
+// Creates every folder of relative path name below folder (which exists), refusing to
+// pass through anything that is not a real folder.
+bool MakeParentFolders(const QString &folder, const QString &name)
+{
+    const QStringList parts = name.split(u'/');
+    QString path = folder;
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        path += parts[i];
+        const QByteArray native = QFile::encodeName(path);
+        struct stat st;
+        if (::lstat(native.constData(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode))
+                return false;
+        } else if (::mkdir(native.constData(), 0700) != 0) {
+            return false;
+        }
+        path += u'/';
+    }
+    return true;
+}
+
+} // namespace
+
+QString ArchiveResultMessage(unsigned nCode)
+{
+    switch (nCode) {
+    case ZR_OK:
+        return QStringLiteral("Success");
+    case ZR_NODUPH:
+        return QStringLiteral("Culdn't duplicate handle");
+    case ZR_NOFILE:
+        return QStringLiteral("Couldn't create/open file");
+    case ZR_NOALLOC:
+        return QStringLiteral("Failed to allocate memory");
+    case ZR_WRITE:
+        return QStringLiteral("Error writing to file");
+    case ZR_NOTFOUND:
+        return QStringLiteral("File not found in the zipfile");
+    case ZR_MORE:
+        return QStringLiteral("Still more data to unzip");
+    case ZR_CORRUPT:
+        return QStringLiteral("Zipfile is corrupt or not a zipfile");
+    case ZR_READ:
+        return QStringLiteral("Error reading file");
+    case ZR_PASSWORD:
+        return QStringLiteral("Correct password required");
+    case ZR_ARGS:
+        return QStringLiteral("Caller: faulty arguments");
+    case ZR_NOTMMAP:
+        return QStringLiteral("Caller: can only get memory of a memory zipfile");
+    case ZR_MEMSIZE:
+        return QStringLiteral("Caller: not enough space allocated for memory zipfile");
+    case ZR_FAILED:
+        return QStringLiteral("Caller: there was a previous error");
+    case ZR_ENDED:
+        return QStringLiteral("Caller: additions to the zip have already been ended");
+    case ZR_MISSIZE:
+        return QStringLiteral("Zip-bug: the anticipated size turned out wrong");
+    case ZR_PARTIALUNZ:
+        return QStringLiteral("Caller: the file had already been partially unzipped");
+    case ZR_ZMODE:
+        return QStringLiteral("Caller: mixing creation and opening of zip");
+    case ZR_NOTINITED:
+        return QStringLiteral("Zip-bug: internal initialisation not completed");
+    case ZR_SEEK:
+        return QStringLiteral("Zip-bug: trying to seek the unseekable");
+    case ZR_NOCHANGE:
+        return QStringLiteral("Zip-bug: tried to change mind, but not allowed");
+    case ZR_FLATE:
+        return QStringLiteral("Zip-bug: an internal error during flation");
+    default:
+        return QStringLiteral("unknown zip result code");
+    }
+}
+
+QString MakeSafeEntryName(const QString &name)
+{
+    QString safe = name;
+    static const QString kUpSteps[] = {QStringLiteral("\\..\\"), QStringLiteral("\\../"),
+                                       QStringLiteral("/../"), QStringLiteral("/..\\")};
+    for (bool changed = true; changed;) {
+        changed = false;
+        if (safe.size() >= 2 && safe[1] == u':') {
+            safe.remove(0, 2);
+            changed = true;
+            continue;
+        }
+        if (safe.startsWith(u'\\') || safe.startsWith(u'/')) {
+            safe.remove(0, 1);
+            changed = true;
+            continue;
+        }
+        for (const QString &step : kUpSteps) {
+            const qsizetype at = safe.indexOf(step);
+            if (at >= 0) {
+                safe.remove(0, at + step.size());
+                changed = true;
+                break;
+            }
+        }
+    }
+    safe.replace(u'\\', u'/');
+    // What is left must stay below the folder: no ".." step anywhere (a name such as
+    // "..\x" or "a/.." survives the removals above), no empty or "." steps.
+    QStringList parts;
+    for (const QString &part : safe.split(u'/')) {
+        if (part == QLatin1String(".."))
+            return {};
+        if (!part.isEmpty() && part != QLatin1String("."))
+            parts.append(part);
+    }
+    if (parts.isEmpty())
+        return {};
+    QString result = parts.join(u'/');
+    if (safe.endsWith(u'/'))
+        result += u'/'; // a folder entry
+    return result;
+}
+
+struct CZipArchive::CState
+{
+    // Creating
+    zipFile m_zip = nullptr;
+    std::unique_ptr<QSaveFile> m_pOut;
+    // Reading
+    unzFile m_unz = nullptr;
+    int m_nCurrent = -1; // entry the reader stands on, -1 when unknown
+};
+
+CZipArchive::CZipArchive(const QString &path)
+    : m_strPath(path), m_pState(std::make_unique<CState>())
+{
+}
+
+CZipArchive::~CZipArchive()
+{
+    Close();
+}
+
+bool CZipArchive::Create()
+{
+    if (m_pState->m_zip || m_pState->m_unz) {
+        m_nResult = ZR_ZMODE;
+        return false;
+    }
+    m_pState->m_pOut = std::make_unique<QSaveFile>(m_strPath);
+    if (!m_pState->m_pOut->open(QIODevice::WriteOnly)) {
+        m_pState->m_pOut.reset();
+        m_nResult = ZR_NOFILE;
+        return false;
+    }
+    zlib_filefunc64_def io = {};
+    io.zopen64_file = DeviceOpen;
+    io.zread_file = DeviceRead;
+    io.zwrite_file = DeviceWrite;
+    io.ztell64_file = DeviceTell;
+    io.zseek64_file = DeviceSeek;
+    io.zclose_file = DeviceClose;
+    io.zerror_file = DeviceError;
+    m_pState->m_zip = zipOpen2_64(m_pState->m_pOut.get(), APPEND_STATUS_CREATE, nullptr, &io);
+    if (!m_pState->m_zip) {
+        m_pState->m_pOut.reset();
+        m_nResult = ZR_NOFILE;
+        return false;
+    }
+    m_nResult = ZR_OK;
+    return true;
+}
+
+bool CZipArchive::AddFile(const QString &sourcePath, const QString &entryName)
+{
+    if (m_pState->m_unz) {
+        m_nResult = ZR_ZMODE;
+        return false;
+    }
+    if (!m_pState->m_zip) {
+        m_nResult = ZR_ARGS;
+        return false;
+    }
+    QFile source(sourcePath);
+    const QFileInfo info(sourcePath);
+    if (!info.isFile() || !source.open(QIODevice::ReadOnly)) {
+        m_nResult = ZR_NOFILE;
+        return false;
+    }
+    zip_fileinfo zi = {};
+    const QDateTime modified = info.lastModified();
+    zi.tmz_date.tm_year = uInt(modified.date().year());
+    zi.tmz_date.tm_mon = uInt(modified.date().month() - 1);
+    zi.tmz_date.tm_mday = uInt(modified.date().day());
+    zi.tmz_date.tm_hour = uInt(modified.time().hour());
+    zi.tmz_date.tm_min = uInt(modified.time().minute());
+    zi.tmz_date.tm_sec = uInt(modified.time().second());
+    const QByteArray name = entryName.toUtf8();
+    const bool stored = IsStoredExtension(entryName);
+    const int zip64 = source.size() >= 0xffffffffLL ? 1 : 0;
+    int err = zipOpenNewFileInZip4_64(
+        m_pState->m_zip, name.constData(), &zi, nullptr, 0, nullptr, 0, nullptr,
+        stored ? 0 : Z_DEFLATED, stored ? 0 : Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
+        Z_DEFAULT_STRATEGY, nullptr, 0, 0 /* made by MS-DOS: no Unix permissions */,
+        kUtf8NameFlag | kDataDescriptorFlag, zip64);
+    if (err != ZIP_OK) {
+        m_nResult = ResultOfZipError(err, ZR_WRITE);
+        return false;
+    }
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    unsigned readResult = ZR_OK;
+    for (;;) {
+        const qint64 n = source.read(buffer.data(), buffer.size());
+        if (n < 0)
+            readResult = ZR_READ;
+        if (n <= 0)
+            break;
+        err = zipWriteInFileInZip(m_pState->m_zip, buffer.constData(), unsigned(n));
+        if (err != ZIP_OK)
+            break;
+    }
+    const int closeErr = zipCloseFileInZip(m_pState->m_zip);
+    if (err == ZIP_OK)
+        err = closeErr;
+    if (err != ZIP_OK) {
+        m_nResult = ResultOfZipError(err, ZR_WRITE);
+        return false;
+    }
+    m_nResult = readResult;
+    return readResult == ZR_OK;
+}
+
+bool CZipArchive::Open()
+{
+    if (m_pState->m_zip || m_pState->m_unz) {
+        m_nResult = ZR_ZMODE;
+        return false;
+    }
+    const QByteArray native = QFile::encodeName(m_strPath);
+    m_pState->m_unz = unzOpen64(native.constData());
+    if (!m_pState->m_unz) {
+        // Tell a file that cannot be opened at all from one that is no archive.
+        QFile probe(m_strPath);
+        m_nResult = probe.open(QIODevice::ReadOnly) ? ZR_CORRUPT : ZR_NOFILE;
+        return false;
+    }
+    m_pState->m_nCurrent = -1;
+    m_nResult = ZR_OK;
+    return true;
+}
+
+int CZipArchive::GetEntryCount()
+{
+    if (m_pState->m_zip) {
+        m_nResult = ZR_ZMODE;
+        return -1;
+    }
+    if (!m_pState->m_unz) {
+        m_nResult = ZR_ARGS;
+        return -1;
+    }
+    unz_global_info64 global = {};
+    const int err = unzGetGlobalInfo64(m_pState->m_unz, &global);
+    m_nResult = ResultOfZipError(err, ZR_READ);
+    return err == UNZ_OK ? int(qMin<ZPOS64_T>(global.number_entry, INT_MAX)) : -1;
+}
+
+bool CZipArchive::GoToEntry(int nIndex)
+{
+    if (m_pState->m_nCurrent < 0 || nIndex < m_pState->m_nCurrent) {
+        const int err = unzGoToFirstFile(m_pState->m_unz);
+        if (err != UNZ_OK) {
+            m_pState->m_nCurrent = -1;
+            m_nResult = ResultOfZipError(err, ZR_READ);
+            return false;
+        }
+        m_pState->m_nCurrent = 0;
+    }
+    while (m_pState->m_nCurrent < nIndex) {
+        const int err = unzGoToNextFile(m_pState->m_unz);
+        if (err != UNZ_OK) {
+            m_pState->m_nCurrent = -1;
+            m_nResult = ResultOfZipError(err, ZR_READ);
+            return false;
+        }
+        ++m_pState->m_nCurrent;
+    }
+    return true;
+}
+
+bool CZipArchive::GetEntryName(int nIndex, QString &strName)
+{
+    if (m_pState->m_zip) {
+        m_nResult = ZR_ZMODE;
+        return false;
+    }
+    if (!m_pState->m_unz || nIndex < 0) {
+        m_nResult = ZR_ARGS;
+        return false;
+    }
+    if (!GoToEntry(nIndex))
+        return false;
+    unz_file_info64 info = {};
+    QByteArray raw(4096, '\0');
+    const int err = unzGetCurrentFileInfo64(m_pState->m_unz, &info, raw.data(), uLong(raw.size()),
+                                            nullptr, 0, nullptr, 0);
+    if (err != UNZ_OK) {
+        m_nResult = ResultOfZipError(err, ZR_READ);
+        return false;
+    }
+    raw.truncate(qMin<qsizetype>(info.size_filename, raw.size()));
+    const QString name =
+        (info.flag & kUtf8NameFlag) ? QString::fromUtf8(raw) : DecodeLegacyName(raw);
+    strName = MakeSafeEntryName(name);
+    m_nResult = ZR_OK;
+    return true;
+}
+
+bool CZipArchive::SetExtractFolder(const QString &folder)
+{
+    if (m_pState->m_zip) {
+        m_nResult = ZR_ZMODE;
+        return false;
+    }
+    if (!m_pState->m_unz) {
+        m_nResult = ZR_ARGS;
+        return false;
+    }
+    m_strFolder = folder.endsWith(u'/') ? folder : folder + u'/';
+    m_nResult = ZR_OK;
+    return true;
+}
+
+bool CZipArchive::ExtractEntry(int nIndex, const QString &strName)
+{
+    if (m_pState->m_zip) {
+        m_nResult = ZR_ZMODE;
+        return false;
+    }
+    const QString safe = MakeSafeEntryName(strName);
+    if (!m_pState->m_unz || m_strFolder.isEmpty() || safe.isEmpty() || safe != strName) {
+        m_nResult = ZR_ARGS;
+        return false;
+    }
+    if (!GoToEntry(nIndex))
+        return false;
+    if (!MakeParentFolders(m_strFolder, safe)) {
+        m_nResult = ZR_NOFILE;
+        return false;
+    }
+    const QString target = m_strFolder + safe;
+    if (safe.endsWith(u'/')) { // a folder entry
+        const QByteArray native = QFile::encodeName(target.chopped(1));
+        struct stat st;
+        const bool ok = ::lstat(native.constData(), &st) == 0
+                            ? S_ISDIR(st.st_mode)
+                            : ::mkdir(native.constData(), 0700) == 0;
+        m_nResult = ok ? ZR_OK : ZR_NOFILE;
+        return ok;
+    }
+    int err = unzOpenCurrentFile(m_pState->m_unz);
+    if (err != UNZ_OK) {
+        m_nResult = ResultOfZipError(err, ZR_READ);
+        return false;
+    }
+    // O_NOFOLLOW: an entry is only ever written as a plain file of its own.
+    const QByteArray native = QFile::encodeName(target);
+    const int fd =
+        ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        unzCloseCurrentFile(m_pState->m_unz);
+        m_nResult = ZR_NOFILE;
+        return false;
+    }
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    unsigned result = ZR_OK;
+    for (;;) {
+        const int n = unzReadCurrentFile(m_pState->m_unz, buffer.data(), unsigned(buffer.size()));
+        if (n < 0) {
+            result = ResultOfZipError(n, ZR_READ);
+            break;
+        }
+        if (n == 0)
+            break;
+        for (int done = 0; done < n;) {
+            const ssize_t w = ::write(fd, buffer.constData() + done, size_t(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                result = ZR_WRITE;
+                break;
+            }
+            done += int(w);
+        }
+        if (result != ZR_OK)
+            break;
+    }
+    err = unzCloseCurrentFile(m_pState->m_unz); // reports a wrong checksum
+    if (result == ZR_OK && err != UNZ_OK)
+        result = ResultOfZipError(err, ZR_READ);
+    if (::close(fd) != 0 && result == ZR_OK)
+        result = ZR_WRITE;
+    if (result != ZR_OK)
+        ::unlink(native.constData());
+    m_nResult = result;
+    return result == ZR_OK;
+}
+
+bool CZipArchive::Close()
+{
+    bool ok = true;
+    if (m_pState->m_zip) {
+        const int err = zipClose(m_pState->m_zip, nullptr);
+        m_pState->m_zip = nullptr;
+        if (err != ZIP_OK) {
+            m_nResult = ResultOfZipError(err, ZR_WRITE);
+            m_pState->m_pOut->cancelWriting();
+            ok = false;
+        } else if (!m_pState->m_pOut->commit()) {
+            m_nResult = ZR_WRITE;
+            ok = false;
+        }
+        m_pState->m_pOut.reset();
+    }
+    if (m_pState->m_unz) {
+        unzClose(m_pState->m_unz);
+        m_pState->m_unz = nullptr;
+        m_pState->m_nCurrent = -1;
+    }
+    return ok;
+}
+
+QString GetArchiveErrorText(const CZipArchive &archive)
+{
+    QString text = QStringLiteral("[ZIP] ") + ArchiveResultMessage(archive.GetResult());
+    if (!archive.GetPath().isEmpty())
+        text += QStringLiteral("\n\nFile: ") + archive.GetPath();
+    return text;
+}
+
+bool ExtractArchive(const QString &archivePath, const QString &folder, QString &strError)
+{
+    CZipArchive archive(archivePath);
+    if (!archive.Open()) {
+        strError = GetArchiveErrorText(archive);
+        return false;
+    }
+    const int count = archive.GetEntryCount();
+    if (count < 0 || !archive.SetExtractFolder(folder)) {
+        strError = GetArchiveErrorText(archive);
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        QString name;
+        if (!archive.GetEntryName(i, name) || name.isEmpty())
+            continue;
+        archive.ExtractEntry(i, name); // a damaged entry does not stop the others
+    }
+    archive.Close();
+    return true;
+}
+
+bool CreateArchive(const QString &archivePath, const QString &bodyPath, const QStringList &arrNames,
+                   QString &strError)
+{
+    CZipArchive archive(archivePath);
+    if (!archive.Create() || !archive.AddFile(bodyPath, QFileInfo(bodyPath).fileName())) {
+        strError = GetArchiveErrorText(archive);
+        return false; // the old archive, if any, is still in place
+    }
+    const QString folder = GetFolderPart(bodyPath);
+    for (const QString &name : arrNames)
+        archive.AddFile(folder + name, name); // a file that cannot be added is left out
+    if (!archive.Close()) {
+        strError = GetArchiveErrorText(archive);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,183 @@
+#include "platform/strings.h"
+#include "qstringprint.h"
+#include "workbook/workbook.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CExpectedSet
+{
+    QString q = {}, a = {}, h = {}, s = {};
+    bool bookmark = false;
+};
+
+class ReadingTest : public ::testing::Test
+{
+protected:
+    QString Write(const QByteArray &bytes, const QString &name = QStringLiteral("book.html"))
+    {
+        const QString path = m_dir.path() + u'/' + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    // Loads bytes and returns whether it succeeded.
+    bool LoadBytes(const QByteArray &bytes)
+    {
+        m_book.m_strPath = Write(bytes);
+        return m_book.Load(m_strError);
+    }
+
+    void ExpectSets(const std::vector<CExpectedSet> &expected)
+    {
+        ASSERT_EQ(m_book.GetCount(), int(expected.size()));
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const CQSet &set = m_book.GetQSet(int(i));
+            EXPECT_EQ(set.m_strQuestion, expected[i].q) << "set " << i;
+            EXPECT_EQ(set.m_strAnswer, expected[i].a) << "set " << i;
+            EXPECT_EQ(set.m_strHint, expected[i].h) << "set " << i;
+            EXPECT_EQ(set.m_strSupplement, expected[i].s) << "set " << i;
+            EXPECT_EQ(set.m_bBookmark, expected[i].bookmark) << "set " << i;
+        }
+    }
+
+    QTemporaryDir m_dir;
+    CWorkbook m_book;
+    QString m_strError;
+};
+
+} // namespace
+
+TEST_F(ReadingTest, LineFormatCases)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        std::vector<CExpectedSet> sets;
+    };
+    const Case cases[] = {
+        {"empty file", "", {}},
+        {"no final blank line", "Q1\r\nA1\r\n\r\nQ2\r\nA2", {{"Q1", "A1"}, {"Q2", "A2"}}},
+        {"several blank lines are one separator",
+         "Q1\nA1\n\n\n\nQ2\nA2",
+         {{"Q1", "A1"}, {"Q2", "A2"}}},
+        {"one line gives an empty answer", "Q\n", {{"Q", ""}}},
+        {"fields past the fourth are dropped", "1\n2\n3\n4\n5\n6\n", {{"1", "2", "3", "4"}}},
+        {"-- keeps an empty place", "Q\n--\n--\nS", {{"Q", "", "", "S"}}},
+        {"<br> at the end is ignored", "Q<br>\nA<BR>\n", {{"Q", "A"}}},
+        {"<br> inside becomes CR LF", "a<br>b<br>\n", {{"a\r\nb", ""}}},
+        {"white space before a break goes", "a <br> b\n", {{"a\r\n b", ""}}},
+        {"a line of <br> is blank",
+         "Q1\nA1\n  <br>  \nQ2\n<br>\nQ3",
+         {{"Q1", "A1"}, {"Q2", ""}, {"Q3", ""}}},
+        {"a comment inside a line is removed", "Q <!-- x --> R\nA", {{"Q  R", "A"}}},
+        {"a comment over three lines joins them", "Q<!--1\n2\n3-->R\nA", {{"QR", "A"}}},
+        {"an unclosed comment cuts the text", "Q\nA\n\nQ2 <!-- open\nA2", {{"Q", "A"}, {"Q2", ""}}},
+        {"a head block is removed", "<HEAD>\n<title>x</title>\n</head>Q\nA", {{"Q", "A"}}},
+        {"a lone head stays", "<head>\nA", {{"<head>", "A"}}},
+        {"only the first head block is removed",
+         "<head>x</head>Q\n<head>y</head>\n",
+         {{"Q", "<head>y</head>"}}},
+        {"trailing white space is dropped", "Q \t\nA\x20\x20\n", {{"Q", "A"}}},
+        {"a lone LF before a later CR LF stays in the line", "a\nb\r\nc\r\n", {{"a\nb", "c"}}},
+        {"CR line ends read like LF", "Q1\rA1\r\rQ2\rA2\r", {{"Q1", "A1"}, {"Q2", "A2"}}},
+        {"a zero byte ends the text", QByteArray("Q\nA\n\nQ2\0\nA2", 12), {{"Q", "A"}, {"Q2", ""}}},
+        {"the byte order mark is ignored", "\xEF\xBB\xBFQ\nA", {{"Q", "A"}}},
+        {"html and body lines are fields", "<html><body>\nQ\n", {{"<html><body>", "Q"}}},
+        {"malformed UTF-8 becomes U+FFFD",
+         "Q\xFFx\nA",
+         {{QString::fromUtf8("Q\xEF\xBF\xBDx"), "A"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(LoadBytes(c.bytes));
+        ExpectSets(c.sets);
+    }
+}
+
+TEST_F(ReadingTest, BookmarkCommentMarksSets)
+{
+    EXPECT_TRUE(LoadBytes("<!-- bookmark=2,3 -->\nQ1\nA1\n\nQ2\nA2\n\nQ3\nA3\n"));
+    ExpectSets({{"Q1", "A1"}, {"Q2", "A2", "", "", true}, {"Q3", "A3", "", "", true}});
+
+    // Empty pieces, signs, white space and numbers beyond the sets are harmless.
+    EXPECT_TRUE(LoadBytes("<!-- bookmark=,, +1, 99,-4,x -->\nQ1\n\nQ2\n"));
+    ExpectSets({{"Q1", "", "", "", true}, {"Q2", ""}});
+
+    // Only the first bookmark comment counts; the second is just a comment.
+    EXPECT_TRUE(LoadBytes("<!-- bookmark=2 -->\n<!-- bookmark=1 -->\nQ1\n\nQ2\n"));
+    ExpectSets({{"Q1", ""}, {"Q2", "", "", "", true}});
+}
+
+TEST_F(ReadingTest, UnclosedBookmarkCommentGivesNoBookmarksAndDropsTheRest)
+{
+    EXPECT_TRUE(LoadBytes("Q1\nA1\n\n<!-- bookmark=1\nQ2\nA2\n"));
+    ExpectSets({{"Q1", "A1"}});
+}
+
+TEST_F(ReadingTest, SavedHeaderAloneGivesNoSets)
+{
+    QFile header(":/format/description.en.txt");
+    ASSERT_TRUE(header.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(LoadBytes(header.readAll()));
+    EXPECT_EQ(m_book.GetCount(), 0);
+}
+
+TEST_F(ReadingTest, LoadReplacesSetsAndClearsTheModifiedState)
+{
+    m_book.NewWorkbook(3);
+    m_book.GetQSet(0).SetQuestion("edited");
+    m_book.m_bPreviewDirty = false;
+    ASSERT_TRUE(m_book.IsModified());
+    ASSERT_TRUE(LoadBytes("Q\nA\n"));
+    EXPECT_EQ(m_book.GetCount(), 1);
+    EXPECT_FALSE(m_book.IsModified());
+    EXPECT_TRUE(m_book.m_bPreviewDirty);
+    EXPECT_TRUE(m_book.GetQSet(0).m_bPreviewDirty);
+}
+
+TEST_F(ReadingTest, MissingFileFailsWithTheLoadErrorText)
+{
+    m_book.NewWorkbook(2);
+    m_book.m_strPath = m_dir.path() + "/missing.html";
+    m_strError = "untouched";
+    EXPECT_FALSE(m_book.Load(m_strError));
+    EXPECT_EQ(m_strError,
+              "Workbook load error\n" + m_book.m_strPath + ": No such file or directory(2)");
+    EXPECT_EQ(m_book.GetCount(), 0); // the sets were removed before reading
+    EXPECT_EQ(m_book.m_strPath, m_dir.path() + "/missing.html");
+}
+
+TEST_F(ReadingTest, FolderInPlaceOfTheFileFailsWithAccessDenied)
+{
+    m_book.m_strPath = m_dir.path() + "/folder.html";
+    ASSERT_TRUE(QDir().mkpath(m_book.m_strPath));
+    EXPECT_FALSE(m_book.Load(m_strError));
+    EXPECT_TRUE(m_strError.startsWith("Workbook load error\n"));
+    EXPECT_TRUE(m_strError.endsWith("(5)")) << m_strError.toStdString();
+}
+
+TEST_F(ReadingTest, SuccessfulLoadLeavesTheErrorTextAlone)
+{
+    m_strError = "before";
+    EXPECT_TRUE(LoadBytes("Q\n"));
+    EXPECT_EQ(m_strError, "before");
+}
+
+TEST_F(ReadingTest, ReadingStopsAfterTheLargestNumberOfSets)
+{
+    QByteArray bytes;
+    bytes.reserve(6 * (kMaxQSetCount + 3));
+    for (int i = 0; i < kMaxQSetCount + 2; ++i)
+        bytes += (i == kMaxQSetCount - 1 ? QByteArray("last") : QByteArray::number(i)) + "\n\n";
+    EXPECT_TRUE(LoadBytes(bytes));
+    ASSERT_EQ(m_book.GetCount(), kMaxQSetCount);
+    EXPECT_EQ(m_book.GetQSet(kMaxQSetCount - 1).m_strQuestion, "last");
+}
