@@ -34,10 +34,18 @@ uLong ZCALLBACK DeviceRead(voidpf, voidpf stream, void *buf, uLong size)
     return n < 0 ? 0 : uLong(n);
 }
 
-uLong ZCALLBACK DeviceWrite(voidpf, voidpf stream, const void *buf, uLong size)
+// A failed write of the archive spoils the whole archive, whichever entry it happened in.
+struct CWriteStatus
+{
+    bool m_bFailed = false;
+};
+
+uLong ZCALLBACK DeviceWrite(voidpf opaque, voidpf stream, const void *buf, uLong size)
 {
     const qint64 n =
         static_cast<QIODevice *>(stream)->write(static_cast<const char *>(buf), qint64(size));
+    if (n != qint64(size))
+        static_cast<CWriteStatus *>(opaque)->m_bFailed = true;
     return n < 0 ? 0 : uLong(n);
 }
 
@@ -243,6 +251,7 @@ struct CZipArchive::CState
     // Creating
     zipFile m_zip = nullptr;
     std::unique_ptr<QSaveFile> m_pOut;
+    CWriteStatus m_write;
     // Reading
     unzFile m_unz = nullptr;
     int m_nCurrent = -1; // entry the reader stands on, -1 when unknown
@@ -265,7 +274,9 @@ bool CZipArchive::Create()
         return false;
     }
     m_pState->m_pOut = std::make_unique<QSaveFile>(m_strPath);
-    if (!m_pState->m_pOut->open(QIODevice::WriteOnly)) {
+    m_pState->m_write = {};
+    // Unbuffered, so that a failed write is seen by the call that makes it.
+    if (!m_pState->m_pOut->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         m_pState->m_pOut.reset();
         m_nResult = ZR_NOFILE;
         return false;
@@ -278,6 +289,7 @@ bool CZipArchive::Create()
     io.zseek64_file = DeviceSeek;
     io.zclose_file = DeviceClose;
     io.zerror_file = DeviceError;
+    io.opaque = &m_pState->m_write;
     m_pState->m_zip = zipOpen2_64(m_pState->m_pOut.get(), APPEND_STATUS_CREATE, nullptr, &io);
     if (!m_pState->m_zip) {
         m_pState->m_pOut.reset();
@@ -296,6 +308,10 @@ bool CZipArchive::AddFile(const QString &sourcePath, const QString &entryName)
     }
     if (!m_pState->m_zip) {
         m_nResult = ZR_ARGS;
+        return false;
+    }
+    if (m_pState->m_write.m_bFailed) {
+        m_nResult = ZR_FAILED;
         return false;
     }
     QFile source(sourcePath);
@@ -339,8 +355,8 @@ bool CZipArchive::AddFile(const QString &sourcePath, const QString &entryName)
     const int closeErr = zipCloseFileInZip(m_pState->m_zip);
     if (err == ZIP_OK)
         err = closeErr;
-    if (err != ZIP_OK) {
-        m_nResult = ResultOfZipError(err, ZR_WRITE);
+    if (err != ZIP_OK || m_pState->m_write.m_bFailed) {
+        m_nResult = m_pState->m_write.m_bFailed ? ZR_WRITE : ResultOfZipError(err, ZR_WRITE);
         return false;
     }
     m_nResult = readResult;
@@ -529,8 +545,8 @@ bool CZipArchive::Close()
     if (m_pState->m_zip) {
         const int err = zipClose(m_pState->m_zip, nullptr);
         m_pState->m_zip = nullptr;
-        if (err != ZIP_OK) {
-            m_nResult = ResultOfZipError(err, ZR_WRITE);
+        if (err != ZIP_OK || m_pState->m_write.m_bFailed) {
+            m_nResult = m_pState->m_write.m_bFailed ? ZR_WRITE : ResultOfZipError(err, ZR_WRITE);
             m_pState->m_pOut->cancelWriting();
             ok = false;
         } else if (!m_pState->m_pOut->commit()) {

@@ -1,0 +1,424 @@
+#include "platform/strings.h"
+#include "qstringprint.h"
+#include "workbook/workbook.h"
+#include "workbook/workfolder.h"
+#include "workbook/ziparchive.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <random>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <unzip.h>
+
+namespace {
+
+const QString kData = QStringLiteral(TOVAREL_TEST_DATA);
+
+QByteArray ReadBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(GetFolderPart(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Every file below folder, relative to it, sorted.
+QStringList FilesBelow(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next().mid(folder.size() + (folder.endsWith(u'/') ? 0 : 1));
+    files.sort();
+    return files;
+}
+
+struct CEntry
+{
+    QString m_strName;
+    unsigned long m_nFlag = 0;
+    unsigned long m_nMethod = 0;
+    QByteArray m_data;
+};
+
+// The entries of an archive as stored, read with minizip directly.
+std::vector<CEntry> ReadEntries(const QString &path)
+{
+    std::vector<CEntry> entries;
+    unzFile unz = unzOpen64(QFile::encodeName(path).constData());
+    if (!unz)
+        return entries;
+    for (int err = unzGoToFirstFile(unz); err == UNZ_OK; err = unzGoToNextFile(unz)) {
+        unz_file_info64 info = {};
+        char name[1024] = {};
+        unzGetCurrentFileInfo64(unz, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0);
+        CEntry entry{QString::fromUtf8(name), info.flag, info.compression_method, {}};
+        if (unzOpenCurrentFile(unz) == UNZ_OK) {
+            char buffer[4096];
+            int n;
+            while ((n = unzReadCurrentFile(unz, buffer, sizeof buffer)) > 0)
+                entry.m_data.append(buffer, n);
+            unzCloseCurrentFile(unz);
+        }
+        entries.push_back(entry);
+    }
+    unzClose(unz);
+    return entries;
+}
+
+QStringList EntryNames(const QString &path)
+{
+    QStringList names;
+    for (const CEntry &entry : ReadEntries(path))
+        names << entry.m_strName;
+    return names;
+}
+
+class ZipTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { DeleteFolderTree(GetWorkFolder(), true); }
+    void TearDown() override { DeleteFolderTree(GetWorkFolder(), true); }
+
+    bool SaveBook()
+    {
+        CWorkbook::CSaveOptions options;
+        options.m_bBackup = false;
+        options.m_bAddHeader = false;
+        return m_book.Save(m_changed[0], m_changed[1], m_changed[2], m_changed[3], m_strError,
+                           options);
+    }
+    void AddSet(const QString &q, const QString &a = QString())
+    {
+        m_book.m_arrQSet.push_back(std::make_unique<CQSet>(q, a, QString(), QString()));
+    }
+
+    QTemporaryDir m_dir;
+    CWorkbook m_book;
+    CChangedInfoArray m_changed[kColumnCount];
+    QString m_strError;
+};
+
+} // namespace
+
+TEST(ZipNames, WorkFolderIsNamedAfterTheProcessIdInHex)
+{
+    EXPECT_EQ(GetWorkFolder(), QDir::tempPath() + "/tovarel/" +
+                                   QString::number(QCoreApplication::applicationPid(), 16) + "/");
+    EXPECT_EQ(GetIndexPath(), GetWorkFolder() + "index.html");
+}
+
+TEST(ZipNames, SafeEntryNamesNeverLeaveTheFolder)
+{
+    const struct
+    {
+        const char *in;
+        const char *out;
+    } cases[] = {
+        {"index.html", "index.html"},
+        {"images/a.png", "images/a.png"},
+        {"../../evil.txt", "evil.txt"},
+        {"C:\\x\\evil.txt", "x/evil.txt"},
+        {"C:evil.txt", "evil.txt"},
+        {"/abs/evil.txt", "abs/evil.txt"},
+        {"\\\\server\\share\\f.txt", "server/share/f.txt"},
+        {"sub/../../evil.txt", ""}, // "../evil.txt" is left, which would climb out
+        {"a\\..\\b.txt", "b.txt"},
+        {"a/..\\b.txt", "b.txt"},
+        {"..\\evil.txt", ""},
+        {"..", ""},
+        {"a/..", ""},
+        {"./a//b.txt", "a/b.txt"},
+        {"dir/", "dir/"},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(MakeSafeEntryName(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
+}
+
+TEST(ZipNames, ArchiveMessagesAndErrorText)
+{
+    EXPECT_EQ(ArchiveResultMessage(0), "Success");
+    EXPECT_EQ(ArchiveResultMessage(0x100), "Culdn't duplicate handle");
+    EXPECT_EQ(ArchiveResultMessage(0x700), "Zipfile is corrupt or not a zipfile");
+    EXPECT_EQ(ArchiveResultMessage(0x80000), "Caller: mixing creation and opening of zip");
+    EXPECT_EQ(ArchiveResultMessage(0x5000000), "Zip-bug: an internal error during flation");
+    EXPECT_EQ(ArchiveResultMessage(0x123), "unknown zip result code");
+
+    CZipArchive noPath{QString()};
+    EXPECT_FALSE(noPath.AddFile("x", "x"));
+    EXPECT_EQ(GetArchiveErrorText(noPath), "[ZIP] Caller: faulty arguments");
+    CZipArchive reading(kData + "/noindex.zip");
+    ASSERT_TRUE(reading.Open());
+    EXPECT_FALSE(reading.AddFile(kData + "/noindex.zip", "x"));
+    EXPECT_EQ(GetArchiveErrorText(reading),
+              "[ZIP] Caller: mixing creation and opening of zip\n\nFile: " + kData +
+                  "/noindex.zip");
+}
+
+TEST(ZipPaths, PathHelpers)
+{
+    EXPECT_EQ(CombinePath("/w/", "images/a.png"), "/w/images/a.png");
+    EXPECT_EQ(CombinePath("/w/", "./images/../a.png"), "/w/a.png");
+    EXPECT_EQ(CombinePath("/w", "/abs/a.png"), "/abs/a.png");
+    EXPECT_EQ(CombinePath("/w/", QString(5000, u'x')), QString());
+    EXPECT_EQ(UrlToPath("file:///pics/a%20b.png"), "/pics/a b.png");
+    EXPECT_EQ(UrlToPath("FILE:///pics/a.png"), "/pics/a.png");
+    EXPECT_EQ(UrlToPath("http://example.com/a.png"), QString());
+    EXPECT_EQ(UrlToPath("mailto:a@b.c"), QString());
+    EXPECT_EQ(UrlToPath("images/a.png"), "images/a.png");
+    EXPECT_EQ(GetFolderPart("/w/book.zip"), "/w/");
+    EXPECT_EQ(GetFolderPart("book.zip"), "");
+    EXPECT_EQ(GetTitlePart("/w/pic.tar.gz"), "pic.tar");
+    EXPECT_EQ(GetTitlePart("/w/README"), "README");
+}
+
+TEST_F(ZipTest, FolderTreesAreCreatedAndDeletedWithoutFollowingLinks)
+{
+    EXPECT_EQ(DeleteFolderTree(m_dir.path() + "/missing", true), 0);
+    const QString tree = m_dir.path() + "/a/b/c/";
+    EXPECT_EQ(CreateFolderTree(tree), 0);
+    EXPECT_EQ(CreateFolderTree(tree), 0);
+    WriteBytes(tree + "f.txt", "x");
+    WriteBytes(m_dir.path() + "/outside/keep.txt", "keep");
+    ASSERT_TRUE(QFile::link(m_dir.path() + "/outside", m_dir.path() + "/a/link"));
+    EXPECT_EQ(DeleteFolderTree(m_dir.path() + "/a", false), 0);
+    EXPECT_TRUE(
+        QDir(m_dir.path() + "/a").isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System));
+    EXPECT_EQ(ReadBytes(m_dir.path() + "/outside/keep.txt"), "keep");
+    EXPECT_EQ(DeleteFolderTree(m_dir.path() + "/a", true), 0);
+    EXPECT_FALSE(QFileInfo::exists(m_dir.path() + "/a"));
+    EXPECT_NE(CreateFolderTree(m_dir.path() + "/outside/keep.txt/sub"), 0);
+}
+
+TEST_F(ZipTest, LoadingExtractsIntoThePrivateWorkFolder)
+{
+    m_book.m_strPath = kData + "/legacy-name.zip";
+    ASSERT_TRUE(m_book.Load(m_strError)) << m_strError.toStdString();
+    ASSERT_EQ(m_book.GetCount(), 1);
+    EXPECT_EQ(m_book.GetQSet(0).m_strQuestion, QString::fromUtf8("<img src=\"画像.png\">"));
+    // The entry name had no UTF-8 flag and was written in Shift_JIS.
+    EXPECT_EQ(ReadBytes(GetWorkFolder() + QString::fromUtf8("画像.png")), "png");
+    EXPECT_EQ(QFile::permissions(GetWorkFolder()) & 0x0077, 0);
+    EXPECT_EQ(m_book.GetBodyPath(), GetWorkFolder() + "index.html");
+}
+
+TEST_F(ZipTest, HostileArchiveWritesNothingOutsideTheWorkFolder)
+{
+    const QString temp = QDir::tempPath() + "/";
+    const QStringList before = FilesBelow(temp);
+    m_book.m_strPath = kData + "/hostile.zip";
+    ASSERT_TRUE(m_book.Load(m_strError)) << m_strError.toStdString();
+    const QString work = GetWorkFolder();
+    EXPECT_EQ(FilesBelow(work), QStringList({"abs/evil3.txt", "evil1.txt", "good/pic.png",
+                                             "index.html", "x/evil2.txt"}));
+    QStringList outside = FilesBelow(temp);
+    outside.removeIf([&](const QString &f) { return (temp + f).startsWith(work); });
+    EXPECT_EQ(outside, before);
+}
+
+TEST_F(ZipTest, CorruptEntryDoesNotStopTheOthers)
+{
+    m_book.m_strPath = kData + "/corrupt-entry.zip";
+    ASSERT_TRUE(m_book.Load(m_strError)) << m_strError.toStdString();
+    EXPECT_EQ(FilesBelow(GetWorkFolder()), QStringList({"after.txt", "index.html"}));
+    EXPECT_EQ(m_book.GetCount(), 1);
+}
+
+TEST_F(ZipTest, LoadFailuresKeepThePreviousSets)
+{
+    m_book.NewWorkbook(2);
+    m_book.m_strPath = kData + "/notzip.zip";
+    EXPECT_FALSE(m_book.Load(m_strError));
+    EXPECT_EQ(m_strError,
+              "[ZIP] Zipfile is corrupt or not a zipfile\n\nFile: " + kData + "/notzip.zip");
+    EXPECT_EQ(m_book.GetCount(), 2);
+
+    m_book.m_strPath = kData + "/noindex.zip";
+    EXPECT_FALSE(m_book.Load(m_strError));
+    EXPECT_EQ(m_strError, "No \"index.html\" in zip file");
+    EXPECT_EQ(m_book.GetCount(), 2);
+
+    m_book.m_strPath = m_dir.path() + "/missing.zip";
+    EXPECT_FALSE(m_book.Load(m_strError));
+    EXPECT_EQ(m_strError,
+              "[ZIP] Couldn't create/open file\n\nFile: " + m_dir.path() + "/missing.zip");
+}
+
+TEST_F(ZipTest, WorkFolderThatIsALinkOrForeignIsRefused)
+{
+    QString error;
+    ASSERT_TRUE(PrepareUserTempFolder(error));
+    const QString work = GetWorkFolder().chopped(1);
+    const QString elsewhere = m_dir.path() + "/elsewhere";
+    WriteBytes(elsewhere + "/victim.txt", "victim");
+    ASSERT_TRUE(QFile::link(elsewhere, work));
+    m_book.m_strPath = kData + "/legacy-name.zip";
+    EXPECT_FALSE(m_book.Load(m_strError));
+    EXPECT_EQ(m_strError, "The work folder \"" + GetWorkFolder() +
+                              "\" is a symbolic link, not a folder, or belongs to another user, "
+                              "so it is not used.");
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files), QStringList({"victim.txt"}));
+    QFile::remove(work);
+
+    if (geteuid() == 0) { // only root can hand a folder to another user
+        ASSERT_TRUE(QDir().mkpath(work));
+        ASSERT_EQ(chown(QFile::encodeName(work).constData(), 65534, 65534), 0);
+        EXPECT_FALSE(m_book.Load(m_strError));
+        EXPECT_TRUE(m_strError.contains("belongs to another user"));
+    }
+}
+
+TEST_F(ZipTest, SavingGathersLocalLinksAndRewritesThem)
+{
+    m_book.m_strPath = m_dir.path() + "/book.zip";
+    const QString pics = m_dir.path() + "/pics/";
+    const QString other = m_dir.path() + "/other/";
+    WriteBytes(pics + "a.png", "pics a");
+    WriteBytes(other + "a.png", "other a");
+    WriteBytes(GetWorkFolder() + "images/a.png", "work a");
+    WriteBytes(GetWorkFolder() + "images/b.gz", "work b");
+    QDir().mkpath(pics + "folder");
+
+    AddSet("<img src=\"images/a.png\">", "<img src=\"./images/b.gz\">");
+    AddSet("<a href=\"file://" + pics + "a.png\">x</a>", "<img src=\"" + other + "a.png\">");
+    AddSet("<a href=\"http://example.com/a.png\">w</a> <a href=\"mailto:a@b.c\">m</a>",
+           "<img src=\"missing.png\"><img src=\"" + pics + "folder\">");
+    m_book.GetQSet(2).m_bBookmark = true;
+    const QString unchanged2 = m_book.GetQSet(2).m_strQuestion;
+    const QString unchanged2a = m_book.GetQSet(2).m_strAnswer;
+
+    ASSERT_TRUE(SaveBook()) << m_strError.toStdString();
+    EXPECT_EQ(m_book.GetQSet(0).m_strQuestion, "<img src=\"images/a.png\">");
+    EXPECT_EQ(m_book.GetQSet(0).m_strAnswer, "<img src=\"images/b.gz\">");
+    EXPECT_EQ(m_book.GetQSet(1).m_strQuestion, "<a href=\"a.png\">x</a>");
+    EXPECT_EQ(m_book.GetQSet(1).m_strAnswer, "<img src=\"a(1).png\">");
+    EXPECT_EQ(m_book.GetQSet(2).m_strQuestion, unchanged2);
+    EXPECT_EQ(m_book.GetQSet(2).m_strAnswer, unchanged2a);
+    EXPECT_FALSE(m_book.IsModified());
+
+    // The changed cells are reported per column with their texts before and after.
+    ASSERT_EQ(m_changed[0].GetSize(), 1);
+    EXPECT_EQ(m_changed[0].GetAt(0).m_nRow, 1);
+    EXPECT_EQ(m_changed[0].GetAt(0).m_strNew, "<a href=\"a.png\">x</a>");
+    ASSERT_EQ(m_changed[1].GetSize(), 2);
+    EXPECT_EQ(m_changed[1].GetAt(0).m_nRow, 0);
+    EXPECT_EQ(m_changed[1].GetAt(0).m_strOld, "<img src=\"./images/b.gz\">");
+    EXPECT_EQ(m_changed[1].GetAt(1).m_nRow, 1);
+    EXPECT_TRUE(m_changed[2].IsEmpty());
+
+    const std::vector<CEntry> entries = ReadEntries(m_book.m_strPath);
+    ASSERT_EQ(entries.size(), 5u);
+    const QStringList expectedNames{"index.html", "images/a.png", "images/b.gz", "a.png",
+                                    "a(1).png"};
+    const QByteArray expectedData[] = {ReadBytes(GetWorkFolder() + "index.html"), "work a",
+                                       "work b", "pics a", "other a"};
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].m_strName, expectedNames[int(i)]);
+        EXPECT_EQ(entries[i].m_data, expectedData[i]);
+        EXPECT_EQ(entries[i].m_nFlag & 0x808, 0x808u) << "UTF-8 and data-descriptor flags";
+        EXPECT_EQ(entries[i].m_nMethod, entries[i].m_strName.endsWith(".gz") ? 0u : 8u);
+    }
+    EXPECT_TRUE(entries[0].m_data.startsWith("<!-- bookmark=3 -->\n"));
+
+    // Loading the archive back gives the same sets.
+    CWorkbook copy;
+    copy.m_strPath = m_book.m_strPath;
+    ASSERT_TRUE(copy.Load(m_strError));
+    ASSERT_EQ(copy.GetCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        for (int c = 0; c < kColumnCount; ++c)
+            EXPECT_EQ(copy.GetQSet(i).GetText(c), m_book.GetQSet(i).GetText(c));
+    }
+    EXPECT_TRUE(copy.GetQSet(2).m_bBookmark);
+}
+
+TEST_F(ZipTest, ZipWithoutLocalLinksHoldsOnlyTheBody)
+{
+    m_book.m_strPath = m_dir.path() + "/plain.zip";
+    AddSet("Q", "<a href=\"https://example.com\">web</a>");
+    ASSERT_TRUE(SaveBook());
+    EXPECT_EQ(EntryNames(m_book.m_strPath), QStringList({"index.html"}));
+}
+
+TEST_F(ZipTest, HtmlWorkbookTurnedIntoZipKeepsThePicturesBesideIt)
+{
+    const QString folder = m_dir.path() + "/html/";
+    WriteBytes(folder + "pic.png", "picture");
+    WriteBytes(folder + "img/sub.png", "sub picture");
+    WriteBytes(folder + "book.html", "<img src=\"pic.png\">\n<img src=\"img/sub.png\">\n");
+    m_book.m_strPath = folder + "book.html";
+    ASSERT_TRUE(m_book.Load(m_strError));
+    m_book.ChangeToZip();
+    ASSERT_EQ(m_book.m_strPath, folder + "book.zip");
+    ASSERT_TRUE(SaveBook()) << m_strError.toStdString();
+
+    const std::vector<CEntry> entries = ReadEntries(folder + "book.zip");
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[1].m_strName, "pic.png");
+    EXPECT_EQ(entries[1].m_data, "picture");
+    EXPECT_EQ(entries[2].m_strName, "sub.png");
+    EXPECT_EQ(entries[2].m_data, "sub picture");
+    EXPECT_EQ(m_book.GetQSet(0).m_strQuestion, "<img src=\"pic.png\">");
+    EXPECT_EQ(m_book.GetQSet(0).m_strAnswer, "<img src=\"sub.png\">");
+}
+
+TEST_F(ZipTest, FailedArchiveLeavesTheOldArchiveAndTheModifiedState)
+{
+    m_book.m_strPath = m_dir.path() + "/book.zip";
+    AddSet("Q", "<img src=\"" + m_dir.path() + "/big.bin\">");
+    QByteArray big(256 * 1024, '\0');
+    std::mt19937 random(7); // random bytes, which deflate cannot shrink
+    for (char &byte : big)
+        byte = char(random());
+    WriteBytes(m_dir.path() + "/big.bin", big);
+    AddSet("small", "A");
+    ASSERT_TRUE(SaveBook());
+    const QByteArray before = ReadBytes(m_book.m_strPath);
+    m_book.GetQSet(1).SetAnswer("changed");
+
+    // The work folder belongs to this process, so the limit is set here for the save
+    // alone (a lowered soft limit can be raised again).
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{64 * 1024, old.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const bool saved = SaveBook();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(m_strError, "[ZIP] Error writing to file\n\nFile: " + m_book.m_strPath);
+    EXPECT_TRUE(m_book.IsModified());
+    EXPECT_EQ(ReadBytes(m_book.m_strPath), before);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList({"big.bin", "book.zip"}));
+}
+
+TEST_F(ZipTest, ArchiveThatCannotBeCreatedReportsIt)
+{
+    m_book.m_strPath = m_dir.path() + "/no/such/folder/book.zip";
+    AddSet("Q", "A");
+    m_book.m_bModified = true;
+    // The base folder of a zip workbook is the work folder, so only the archive fails.
+    EXPECT_FALSE(SaveBook());
+    EXPECT_EQ(m_strError, "[ZIP] Couldn't create/open file\n\nFile: " + m_book.m_strPath);
+    EXPECT_TRUE(m_book.IsModified());
+}
