@@ -1,17 +1,41 @@
-// tovarel-cli: the headless face of the editor's workbook code.
+// tovarel-cli: the headless face of the editor's workbook code, for people who manage many
+// workbooks and for scripted checks.
+#include "cli/clicommands.h"
+#include "workbook/workfolder.h"
+
 #include <QCoreApplication>
-#include <QTextStream>
+
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
-    QTextStream err(stderr);
     const QStringList args = QCoreApplication::arguments().mid(1);
-    if (args.size() == 1 && args[0] == QLatin1String("--version")) {
-        out << TOVAREL_VERSION << '\n';
-        return 0;
+    if (args.isEmpty()) {
+        std::fputs("tovarel-cli: a command is needed\nTry 'tovarel-cli --help'.\n", stderr);
+        return ExitUsage;
     }
-    err << "usage: tovarel-cli --version\n";
-    return 2;
+    const QString &command = args[0];
+    const QStringList rest = args.mid(1);
+    int code = ExitUsage;
+    if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
+        std::fputs(CliUsage().toUtf8().constData(), stdout);
+        code = ExitOk;
+    } else if (command == QLatin1String("--version")) {
+        std::puts(TOVAREL_VERSION);
+        code = ExitOk;
+    } else if (command == QLatin1String("dump")) {
+        code = RunDump(rest);
+    } else if (command == QLatin1String("convert")) {
+        code = RunConvert(rest);
+    } else if (command == QLatin1String("check")) {
+        code = RunCheck(rest);
+    } else {
+        std::fprintf(stderr, "tovarel-cli: unknown command '%s'\nTry 'tovarel-cli --help'.\n",
+                     command.toLocal8Bit().constData());
+    }
+    // Zip workbooks were extracted into this process's work folder; like the editor when
+    // it closes, leave nothing behind.
+    DeleteFolderTree(GetWorkFolder(), true);
+    return code;
 }

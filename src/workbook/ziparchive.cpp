@@ -331,23 +331,32 @@ bool CZipArchive::AddFile(const QString &sourcePath, const QString &entryName)
     const QByteArray name = entryName.toUtf8();
     const bool stored = IsStoredExtension(entryName);
     const int zip64 = source.size() >= 0xffffffffLL ? 1 : 0;
+    // minizip fills in the sizes in the local header but writes no data descriptor, so
+    // the descriptor that the flag announces is written here after the entry's data.
+    const bool descriptor = !zip64;
+    QSaveFile &out = *m_pState->m_pOut;
+    const qint64 headerPos = out.pos();
     int err = zipOpenNewFileInZip4_64(
         m_pState->m_zip, name.constData(), &zi, nullptr, 0, nullptr, 0, nullptr,
         stored ? 0 : Z_DEFLATED, stored ? 0 : Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
         Z_DEFAULT_STRATEGY, nullptr, 0, 0 /* made by MS-DOS: no Unix permissions */,
-        kUtf8NameFlag | kDataDescriptorFlag, zip64);
+        kUtf8NameFlag | (descriptor ? kDataDescriptorFlag : 0), zip64);
     if (err != ZIP_OK) {
         m_nResult = ResultOfZipError(err, ZR_WRITE);
         return false;
     }
     QByteArray buffer(1 << 16, Qt::Uninitialized);
     unsigned readResult = ZR_OK;
+    uLong crc = crc32(0, nullptr, 0);
+    quint64 size = 0;
     for (;;) {
         const qint64 n = source.read(buffer.data(), buffer.size());
         if (n < 0)
             readResult = ZR_READ;
         if (n <= 0)
             break;
+        crc = crc32(crc, reinterpret_cast<const Bytef *>(buffer.constData()), uInt(n));
+        size += quint64(n);
         err = zipWriteInFileInZip(m_pState->m_zip, buffer.constData(), unsigned(n));
         if (err != ZIP_OK)
             break;
@@ -355,6 +364,20 @@ bool CZipArchive::AddFile(const QString &sourcePath, const QString &entryName)
     const int closeErr = zipCloseFileInZip(m_pState->m_zip);
     if (err == ZIP_OK)
         err = closeErr;
+    if (err == ZIP_OK && descriptor) {
+        // minizip leaves the position at the end of the data; its next header and the
+        // central directory take their offsets from the position, so they follow on.
+        const qint64 dataPos = headerPos + 30 + name.size();
+        const quint32 fields[] = {0x08074b50u, quint32(crc), quint32(out.pos() - dataPos),
+                                  quint32(size)};
+        QByteArray bytes;
+        for (const quint32 field : fields) {
+            for (int shift = 0; shift < 32; shift += 8)
+                bytes += char((field >> shift) & 0xff);
+        }
+        if (out.write(bytes) != bytes.size())
+            m_pState->m_write.m_bFailed = true;
+    }
     if (err != ZIP_OK || m_pState->m_write.m_bFailed) {
         m_nResult = m_pState->m_write.m_bFailed ? ZR_WRITE : ResultOfZipError(err, ZR_WRITE);
         return false;

@@ -337,6 +337,8 @@ TEST_F(ZipTest, SavingGathersLocalLinksAndRewritesThem)
         EXPECT_EQ(entries[i].m_nMethod, entries[i].m_strName.endsWith(".gz") ? 0u : 8u);
     }
     EXPECT_TRUE(entries[0].m_data.startsWith("<!-- bookmark=3 -->\n"));
+    // Every entry is followed by the data descriptor its flag announces.
+    EXPECT_EQ(ReadBytes(m_book.m_strPath).count("PK\x07\x08"), 5);
 
     // Loading the archive back gives the same sets.
     CWorkbook copy;

@@ -1,0 +1,276 @@
+#include "cli/clicommands.h"
+
+#include "platform/strings.h"
+#include "workbook/duplicateindex.h"
+#include "workbook/workbook.h"
+
+#include <QFileInfo>
+
+#include <cstdio>
+#include <set>
+
+namespace {
+
+constexpr int kStrNotWorkbookFile = 5301;
+
+void Print(FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+}
+
+int UsageError(const QString &message)
+{
+    Print(stderr, QStringLiteral("tovarel-cli: %1\nTry 'tovarel-cli --help'.\n").arg(message));
+    return ExitUsage;
+}
+
+bool HasWorkbookExtension(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return name.endsWith(QLatin1String(".html"), Qt::CaseInsensitive) ||
+           name.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive) ||
+           name.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive);
+}
+
+// Loads path as the editor opens a file; on failure prints why and gives the exit code.
+int LoadWorkbook(const QString &path, CWorkbook &book)
+{
+    if (!HasWorkbookExtension(path)) {
+        Print(stderr, LoadString(kStrNotWorkbookFile) + u'\n');
+        return ExitFailed;
+    }
+    book.m_strPath = QFileInfo(path).absoluteFilePath();
+    QString error;
+    if (!book.Load(error)) {
+        Print(stderr, error + u'\n');
+        return ExitFailed;
+    }
+    return ExitOk;
+}
+
+// A column number 0 to 3, as the CLI numbers the columns.
+bool ParseColumn(const QString &text, int &column)
+{
+    bool ok = false;
+    column = text.toInt(&ok);
+    return ok && column >= 0 && column < kColumnCount && text == QString::number(column);
+}
+
+void PrintItem(int row, int column, const QString &text)
+{
+    Print(stdout, QStringLiteral("%1,%2: %3\n").arg(row + 1).arg(column).arg(OneLine(text)));
+}
+
+} // namespace
+
+QString CliUsage()
+{
+    return QStringLiteral(
+        "Usage: tovarel-cli COMMAND ...\n"
+        "\n"
+        "Reads and writes workbooks (\".html\", \".htm\" or \".zip\") the way the editor does.\n"
+        "Columns are numbered 0 Question, 1 Answer, 2 Hint, 3 Supplement.\n"
+        "\n"
+        "Commands:\n"
+        "  dump FILE\n"
+        "      Prints the question sets of FILE as one JSON object:\n"
+        "      {\"sets\": [{\"question\", \"answer\", \"hint\", \"supplement\", \"bookmark\"}, "
+        "...]}\n"
+        "      with the texts as the editor holds them (line breaks as CR LF).\n"
+        "  convert IN OUT [--bom|--no-bom] [--header|--no-header] [--br|--no-br]\n"
+        "      Loads IN and saves it as OUT; OUT's extension chooses an HTML or a zip\n"
+        "      workbook, and a zip workbook gathers the local files its cells link to.\n"
+        "      The saving options (byte order mark, format description, \"<br>\" at line\n"
+        "      ends, backup copy) come from the editor's settings unless a flag sets them.\n"
+        "  check --blank COLUMNS FILE\n"
+        "      Lists every empty cell of the columns COLUMNS (comma-separated, e.g. 0,1).\n"
+        "  check --duplicates COLUMN FILE\n"
+        "      Lists every cell of column COLUMN whose text occurs again in that column,\n"
+        "      compared as the editor's duplicate check compares (ignoring case, width and\n"
+        "      kana type). Empty cells are never duplicates.\n"
+        "      Both checks print one line per item, \"LINE,COLUMN: text\", LINE counted from\n"
+        "      1 as in the editor's status bar; in the text a backslash, CR and LF are\n"
+        "      written as \\\\, \\r and \\n.\n"
+        "  --help       Prints this text.\n"
+        "  --version    Prints the version.\n"
+        "\n"
+        "Exit codes:\n"
+        "  0  success; a check found nothing\n"
+        "  1  a file could not be read or written, or is not a workbook file\n"
+        "  2  bad arguments\n"
+        "  3  a check found items\n");
+}
+
+QString JsonQuote(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 2);
+    out += u'"';
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'"':
+            out += QLatin1String("\\\"");
+            break;
+        case u'\\':
+            out += QLatin1String("\\\\");
+            break;
+        case u'\n':
+            out += QLatin1String("\\n");
+            break;
+        case u'\r':
+            out += QLatin1String("\\r");
+            break;
+        case u'\t':
+            out += QLatin1String("\\t");
+            break;
+        case u'\b':
+            out += QLatin1String("\\b");
+            break;
+        case u'\f':
+            out += QLatin1String("\\f");
+            break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar(u'0'));
+            else
+                out += c;
+        }
+    }
+    out += u'"';
+    return out;
+}
+
+QString OneLine(const QString &text)
+{
+    QString out = text;
+    out.replace(u'\\', QLatin1String("\\\\"));
+    out.replace(u'\r', QLatin1String("\\r"));
+    out.replace(u'\n', QLatin1String("\\n"));
+    return out;
+}
+
+int RunDump(const QStringList &args)
+{
+    if (args.size() != 1)
+        return UsageError(QStringLiteral("dump needs exactly one FILE"));
+    CWorkbook book;
+    if (const int code = LoadWorkbook(args[0], book))
+        return code;
+    QString out = QStringLiteral("{\"sets\": [");
+    for (int i = 0; i < book.GetCount(); ++i) {
+        const CQSet &set = book.GetQSet(i);
+        out += i ? QStringLiteral(",\n  ") : QStringLiteral("\n  ");
+        out += QStringLiteral("{\"question\": ") + JsonQuote(set.m_strQuestion) +
+               QStringLiteral(", \"answer\": ") + JsonQuote(set.m_strAnswer) +
+               QStringLiteral(", \"hint\": ") + JsonQuote(set.m_strHint) +
+               QStringLiteral(", \"supplement\": ") + JsonQuote(set.m_strSupplement) +
+               QStringLiteral(", \"bookmark\": ") +
+               (set.m_bBookmark ? QLatin1String("true") : QLatin1String("false")) + u'}';
+        if (out.size() > (1 << 20)) { // keep the memory of huge workbooks flat
+            Print(stdout, out);
+            out.clear();
+        }
+    }
+    out += book.GetCount() ? QStringLiteral("\n]}\n") : QStringLiteral("]}\n");
+    Print(stdout, out);
+    return ExitOk;
+}
+
+int RunConvert(const QStringList &args)
+{
+    QStringList files;
+    std::optional<bool> bom, header, br;
+    for (const QString &arg : args) {
+        std::optional<bool> *option = nullptr;
+        bool value = true;
+        if (arg == QLatin1String("--bom") || arg == QLatin1String("--no-bom"))
+            option = &bom;
+        else if (arg == QLatin1String("--header") || arg == QLatin1String("--no-header"))
+            option = &header;
+        else if (arg == QLatin1String("--br") || arg == QLatin1String("--no-br"))
+            option = &br;
+        else if (arg.startsWith(QLatin1String("--")))
+            return UsageError(QStringLiteral("unknown option '%1'").arg(arg));
+        else {
+            files << arg;
+            continue;
+        }
+        value = !arg.startsWith(QLatin1String("--no-"));
+        if (option->has_value() && **option != value)
+            return UsageError(QStringLiteral("'%1' contradicts an earlier option").arg(arg));
+        *option = value;
+    }
+    if (files.size() != 2)
+        return UsageError(QStringLiteral("convert needs IN and OUT"));
+
+    CWorkbook book;
+    if (const int code = LoadWorkbook(files[0], book))
+        return code;
+    if (!HasWorkbookExtension(files[1])) {
+        Print(stderr, LoadString(kStrNotWorkbookFile) + u'\n');
+        return ExitFailed;
+    }
+    CWorkbook::CSaveOptions options = CWorkbook::CSaveOptions::FromSettings();
+    options.m_bAddBOM = bom.value_or(options.m_bAddBOM);
+    options.m_bAddHeader = header.value_or(options.m_bAddHeader);
+    options.m_bAddBr = br.value_or(options.m_bAddBr);
+    book.m_strPath = QFileInfo(files[1]).absoluteFilePath();
+    CChangedInfoArray changed[kColumnCount];
+    QString error;
+    if (!book.Save(changed[0], changed[1], changed[2], changed[3], error, options)) {
+        Print(stderr, error + u'\n');
+        return ExitFailed;
+    }
+    return ExitOk;
+}
+
+int RunCheck(const QStringList &args)
+{
+    if (args.size() != 3)
+        return UsageError(
+            QStringLiteral("check needs --blank COLUMNS FILE or --duplicates COLUMN FILE"));
+    const QString &kind = args[0];
+    std::set<int> columns;
+    if (kind == QLatin1String("--blank")) {
+        for (const QString &piece : args[1].split(u',')) {
+            int column = 0;
+            if (!ParseColumn(piece, column))
+                return UsageError(
+                    QStringLiteral("'%1' is not a list of columns 0 to 3").arg(args[1]));
+            columns.insert(column);
+        }
+    } else if (kind == QLatin1String("--duplicates")) {
+        int column = 0;
+        if (!ParseColumn(args[1], column))
+            return UsageError(QStringLiteral("'%1' is not a column 0 to 3").arg(args[1]));
+        columns.insert(column);
+    } else {
+        return UsageError(QStringLiteral("unknown check '%1'").arg(kind));
+    }
+
+    CWorkbook book;
+    if (const int code = LoadWorkbook(args[2], book))
+        return code;
+    bool found = false;
+    if (kind == QLatin1String("--blank")) {
+        for (int row = 0; row < book.GetCount(); ++row) {
+            for (const int column : columns) {
+                if (book.GetQSet(row).GetText(column).isEmpty()) {
+                    PrintItem(row, column, QString());
+                    found = true;
+                }
+            }
+        }
+    } else {
+        const int column = *columns.begin();
+        const CDuplicateIndex index(book, column);
+        for (int row = 0; row < book.GetCount(); ++row) {
+            if (index.HasDuplicate(row)) {
+                PrintItem(row, column, book.GetQSet(row).GetText(column));
+                found = true;
+            }
+        }
+    }
+    return found ? ExitFound : ExitOk;
+}

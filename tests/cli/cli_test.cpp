@@ -1,0 +1,241 @@
+#include "platform/settings.h"
+#include "platform/settingskey.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <unzip.h>
+
+namespace {
+
+struct CRun
+{
+    int m_nExit = -1;
+    QByteArray m_out;
+    QByteArray m_err;
+};
+
+CRun RunCli(const QStringList &args, const QString &language = QStringLiteral("C.UTF-8"))
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("LC_ALL");
+    env.remove("LC_MESSAGES");
+    env.insert("LANG", language);
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(TOVAREL_CLI_PATH), args);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+QByteArray ReadBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList EntryNames(const QString &path)
+{
+    QStringList names;
+    unzFile unz = unzOpen64(QFile::encodeName(path).constData());
+    if (!unz)
+        return names;
+    for (int err = unzGoToFirstFile(unz); err == UNZ_OK; err = unzGoToNextFile(unz)) {
+        char name[512] = {};
+        unzGetCurrentFileInfo64(unz, nullptr, name, sizeof name - 1, nullptr, 0, nullptr, 0);
+        names << QString::fromUtf8(name);
+    }
+    unzClose(unz);
+    return names;
+}
+
+class CliTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { QFile::remove(GetSettingsFilePath()); }
+    void TearDown() override { QFile::remove(GetSettingsFilePath()); }
+
+    QString Write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_dir.path() + u'/' + name;
+        QDir().mkpath(path.left(path.lastIndexOf(u'/')));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_F(CliTest, DumpPrintsTheSetsAsJson)
+{
+    const QString book = Write("book.html", "<!-- bookmark=2 -->\r\nQ1\r\nA<br>x\r\n\r\n"
+                                            "\"Q2\"\\\r\n--\r\n--\r\n\xE6\x97\xA5\r\n");
+    const CRun run = RunCli({"dump", book});
+    EXPECT_EQ(run.m_nExit, 0);
+    EXPECT_EQ(run.m_err, "");
+    EXPECT_EQ(
+        run.m_out,
+        "{\"sets\": [\n"
+        "  {\"question\": \"Q1\", \"answer\": \"A\\r\\nx\", \"hint\": \"\", \"supplement\": \"\", "
+        "\"bookmark\": false},\n"
+        "  {\"question\": \"\\\"Q2\\\"\\\\\", \"answer\": \"\", \"hint\": \"\", \"supplement\": "
+        "\"\xE6\x97\xA5\", \"bookmark\": true}\n"
+        "]}\n");
+    const QJsonDocument json = QJsonDocument::fromJson(run.m_out);
+    ASSERT_TRUE(json.isObject());
+    EXPECT_EQ(json["sets"][1]["question"].toString(), "\"Q2\"\\");
+
+    EXPECT_EQ(RunCli({"dump", Write("empty.htm", "")}).m_out, "{\"sets\": []}\n");
+}
+
+TEST_F(CliTest, DumpFailuresExitOne)
+{
+    const CRun wrongKind = RunCli({"dump", Write("notes.txt", "Q\nA\n")});
+    EXPECT_EQ(wrongKind.m_nExit, 1);
+    EXPECT_EQ(wrongKind.m_err, "This file is not workbook file (html, zip)\n");
+    EXPECT_EQ(wrongKind.m_out, "");
+
+    const CRun japanese = RunCli({"dump", m_dir.path() + "/notes.txt"}, "ja_JP.UTF-8");
+    EXPECT_EQ(
+        japanese.m_err,
+        QString::fromUtf8("このファイルは問題集ファイル（html、zip）ではありません\n").toUtf8());
+
+    const CRun missing = RunCli({"dump", m_dir.path() + "/missing.html"});
+    EXPECT_EQ(missing.m_nExit, 1);
+    EXPECT_TRUE(missing.m_err.startsWith("Workbook load error\n")) << missing.m_err.constData();
+
+    const CRun notZip = RunCli({"dump", QStringLiteral(TOVAREL_TEST_DATA) + "/notzip.zip"});
+    EXPECT_EQ(notZip.m_nExit, 1);
+    EXPECT_TRUE(notZip.m_err.startsWith("[ZIP] Zipfile is corrupt or not a zipfile\n\nFile: "));
+}
+
+TEST_F(CliTest, DumpOfAZipLeavesNoWorkFolderBehind)
+{
+    const CRun run = RunCli({"dump", QStringLiteral(TOVAREL_TEST_DATA) + "/legacy-name.zip"});
+    EXPECT_EQ(run.m_nExit, 0);
+    EXPECT_TRUE(run.m_out.contains("<img src=\\\"\xE7\x94\xBB\xE5\x83\x8F.png\\\">"));
+    // Only the shared parent folder may remain, holding no work folder.
+    const QDir parent(QDir::tempPath() + "/tovarel");
+    for (const QString &entry : parent.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isHex = false;
+        entry.toLongLong(&isHex, 16);
+        EXPECT_FALSE(isHex && QFileInfo::exists(parent.filePath(entry) + "/index.html"))
+            << entry.toStdString();
+    }
+}
+
+TEST_F(CliTest, ConvertFollowsSettingsUnlessFlagsOverride)
+{
+    const QString in = Write("in.html", "Q\nA\n");
+    const QString out = m_dir.path() + "/out.html";
+    CSettingsKey key;
+    ASSERT_TRUE(key.Open(SettingsKey::Settings));
+    key.SetInt("AddHeader", 0);
+    key.SetInt("AddBr", 0);
+    key.SetInt("Backup", 0);
+    EXPECT_EQ(RunCli({"convert", in, out}).m_nExit, 0);
+    EXPECT_EQ(ReadBytes(out), "\nQ\nA\n");
+    EXPECT_EQ(RunCli({"convert", in, out, "--br", "--bom"}).m_nExit, 0);
+    EXPECT_EQ(ReadBytes(out), "\xEF\xBB\xBF<br>\nQ<br>\nA<br>\n");
+    EXPECT_EQ(RunCli({"convert", "--header", "--no-bom", "--no-br", in, out}).m_nExit, 0);
+    EXPECT_EQ(ReadBytes(out), ReadBytes(":/format/description.en.txt") + "\nQ\nA\n");
+    EXPECT_EQ(RunCli({"convert", in, out, "--header"}, "ja_JP.UTF-8").m_nExit, 0);
+    EXPECT_EQ(ReadBytes(out), ReadBytes(":/format/description.ja.txt") + "\nQ\nA\n");
+}
+
+TEST_F(CliTest, ConvertToZipGathersThePicturesBesideTheHtmlFile)
+{
+    Write("html/pic.png", "picture");
+    const QString in = Write("html/book.html",
+                             "<img src=\"pic.png\">\nA\n\nQ2\n<a href=\"https://x.org\">w</a>\n");
+    const QString out = m_dir.path() + "/book.zip";
+    const CRun run = RunCli({"convert", in, out});
+    EXPECT_EQ(run.m_nExit, 0) << run.m_err.constData();
+    EXPECT_EQ(EntryNames(out), QStringList({"index.html", "pic.png"}));
+
+    const QString back = m_dir.path() + "/back.html";
+    EXPECT_EQ(RunCli({"convert", out, back, "--no-header"}).m_nExit, 0);
+    EXPECT_EQ(ReadBytes(back), "<br>\n<img src=\"pic.png\"><br>\nA<br>\n<br>\nQ2<br>\n<a "
+                               "href=\"https://x.org\">w</a><br>\n");
+
+    const CRun wrongOut = RunCli({"convert", in, m_dir.path() + "/book.txt"});
+    EXPECT_EQ(wrongOut.m_nExit, 1);
+    EXPECT_EQ(wrongOut.m_err, "This file is not workbook file (html, zip)\n");
+    const CRun unwritable = RunCli({"convert", in, m_dir.path() + "/html/book.html/x.html"});
+    EXPECT_EQ(unwritable.m_nExit, 1);
+    EXPECT_FALSE(unwritable.m_err.isEmpty());
+}
+
+TEST_F(CliTest, CheckBlankListsEmptyCellsOfTheChosenColumns)
+{
+    const QString book = Write("book.html", "Q1\nA1\n--\nS1\n\nQ2\n\n--\nA3\nH3\n");
+    const CRun run = RunCli({"check", "--blank", "2,0,2", book});
+    EXPECT_EQ(run.m_nExit, 3);
+    EXPECT_EQ(run.m_out, "1,2: \n2,2: \n3,0: \n");
+    const CRun clean = RunCli({"check", "--blank", "1", Write("full.html", "Q\nA\n")});
+    EXPECT_EQ(clean.m_nExit, 0);
+    EXPECT_EQ(clean.m_out, "");
+}
+
+TEST_F(CliTest, CheckDuplicatesComparesLikeTheEditor)
+{
+    const QString book =
+        Write("book.html", "ABC\n1\n\nabc\n2\n\n\xEF\xBC\xA1\xEF\xBC\xA2\xEF\xBC\xA3\n3\n\n"
+                           "x<br>y\n4\n\nx<br>Y\n5\n\nunique\n6\n\n--\n7\n\n--\n8\n");
+    const CRun run = RunCli({"check", "--duplicates", "0", book});
+    EXPECT_EQ(run.m_nExit, 3);
+    EXPECT_EQ(run.m_out, "1,0: ABC\n2,0: abc\n3,0: \xEF\xBC\xA1\xEF\xBC\xA2\xEF\xBC\xA3\n"
+                         "4,0: x\\r\\ny\n5,0: x\\r\\nY\n");
+    const CRun clean = RunCli({"check", "--duplicates", "1", book});
+    EXPECT_EQ(clean.m_nExit, 0);
+    EXPECT_EQ(clean.m_out, "");
+}
+
+TEST_F(CliTest, BadArgumentsExitTwoWithAMessage)
+{
+    const QString book = Write("book.html", "Q\nA\n");
+    const QList<QStringList> cases = {
+        {},
+        {"frobnicate"},
+        {"dump"},
+        {"dump", book, book},
+        {"convert", book},
+        {"convert", book, book, "--bom", "--no-bom"},
+        {"convert", book, book, "--zip"},
+        {"check", "--blank", "4", book},
+        {"check", "--blank", "0,x", book},
+        {"check", "--blank", "", book},
+        {"check", "--duplicates", "0,1", book},
+        {"check", "--empty", "0", book},
+        {"check", "--blank", "0"},
+    };
+    for (const QStringList &args : cases) {
+        const CRun run = RunCli(args);
+        EXPECT_EQ(run.m_nExit, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(run.m_err.startsWith("tovarel-cli: ")) << args.join(' ').toStdString();
+        EXPECT_EQ(run.m_out, "");
+    }
+}
+
+TEST_F(CliTest, HelpDocumentsEveryCommandAndExitCode)
+{
+    const CRun run = RunCli({"--help"});
+    EXPECT_EQ(run.m_nExit, 0);
+    for (const char *text : {"dump FILE", "convert IN OUT", "--bom", "--no-header", "--no-br",
+                             "check --blank COLUMNS FILE", "check --duplicates COLUMN FILE",
+                             "0 Question, 1 Answer, 2 Hint, 3 Supplement", "LINE,COLUMN: text",
+                             "  3  a check found items"})
+        EXPECT_TRUE(run.m_out.contains(text)) << text;
+}
