@@ -390,6 +390,13 @@ void CTableCtrl::ScrollVert(int dy)
     QRect area = GetClientRect();
     area.setTop(m_nHeaderHeight);
     scroll(0, nOld - nNew, area);
+    // A line that the old client bottom cut was left out; where it moved up into view it
+    // is drawn now.
+    if (nNew > nOld) {
+        const int nLine = GetLineHeight();
+        update(QRect(area.left(), area.top() + area.height() - (nNew - nOld) - nLine,
+                     area.width(), nLine));
+    }
 }
 
 void CTableCtrl::EnsureVisible(int nRow, int nCol)

@@ -218,8 +218,10 @@ void CTableCtrl::paintEvent(QPaintEvent *event)
                 CellMatches(row, col) ? m_arrRow[size_t(row)][col].m_pMatches.get() : nullptr;
             const int nCurrentMatch =
                 row == m_nFoundRow && col == m_nFoundCol ? m_nFoundMatch : -1;
-            LayoutText(&painter, set.GetText(col), cell.adjusted(4, 4, -5, -5), false, pMatches,
-                       nCurrentMatch);
+            // Lines are never drawn partly, also where the client area cuts the cell.
+            QRect text = cell.adjusted(4, 4, -5, -5);
+            text.setHeight(std::min(text.top() + text.height(), nClientBottom) - text.top());
+            LayoutText(&painter, set.GetText(col), text, false, pMatches, nCurrentMatch);
             painter.fillRect(QRect(cell.left(), cell.top() + h - 1, w, 1), grid);
             painter.fillRect(QRect(cell.left() + w - 1, cell.top(), 1, h), grid);
             if (row == m_nCurRow && col == m_nCurCol) {

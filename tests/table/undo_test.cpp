@@ -1,0 +1,368 @@
+// Edit operations as undo steps: recording, undo and redo, the saved position.
+#include "tablefixture.h"
+
+#include "workbook/changedinfo.h"
+
+namespace {
+
+using Cells = std::vector<CTablePos>;
+
+class TableUndoTest : public TableTest
+{
+protected:
+    // A loaded workbook that matches its file: not modified.
+    void Load(const std::vector<QStringList> &rows)
+    {
+        Make(rows);
+        m_workbook->SetModified(false);
+    }
+
+    void Edit(int nRow, int nCol, const QString &text)
+    {
+        m_table->DeselectAll(false);
+        m_table->SelectRange(nRow, nCol, nRow, nCol, 0, false);
+        m_table->SetCurrentCell(nRow, nCol, false);
+        m_table->SetSelectedCellsText(text);
+    }
+
+    // What the main view does after a successful save.
+    void Save()
+    {
+        m_workbook->SetModified(false);
+        m_table->m_nSavedIndex = m_table->m_nOpeIndex;
+    }
+
+    QStringList Column(int nCol) const
+    {
+        QStringList texts;
+        for (int row = 0; row < m_table->GetRowCount(); ++row)
+            texts.append(Text(row, nCol));
+        return texts;
+    }
+};
+
+TEST_F(TableUndoTest, CommittingTheSameTextLeavesNoStep)
+{
+    Load({{"same"}});
+    m_table->BeginOpe(CTableCtrl::OPE_MODIFY);
+    bool heightChanged = false;
+    EXPECT_FALSE(m_table->SetCellText(0, 0, QStringLiteral("same"), true, heightChanged));
+    m_table->EndOpe();
+    EXPECT_EQ(m_table->GetOpeCount(), 0);
+    EXPECT_FALSE(m_table->CanUndo());
+    EXPECT_FALSE(m_workbook->IsModified());
+}
+
+TEST_F(TableUndoTest, OneStepForManySelectedCellsRestoresTextsSelectionAndCurrentCell)
+{
+    Load({{"a", "b"}, {"c", "d"}, {"e", "f"}});
+    m_table->DeselectAll(false);
+    m_table->SelectRange(0, 0, 0, 0, 0, false);
+    m_table->SelectRange(1, 1, 2, 1, 0, false);
+    m_table->SetCurrentCell(1, 1, false);
+    Flush();
+    QSignalSpy spy(m_table.get(), &CTableCtrl::tableNotify);
+    m_table->SetSelectedCellsText(QStringLiteral("x"));
+    Flush();
+    ASSERT_EQ(spy.size(), 1);
+    EXPECT_EQ(spy[0][0].toInt(), TBLN_TEXTCHANGE);
+    EXPECT_EQ(m_table->GetOpeCount(), 1);
+    EXPECT_EQ(Column(0), (QStringList{"x", "c", "e"}));
+    EXPECT_EQ(Column(1), (QStringList{"b", "x", "x"}));
+
+    m_table->DeselectAll(false);
+    m_table->SetCurrentCell(2, 3, false);
+    m_table->Undo();
+    EXPECT_EQ(Column(0), (QStringList{"a", "c", "e"}));
+    EXPECT_EQ(Column(1), (QStringList{"b", "d", "f"}));
+    EXPECT_EQ(Selection(), (Cells{{0, 0}, {1, 1}, {2, 1}}));
+    EXPECT_EQ(m_table->m_nCurRow, 1);
+    EXPECT_EQ(m_table->m_nCurCol, 1);
+    EXPECT_FALSE(m_workbook->IsModified());
+    m_table->Redo();
+    EXPECT_EQ(Column(1), (QStringList{"b", "x", "x"}));
+    EXPECT_TRUE(m_workbook->IsModified());
+}
+
+TEST_F(TableUndoTest, ACellChangedTwiceInOneStepIsStoredOnceWithItsFirstText)
+{
+    Load({{"A"}});
+    m_table->BeginOpe(CTableCtrl::OPE_MODIFY);
+    bool heightChanged = false;
+    m_table->SetCellText(0, 0, QStringLiteral("B"), true, heightChanged);
+    m_table->SetCellText(0, 0, QStringLiteral("C"), true, heightChanged);
+    m_table->EndOpe();
+    ASSERT_EQ(m_table->GetOpeCount(), 1);
+    auto &ope = const_cast<CTableCtrl::COpe &>(m_table->GetOpe(0));
+    const auto &cells = ope.ModCells().m_arr;
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_EQ(cells[0]->m_strBefore, "A");
+    EXPECT_EQ(cells[0]->m_strAfter, "C");
+    m_table->Undo();
+    EXPECT_EQ(Text(0, 0), "A");
+}
+
+TEST_F(TableUndoTest, SavedPositionDecidesTheModifiedStateAfterUndoAndRedo)
+{
+    Load({{"a"}, {"b"}});
+    Edit(0, 0, QStringLiteral("1"));
+    Save();
+    Edit(1, 0, QStringLiteral("2"));
+    EXPECT_TRUE(m_workbook->IsModified());
+    m_table->Undo();
+    EXPECT_FALSE(m_workbook->IsModified()) << "back at the saved position";
+    m_table->Undo();
+    EXPECT_TRUE(m_workbook->IsModified());
+    m_table->Redo();
+    m_table->Redo();
+    EXPECT_TRUE(m_workbook->IsModified());
+    m_table->Undo();
+    EXPECT_FALSE(m_workbook->IsModified());
+    EXPECT_EQ(Column(0), (QStringList{"1", "b"}));
+}
+
+TEST_F(TableUndoTest, ANewEditDropsTheRedoStepsAndASavedPositionAmongThem)
+{
+    Load({{"a"}, {"b"}});
+    Edit(0, 0, QStringLiteral("1"));
+    m_table->Undo();
+    EXPECT_TRUE(m_table->CanRedo());
+    Edit(1, 0, QStringLiteral("2"));
+    EXPECT_FALSE(m_table->CanRedo());
+    EXPECT_EQ(m_table->GetOpeCount(), 1);
+    EXPECT_EQ(Column(0), (QStringList{"a", "2"}));
+    m_table->Undo();
+    EXPECT_FALSE(m_workbook->IsModified()) << "no save was thrown away";
+
+    Load({{"a"}, {"b"}});
+    Edit(0, 0, QStringLiteral("1"));
+    Save();
+    m_table->Undo();
+    Edit(1, 0, QStringLiteral("2"));
+    EXPECT_EQ(m_table->m_nSavedIndex, -999);
+    EXPECT_TRUE(m_workbook->IsModified());
+    m_table->Undo();
+    EXPECT_TRUE(m_workbook->IsModified()) << "the saved state can no longer be reached";
+    m_table->Redo();
+    EXPECT_TRUE(m_workbook->IsModified());
+}
+
+TEST_F(TableUndoTest, DeletingRowsRecordsTheBottomRowFirstAndUndoBringsThemBack)
+{
+    Load({{"r0"}, {"r1"}, {"r2", "x2"}, {"r3"}, {"r4"}, {"r5", "", "h5"}, {"r6"}});
+    m_workbook->GetQSet(5).m_bBookmark = true;
+    m_table->DeselectAll(false);
+    m_table->SelectRange(2, 1, 2, 1, 0, false);
+    m_table->SelectRange(5, 3, 5, 3, 0, false);
+    m_table->SetCurrentCell(4, 1, false);
+    m_table->DeleteLines();
+    EXPECT_EQ(Column(0), (QStringList{"r0", "r1", "r3", "r4", "r6"}));
+    ASSERT_EQ(m_table->GetOpeCount(), 1);
+    auto &ope = const_cast<CTableCtrl::COpe &>(m_table->GetOpe(0));
+    ASSERT_EQ(ope.DelItems().size(), 2u);
+    EXPECT_EQ(ope.DelItems()[0]->m_nRow, 5);
+    EXPECT_EQ(ope.DelItems()[1]->m_nRow, 2);
+    EXPECT_EQ(ope.DelItems()[0]->m_arrText, (QStringList{"r5", "", "h5", ""}));
+    // The current row moved up with the rows above it that went away.
+    EXPECT_EQ(m_table->m_nCurRow, 3);
+    EXPECT_EQ(Text(3, 0), "r4");
+    EXPECT_EQ(Selection(), (Cells{{3, 1}}));
+
+    m_table->Undo();
+    EXPECT_EQ(Column(0), (QStringList{"r0", "r1", "r2", "r3", "r4", "r5", "r6"}));
+    EXPECT_EQ(Text(2, 1), "x2");
+    EXPECT_EQ(Text(5, 2), "h5");
+    EXPECT_TRUE(m_workbook->GetQSet(5).m_bBookmark) << "the bookmark comes back with the row";
+    EXPECT_EQ(Selection(), (Cells{{2, 1}, {5, 3}}));
+    EXPECT_EQ(m_table->m_nCurRow, 4);
+    EXPECT_EQ(m_table->GetRowCount(), m_workbook->GetCount());
+    m_table->Redo();
+    EXPECT_EQ(Column(0), (QStringList{"r0", "r1", "r3", "r4", "r6"}));
+}
+
+TEST_F(TableUndoTest, DeletingTheCurrentRowMakesTheRowBelowCurrent)
+{
+    Load({{"r0"}, {"r1"}, {"r2"}});
+    Edit(1, 2, QStringLiteral("x"));
+    m_table->DeleteLines();
+    EXPECT_EQ(m_table->m_nCurRow, 1);
+    EXPECT_EQ(m_table->m_nCurCol, 2);
+    EXPECT_EQ(Text(1, 0), "r2");
+    Edit(1, 0, QStringLiteral("y"));
+    m_table->DeleteLines();
+    EXPECT_EQ(m_table->m_nCurRow, 0) << "the last row went: the row above becomes current";
+}
+
+TEST_F(TableUndoTest, DeletingEveryRowKeepsTheCurrentCellAndPostsNothing)
+{
+    Load({{"a"}, {"b"}});
+    m_table->SelectRange(0, 0, 1, 0, 0, false);
+    m_table->SetCurrentCell(1, 0, false);
+    Flush();
+    QSignalSpy spy(m_table.get(), &CTableCtrl::tableNotify);
+    m_table->DeleteLines();
+    Flush();
+    EXPECT_EQ(m_table->GetRowCount(), 0);
+    EXPECT_EQ(m_workbook->GetCount(), 0);
+    EXPECT_EQ(m_table->m_nCurRow, 1);
+    EXPECT_TRUE(spy.isEmpty());
+    m_table->Undo();
+    EXPECT_EQ(Column(0), (QStringList{"a", "b"}));
+}
+
+TEST_F(TableUndoTest, InsertedLinesGoAfterTheCurrentRowUnlessColumnZeroIsCurrent)
+{
+    struct Case
+    {
+        int curRow, curCol;
+        int first, newCol;
+    };
+    for (const Case &c : {Case{4, 1, 5, 1}, Case{4, 0, 4, 0}, Case{9, 3, 10, 3}}) {
+        std::vector<QStringList> rows;
+        for (int i = 0; i < 10; ++i)
+            rows.push_back({QString::number(i)});
+        Load(rows);
+        m_table->SetCurrentCell(c.curRow, c.curCol, false);
+        Flush();
+        QSignalSpy spy(m_table.get(), &CTableCtrl::tableNotify);
+        m_table->InsertLines(3);
+        Flush();
+        EXPECT_EQ(m_table->GetRowCount(), 13);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(Text(c.first + i, 0), "") << c.curRow << "," << c.curCol;
+        EXPECT_EQ(Text(c.first + 3 < 13 ? c.first + 3 : 0, 0),
+                  c.first + 3 < 13 ? QString::number(c.first) : QStringLiteral("0"));
+        EXPECT_EQ(m_table->m_nCurRow, c.first);
+        EXPECT_EQ(m_table->m_nCurCol, c.newCol);
+        EXPECT_EQ(Selection(), (Cells{{c.first, c.newCol}}));
+        ASSERT_EQ(spy.size(), 1);
+        EXPECT_EQ(spy[0][0].toInt(), TBLN_CURCELLCHANGE);
+        EXPECT_TRUE(m_workbook->IsModified());
+
+        m_table->Undo();
+        EXPECT_EQ(m_table->GetRowCount(), 10);
+        EXPECT_EQ(Text(c.first, 0), c.first < 10 ? QString::number(c.first) : QString());
+        EXPECT_FALSE(m_workbook->IsModified());
+        m_table->Redo();
+        EXPECT_EQ(m_table->GetRowCount(), 13);
+        EXPECT_EQ(Text(c.first, 0), "");
+    }
+}
+
+TEST_F(TableUndoTest, InsertingWithoutCurrentCellGoesBeforeTheLastRowOrToAnEmptyTable)
+{
+    Load({{"a"}, {"b"}, {"c"}});
+    m_table->LoadRows(-1, -1, false);
+    m_table->InsertLines(1);
+    EXPECT_EQ(Column(0), (QStringList{"a", "b", "", "c"}));
+    EXPECT_EQ(m_table->m_nCurRow, 2);
+    EXPECT_EQ(m_table->m_nCurCol, 0);
+
+    Load({});
+    m_table->InsertLines(2);
+    EXPECT_EQ(m_table->GetRowCount(), 2);
+    EXPECT_EQ(m_table->m_nCurRow, 0);
+    EXPECT_EQ(m_table->m_nCurCol, 0);
+    m_table->InsertLines(0);
+    EXPECT_EQ(m_table->GetOpeCount(), 1) << "inserting nothing leaves no step";
+}
+
+TEST_F(TableUndoTest, ToggleBookmarksInvertsEachRowWithASelectedCellOnce)
+{
+    Load({{"0"}, {"1"}, {"2"}, {"3"}});
+    m_workbook->GetQSet(3).m_bBookmark = true;
+    m_table->DeselectAll(false);
+    m_table->SelectRange(1, 2, 1, 2, 0, false);
+    m_table->SelectRange(3, 0, 3, 1, 0, false);
+    m_table->ToggleBookmarks();
+    EXPECT_TRUE(m_workbook->GetQSet(1).m_bBookmark);
+    EXPECT_FALSE(m_workbook->GetQSet(3).m_bBookmark);
+    EXPECT_FALSE(m_workbook->GetQSet(0).m_bBookmark);
+    ASSERT_EQ(m_table->GetOpeCount(), 1);
+    auto &ope = const_cast<CTableCtrl::COpe &>(m_table->GetOpe(0));
+    EXPECT_EQ(ope.Indices(), (std::vector<unsigned>{1, 3}));
+    m_table->Undo();
+    EXPECT_FALSE(m_workbook->GetQSet(1).m_bBookmark);
+    EXPECT_TRUE(m_workbook->GetQSet(3).m_bBookmark);
+    EXPECT_FALSE(m_workbook->IsModified());
+
+    m_table->DeselectAll(false);
+    m_table->ToggleBookmarks();
+    EXPECT_EQ(m_table->GetOpeCount(), 1) << "without a selection the step disappears";
+    EXPECT_TRUE(m_table->CanRedo());
+}
+
+TEST_F(TableUndoTest, RecordedSaveRewritesAreOneStepOverAllColumns)
+{
+    Load({{"a", "b"}, {"c", "d"}});
+    // Saving has already changed the texts in the workbook.
+    m_workbook->GetQSet(0).SetQuestion(QStringLiteral("A"));
+    m_workbook->GetQSet(1).SetAnswer(QStringLiteral("D\r\nD"));
+    CChangedInfoArray question, answer, none;
+    question.Add(0, QStringLiteral("a"), QStringLiteral("A"));
+    answer.Add(1, QStringLiteral("d"), QStringLiteral("D\r\nD"));
+    QSignalSpy spy(m_table.get(), &CTableCtrl::tableNotify);
+    m_table->RecordCellChanges(question, answer, none, none);
+    Flush();
+    ASSERT_EQ(spy.size(), 1);
+    EXPECT_EQ(spy[0][0].toInt(), TBLN_TEXTCHANGE);
+    EXPECT_EQ(m_table->GetRowHeight(1), 2 * 17 + 9) << "the rewritten cell is measured again";
+    Save();
+    ASSERT_EQ(m_table->GetOpeCount(), 1);
+    m_table->Undo();
+    EXPECT_EQ(Text(0, 0), "a");
+    EXPECT_EQ(Text(1, 1), "d");
+    EXPECT_EQ(m_table->GetRowHeight(1), 17 + 9);
+    EXPECT_TRUE(m_workbook->IsModified());
+    m_table->Redo();
+    EXPECT_EQ(Text(1, 1), "D\r\nD");
+    EXPECT_FALSE(m_workbook->IsModified());
+}
+
+TEST_F(TableUndoTest, ASortStepIsUndoneAndRedoneWithItsPermutation)
+{
+    Load({{"c"}, {"a\nA"}, {"b"}});
+    m_table->SetCurrentCell(0, 0, false);
+    m_table->BeginOpe(CTableCtrl::OPE_SORT);
+    std::vector<unsigned> permutation = {1, 2, 0};
+    m_table->GetRecordingOpe()->Indices() = permutation;
+    m_table->ApplyPermutation(permutation, true);
+    m_table->SetCurrentCell(2, 0, false);
+    m_table->EndOpe();
+    EXPECT_EQ(Column(0), (QStringList{"a\nA", "b", "c"}));
+    EXPECT_EQ(m_table->GetRowHeight(0), 2 * 17 + 9) << "heights travel with their rows";
+    m_table->Undo();
+    EXPECT_EQ(Column(0), (QStringList{"c", "a\nA", "b"}));
+    EXPECT_EQ(m_table->GetRowHeight(1), 2 * 17 + 9);
+    EXPECT_EQ(m_table->m_nCurRow, 0);
+    EXPECT_FALSE(m_workbook->IsModified());
+    m_table->Redo();
+    EXPECT_EQ(Column(0), (QStringList{"a\nA", "b", "c"}));
+    EXPECT_EQ(m_table->m_nCurRow, 2);
+}
+
+TEST_F(TableUndoTest, UndoRestoresRowHeightsAndRowPositions)
+{
+    Load({{"a"}, {"b"}, {"c"}});
+    Edit(0, 1, QStringLiteral("1\n2\n3"));
+    EXPECT_EQ(m_table->GetRowTop(2), 60 + 26);
+    m_table->Undo();
+    EXPECT_EQ(m_table->GetRowTop(2), 26 + 26);
+    EXPECT_EQ(m_table->GetCell(0, 1).m_nHeight, 26);
+}
+
+TEST_F(TableUndoTest, NothingToUndoOrRedoDoesNothing)
+{
+    Load({{"a"}});
+    m_table->Undo();
+    m_table->Redo();
+    EXPECT_EQ(m_table->m_nOpeIndex, -1);
+    EXPECT_FALSE(m_workbook->IsModified());
+    m_table->ClearSelectedCells();
+    EXPECT_EQ(Text(0, 0), "");
+    m_table->DeselectAll(false);
+    m_table->ClearSelectedCells();
+    EXPECT_EQ(m_table->GetOpeCount(), 1);
+}
+
+} // namespace
