@@ -3,6 +3,7 @@
 #include "dialogs/fontcolordialog.h"
 #include "dialogs/linkdialog.h"
 #include "platform/settingskey.h"
+#include "table/tablectrl.h"
 
 namespace {
 
@@ -168,4 +169,20 @@ bool MakeTableTagText(int nCommand, const QString &strTagName, QString &strText,
         return false;
     strText = strOpen + strClose;
     return true;
+}
+
+void InsertTagInTable(CTableCtrl &table, int nCommand, const QString &strTagName,
+                      QWidget *pParent, const CWorkbook *pWorkbook)
+{
+    if (GetTagName(nCommand).isEmpty())
+        return;
+    QString strText;
+    if (MakeTableTagText(nCommand, strTagName, strText, pParent, pWorkbook))
+        table.SetSelectedCellsText(strText);
+}
+
+void InsertSpecialCharInTable(CTableCtrl &table, const QString &strText)
+{
+    if (!strText.isEmpty())
+        table.SetSelectedCellsText(strText);
 }

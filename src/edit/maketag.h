@@ -10,6 +10,7 @@
 
 #include <optional>
 
+class CTableCtrl;
 class CWorkbook;
 class QWidget;
 
@@ -59,3 +60,10 @@ QString PlaceTag(const QString &text, int nSelStart, int nSelEnd, const CTagSite
 // followed by the closing text. False when the dialog was cancelled.
 bool MakeTableTagText(int nCommand, const QString &strTagName, QString &strText,
                       QWidget *pParent = nullptr, const CWorkbook *pWorkbook = nullptr);
+
+// The table target of the commands: every selected cell's text becomes the tag's text or
+// the entity as one undoable table step. A cancelled dialog or a number without markup
+// changes nothing.
+void InsertTagInTable(CTableCtrl &table, int nCommand, const QString &strTagName,
+                      QWidget *pParent = nullptr, const CWorkbook *pWorkbook = nullptr);
+void InsertSpecialCharInTable(CTableCtrl &table, const QString &strText);
