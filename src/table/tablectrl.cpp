@@ -42,6 +42,7 @@ CTableCtrl::CTableCtrl(CWorkbook *pWorkbook, QWidget *parent)
     m_font = font();
     SetFontMetrics();
     MeasureHeaders();
+    InitInput();
 }
 
 CTableCtrl::~CTableCtrl() = default;
@@ -264,4 +265,13 @@ void CTableCtrl::ApplyPermutation(const std::vector<unsigned> &arrIndex, bool bF
     }
     m_arrRow = std::move(arrNew);
     m_rowTops.Permute(arrIndex, bForward);
+    // The current find match travels with its row, as the match lists do.
+    if (m_nFoundRow >= 0 && size_t(m_nFoundRow) < arrIndex.size()) {
+        if (bForward) {
+            const auto it = std::find(arrIndex.begin(), arrIndex.end(), unsigned(m_nFoundRow));
+            m_nFoundRow = int(it - arrIndex.begin());
+        } else {
+            m_nFoundRow = int(arrIndex[size_t(m_nFoundRow)]);
+        }
+    }
 }

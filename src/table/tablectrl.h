@@ -9,19 +9,25 @@
 #include "table/charwidthcache.h"
 #include "table/rowtops.h"
 
+#include <QBasicTimer>
 #include <QColor>
+#include <QCursor>
 #include <QFont>
 #include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <variant>
 #include <vector>
 
 class CWorkbook;
 class CChangedInfoArray;
+class QMenu;
+class QMimeData;
 class QPainter;
 class QScrollBar;
 
@@ -242,6 +248,81 @@ public:
     // Whether the cell has find matches, computing its list on first use (search source).
     bool CellMatches(int nRow, int nCol);
 
+    // --- Search and the item checks (tablectrl_search.cpp) ---
+    void ClearFind();
+    bool FindNext(bool bNext);
+    bool Replace(const QString &strReplace, bool bAll);
+    // pColumns[k] set: column k is examined (k below nCount).
+    bool FindBlankCell(const bool *pColumns, int nCount, bool bNext);
+    bool HasDuplicate(int nRow, int nCol, QString &strText) const;
+    bool FindDuplicateCell(int nCol, bool bNext, QString &strText);
+    bool FindSameText(int nCol, bool bNext, const QString &strText);
+
+    // --- Sorting (tablectrl_sort.cpp) ---
+    void Sort(int nCol, bool bAscending);
+    // -1 or 1, never 0: rows equal at every level keep their order in both directions.
+    int CompareRows(int iA, int iB, int nCol, bool bAscending) const;
+    void ShellSortRows(std::vector<unsigned> &arrIndex, int nCol, bool bAscending) const;
+
+    // --- Clipboard (tablectrl_clipboard.cpp) ---
+    // One pasted cell; after reading, row and column are relative to the block's first record.
+    struct CbData
+    {
+        int m_nRow = 0;
+        int m_nCol = 0;
+        QString m_strText;
+    };
+    // The records of a pasted block with its extents around the first record: rows from it
+    // downwards, columns to its left and to its right, each counting its own row or column.
+    struct CbDataArray
+    {
+        void RemoveAll();
+        int GetSize() const { return int(m_arr.size()); }
+        const CbData &GetAt(int nIndex) const { return *m_arr[size_t(nIndex)]; }
+
+        std::vector<std::unique_ptr<CbData>> m_arr;
+        int m_nRows = 0;
+        int m_nColsLeft = 0;
+        int m_nColsRight = 0;
+    };
+    enum class ExtendAnswer { Yes, No, Cancel };
+    using ExtendQuestion = std::function<ExtendAnswer()>;
+    // The private clipboard format: its bytes are exactly the block BuildClipboardData writes.
+    static QString ClipboardMimeType();
+    void Copy();
+    bool CanPaste() const;
+    void Paste();
+    // Without a buffer, the size the selection needs; otherwise writes it into pBuffer of
+    // nSize bytes. -1 when the block would not fit into 2 GB.
+    int BuildClipboardData(char *pBuffer, int nSize) const;
+    // Reads a block of the private format; never reads past nSize whatever it claims.
+    static void ParseClipboardData(const char *pData, qsizetype nSize, CbDataArray &arr);
+    // The text form: the selected cells' texts joined with CR LF CR LF.
+    QString BuildClipboardText() const;
+    // The two forms of the selection as the clipboard receives them; null without selection.
+    std::unique_ptr<QMimeData> MakeMimeData() const;
+    // Paste with given data instead of the clipboard's.
+    void PasteFrom(const QMimeData *pData);
+    // The question asked before a paste grows the table (message 5207); tests answer it.
+    void SetExtendQuestion(ExtendQuestion question) { m_extendQuestion = std::move(question); }
+
+    // --- Mouse and keyboard (tablectrl_input.cpp) ---
+    enum DragMode { DRAG_NONE = 0, DRAG_CELLS = 1, DRAG_ROWS = 2, DRAG_COLUMNS = 3, DRAG_ALL = 4 };
+    static constexpr int kAutoScrollTimer = 1;
+    // Only within the header row: the column whose right border lies under x, with its width.
+    bool HitTestColumnBorder(int x, int y, int &nCol, int &nWidth) const;
+    void UpdateDragRect(int x, int y);
+    int AutoScrollX(int x) const;
+    int AutoScrollY(int y) const;
+    // The Edit menu the main view shows on a right click; not owned.
+    void SetContextMenu(QMenu *pMenu);
+    // Where the context menu opens, in global coordinates: the given point, or for a menu
+    // opened from the keyboard the middle of the visible part of the current cell.
+    QPoint ContextMenuPoint(const QPoint &globalPos, bool bFromKeyboard) const;
+    // The column-sizing cursors, drawn at start: a column with a width, a column of width 0.
+    QCursor m_hCursorSize;
+    QCursor m_hCursorSizeZero;
+
     // --- State read and set by the main view, the search and the input code ---
     CWorkbook *m_pWorkbook;
     int m_nLineSpace = 4;
@@ -280,6 +361,20 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // Input (tablectrl_input.cpp).
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:
     using CRow = std::unique_ptr<CCellInfo[]>;
@@ -331,4 +426,25 @@ private:
     bool m_bVertBar = false;
     std::vector<std::unique_ptr<COpe>> m_arrOpe;
     std::unique_ptr<COpe> m_pOpe;
+
+    // Input (tablectrl_input.cpp).
+    void InitInput();
+    bool NavigationTarget(int nKey, Qt::KeyboardModifiers modifiers, int &nRow, int &nCol) const;
+    void SetSizingCursor(int nWidth);
+    void StartAutoScrollTimer(int nPeriod);
+    void StopAutoScrollTimer();
+    void EndMouseGestures();
+    QRect ImeCursorRect() const;
+    QBasicTimer m_autoScrollTimer;
+    QPointer<QMenu> m_pContextMenu;
+    // Where the pointer was last seen by a mouse event; the auto-scroll timer works there.
+    QPoint m_ptLastMouse;
+    bool m_bComposing = false;
+
+    // Search (tablectrl_search.cpp).
+    bool CurrentMatchInCurrentCell() const;
+    int FirstRowForCheck(int nCol, bool bNext) const;
+
+    // Clipboard (tablectrl_clipboard.cpp).
+    ExtendQuestion m_extendQuestion;
 };

@@ -1,9 +1,327 @@
-// Search in the table. Until the search lands, painting asks here and no cell has matches.
+// Search in the table: the match lists that painting highlights, moving from match to match
+// without wrapping around, replacing one match or all of them as one undo step, and the two
+// item checks (blank cells, texts that occur twice in a column). The raw cell text is
+// searched, markup included.
 #include "table/tablectrl.h"
+
+#include "text/textmatch.h"
+#include "workbook/duplicateindex.h"
+#include "workbook/workbook.h"
+
+#include <algorithm>
 
 bool CTableCtrl::CellMatches(int nRow, int nCol)
 {
-    Q_UNUSED(nRow);
-    Q_UNUSED(nCol);
+    if (m_strFind.isEmpty())
+        return false;
+    if (nRow < 0 || nRow >= GetRowCount() || nCol < 0 || nCol >= GetColumnCount() || nCol >= 32)
+        return false;
+    if (!(unsigned(m_nFindColumns) & (1u << nCol)))
+        return false;
+    std::unique_ptr<std::vector<unsigned>> &pMatches = m_arrRow[size_t(nRow)][nCol].m_pMatches;
+    if (!pMatches) {
+        pMatches = std::make_unique<std::vector<unsigned>>();
+        const QString &text = m_pWorkbook->GetQSet(nRow).GetText(nCol);
+        const int n = int(text.size());
+        const int m = int(m_strFind.size());
+        if (n >= m) {
+            int p = 0;
+            for (;;) {
+                const int s = FindMatch(text, p, m_strFind, m_bIgnoreCase, m_bWholeWord, true);
+                if (s < 0)
+                    break;
+                pMatches->push_back(unsigned(s));
+                pMatches->push_back(unsigned(s + m));
+                // Matches never overlap: the next one starts after this one ends.
+                if (s + m > n - m)
+                    break;
+                p = s + m;
+            }
+        }
+    }
+    return !pMatches->empty();
+}
+
+void CTableCtrl::ClearFind()
+{
+    m_strFind.clear();
+    m_nFoundRow = m_nFoundCol = m_nFoundMatch = -1;
+    const int nCols = GetColumnCount();
+    for (CRow &row : m_arrRow) {
+        for (int col = 0; col < nCols; ++col)
+            row[col].m_pMatches.reset();
+    }
+    update();
+}
+
+bool CTableCtrl::CurrentMatchInCurrentCell() const
+{
+    return m_nFoundRow >= 0 && m_nFoundRow == m_nCurRow && m_nFoundCol >= 0 &&
+           m_nFoundCol == m_nCurCol && m_nFoundMatch >= 0;
+}
+
+bool CTableCtrl::FindNext(bool bNext)
+{
+    const int nRows = GetRowCount();
+    const int nCols = GetColumnCount();
+    if (m_strFind.isEmpty() || nRows == 0 || nCols == 0)
+        return false;
+
+    // Where the walk starts and the bound that applies in the starting cell only.
+    int nStartRow = m_nCurRow;
+    int nStartCol = m_nCurCol;
+    int nStartBound = 0;
+    if (nStartCol < 0 || nStartCol >= nCols || nStartRow < 0) {
+        // No current cell: the whole table is searched from its start (or its end).
+        nStartRow = bNext ? 0 : nRows - 1;
+        nStartCol = bNext ? 0 : nCols - 1;
+        nStartBound = bNext ? 0 : int(GetCellText(nStartRow, nStartCol).size());
+    } else if (nStartRow >= nRows) {
+        // A current row left beyond the end by a deletion: nothing lies after it.
+        if (bNext)
+            return false;
+        nStartRow = nRows - 1;
+        nStartCol = nCols - 1;
+        nStartBound = int(GetCellText(nStartRow, nStartCol).size());
+    } else {
+        const int nLength = int(GetCellText(nStartRow, nStartCol).size());
+        nStartBound = bNext ? 0 : nLength;
+        if (CurrentMatchInCurrentCell()) {
+            CellMatches(nStartRow, nStartCol);
+            const std::vector<unsigned> *pList =
+                m_arrRow[size_t(nStartRow)][nStartCol].m_pMatches.get();
+            // A match index beyond the list means the text changed since it was found.
+            if (pList && size_t(m_nFoundMatch) * 2 < pList->size()) {
+                const int nStart = int((*pList)[size_t(m_nFoundMatch) * 2]);
+                nStartBound = bNext ? nStart + 1 : nStart;
+            }
+        }
+    }
+
+    int nFoundRow = -1, nFoundCol = -1, nFoundMatch = -1;
+    if (bNext) {
+        for (int row = nStartRow; row < nRows && nFoundRow < 0; ++row) {
+            for (int col = row == nStartRow ? nStartCol : 0; col < nCols; ++col) {
+                if (!CellMatches(row, col))
+                    continue;
+                const std::vector<unsigned> &list = *m_arrRow[size_t(row)][col].m_pMatches;
+                const int nBound = row == nStartRow && col == nStartCol ? nStartBound : 0;
+                for (size_t i = 0; i < list.size(); i += 2) {
+                    if (int(list[i]) >= nBound) {
+                        nFoundRow = row;
+                        nFoundCol = col;
+                        nFoundMatch = int(i / 2);
+                        break;
+                    }
+                }
+                if (nFoundRow >= 0)
+                    break;
+            }
+        }
+    } else {
+        for (int row = nStartRow; row >= 0 && nFoundRow < 0; --row) {
+            for (int col = row == nStartRow ? nStartCol : nCols - 1; col >= 0; --col) {
+                if (!CellMatches(row, col))
+                    continue;
+                const std::vector<unsigned> &list = *m_arrRow[size_t(row)][col].m_pMatches;
+                const bool bStart = row == nStartRow && col == nStartCol;
+                const int nBound = bStart ? nStartBound : int(GetCellText(row, col).size());
+                for (size_t i = list.size(); i >= 2; i -= 2) {
+                    if (int(list[i - 2]) < nBound) {
+                        nFoundRow = row;
+                        nFoundCol = col;
+                        nFoundMatch = int(i / 2) - 1;
+                        break;
+                    }
+                }
+                if (nFoundRow >= 0)
+                    break;
+            }
+        }
+    }
+    if (nFoundRow < 0)
+        return false;
+    InvalidateCell(m_nFoundRow, m_nFoundCol);
+    m_nFoundRow = nFoundRow;
+    m_nFoundCol = nFoundCol;
+    m_nFoundMatch = nFoundMatch;
+    MoveToCell(nFoundRow, nFoundCol);
+    return true;
+}
+
+bool CTableCtrl::Replace(const QString &strReplace, bool bAll)
+{
+    if (m_strFind.isEmpty() || GetRowCount() == 0 || m_strFind == strReplace)
+        return false;
+    bool bTextChanged = false;
+    {
+        COpeScope scope(*this, OPE_MODIFY);
+        int nTopOffset = 0;
+        const int nTopRow = TopRow(nTopOffset);
+        bool bHeightChanged = false;
+        if (bAll) {
+            const int nCols = GetColumnCount();
+            for (int row = 0; row < GetRowCount(); ++row) {
+                for (int col = 0; col < nCols; ++col) {
+                    if (!CellMatches(row, col))
+                        continue;
+                    // From the last match to the first, so that the earlier offsets stay
+                    // valid; the cell gets its final text in one change.
+                    auto &pMatches = m_arrRow[size_t(row)][col].m_pMatches;
+                    QString text = GetCellText(row, col);
+                    for (size_t i = pMatches->size(); i >= 2; i -= 2) {
+                        const int nStart = int((*pMatches)[i - 2]);
+                        text.replace(nStart, int((*pMatches)[i - 1]) - nStart, strReplace);
+                    }
+                    bTextChanged |= SetCellText(row, col, text, false, bHeightChanged);
+                    pMatches.reset();
+                }
+            }
+            if (bHeightChanged)
+                RelayoutAfterHeightChange(nTopRow, nTopOffset);
+            InvalidateCell(m_nFoundRow, m_nFoundCol);
+            m_nFoundRow = m_nFoundCol = m_nFoundMatch = -1;
+        } else {
+            bool bInCell = false;
+            if (CurrentMatchInCurrentCell() && CellMatches(m_nCurRow, m_nCurCol)) {
+                const auto &list = *m_arrRow[size_t(m_nCurRow)][m_nCurCol].m_pMatches;
+                bInCell = size_t(m_nFoundMatch) * 2 < list.size();
+            }
+            if (bInCell)
+                EnsureVisible(m_nCurRow, m_nCurCol);
+            else if (!FindNext(true))
+                return false;
+            const int nRow = m_nFoundRow;
+            const int nCol = m_nFoundCol;
+            const auto &list = *m_arrRow[size_t(nRow)][nCol].m_pMatches;
+            const int nStart = int(list[size_t(m_nFoundMatch) * 2]);
+            const int nEnd = int(list[size_t(m_nFoundMatch) * 2 + 1]);
+            QString text = GetCellText(nRow, nCol);
+            text.replace(nStart, nEnd - nStart, strReplace);
+            if (SetCellText(nRow, nCol, text, true, bHeightChanged)) {
+                bTextChanged = true;
+                // A single replace does not move on: the match that follows in the cell now
+                // has the same index and is the current match.
+                if (CellMatches(nRow, nCol)) {
+                    const int nPairs = int(m_arrRow[size_t(nRow)][nCol].m_pMatches->size() / 2);
+                    m_nFoundMatch = std::min(m_nFoundMatch, nPairs - 1);
+                } else {
+                    m_nFoundRow = m_nFoundCol = m_nFoundMatch = -1;
+                }
+            }
+            if (bHeightChanged)
+                RelayoutAfterHeightChange(nTopRow, nTopOffset);
+        }
+        if (bTextChanged)
+            NotifyParent(TBLN_TEXTCHANGE);
+    }
+    return bTextChanged;
+}
+
+bool CTableCtrl::FindBlankCell(const bool *pColumns, int nCount, bool bNext)
+{
+    const int nRows = GetRowCount();
+    const int nCols = GetColumnCount();
+    if (nRows == 0 || nCols == 0 || !pColumns)
+        return false;
+    // The current cell itself is never examined; without one the whole table is.
+    int nRow, nCol;
+    if (m_nCurRow < 0 || m_nCurCol < 0 || m_nCurCol >= nCols) {
+        nRow = bNext ? 0 : nRows - 1;
+        nCol = bNext ? 0 : nCols - 1;
+    } else if (m_nCurRow >= nRows) {
+        if (bNext)
+            return false;
+        nRow = nRows - 1;
+        nCol = nCols - 1;
+    } else {
+        nRow = m_nCurRow;
+        nCol = m_nCurCol + (bNext ? 1 : -1);
+    }
+    auto examined = [&](int col) { return col < nCount && pColumns[col]; };
+    if (bNext) {
+        for (int row = nRow; row < nRows; ++row) {
+            for (int col = row == nRow ? nCol : 0; col < nCols; ++col) {
+                if (examined(col) && GetCellText(row, col).isEmpty()) {
+                    MoveToCell(row, col);
+                    return true;
+                }
+            }
+        }
+    } else {
+        for (int row = nRow; row >= 0; --row) {
+            for (int col = row == nRow ? nCol : nCols - 1; col >= 0; --col) {
+                if (examined(col) && GetCellText(row, col).isEmpty()) {
+                    MoveToCell(row, col);
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+bool CTableCtrl::HasDuplicate(int nRow, int nCol, QString &strText) const
+{
+    if (nRow < 0 || nRow >= GetRowCount())
+        return false;
+    const QString text = GetCellText(nRow, nCol);
+    if (text.isEmpty())
+        return false;
+    const QString key = FoldForEquality(text);
+    for (int row = 0; row < GetRowCount(); ++row) {
+        if (row == nRow)
+            continue;
+        const QString &other = m_pWorkbook->GetQSet(row).GetText(nCol);
+        if (!other.isEmpty() && FoldForEquality(other) == key) {
+            strText = text;
+            return true;
+        }
+    }
+    return false;
+}
+
+int CTableCtrl::FirstRowForCheck(int nCol, bool bNext) const
+{
+    // The current cell's own row is examined again only for another column. Without a
+    // current cell the next check starts at row 0 and the previous one finds nothing.
+    if (m_nCurRow < 0)
+        return bNext ? 0 : -1;
+    const int nRow = nCol == m_nCurCol ? m_nCurRow + (bNext ? 1 : -1) : m_nCurRow;
+    return bNext ? nRow : std::min(nRow, GetRowCount() - 1);
+}
+
+bool CTableCtrl::FindDuplicateCell(int nCol, bool bNext, QString &strText)
+{
+    const int nRows = GetRowCount();
+    if (nRows == 0 || nCol < 0 || nCol >= GetColumnCount())
+        return false;
+    // The texts of the column are grouped once, so each row's test is a look-up instead of
+    // a comparison with every other row.
+    const CDuplicateIndex index(*m_pWorkbook, nCol);
+    const int nStep = bNext ? 1 : -1;
+    for (int row = FirstRowForCheck(nCol, bNext); row >= 0 && row < nRows; row += nStep) {
+        if (index.HasDuplicate(row)) {
+            strText = GetCellText(row, nCol);
+            MoveToCell(row, nCol);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CTableCtrl::FindSameText(int nCol, bool bNext, const QString &strText)
+{
+    const int nRows = GetRowCount();
+    if (nRows == 0 || nCol < 0 || nCol >= GetColumnCount())
+        return false;
+    const QString key = FoldForEquality(strText);
+    const int nStep = bNext ? 1 : -1;
+    for (int row = FirstRowForCheck(nCol, bNext); row >= 0 && row < nRows; row += nStep) {
+        if (FoldForEquality(m_pWorkbook->GetQSet(row).GetText(nCol)) == key) {
+            MoveToCell(row, nCol);
+            return true;
+        }
+    }
     return false;
 }
