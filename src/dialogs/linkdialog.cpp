@@ -152,8 +152,8 @@ void CLinkDialog::OnBrowse()
     if (strChosen.isEmpty())
         return;
     // A file inside a zip workbook's folder is linked by its path inside the archive.
-    if (m_pWorkbook && m_pWorkbook->IsZip() && !strBase.isEmpty()
-        && PathStartsWithFolder(strChosen, strBase))
+    if (m_pWorkbook && m_pWorkbook->IsZip() && !strBase.isEmpty() &&
+        PathStartsWithFolder(strChosen, strBase))
         strChosen = strChosen.mid(strBase.size());
     m_cbUrl->setEditText(SlashesOnly(strChosen));
 }

@@ -37,7 +37,7 @@ public:
 
     QComboBox *m_cbUrl = nullptr;
     QStringList m_arUrlHistory; // newest first
-    QString m_strUrl; // in: the initial value; out: the value chosen
+    QString m_strUrl;           // in: the initial value; out: the value chosen
     bool m_bAnchor;
 
     // Shows the file-open dialog (an existing file must be chosen) starting at the initial

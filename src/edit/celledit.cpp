@@ -77,6 +77,24 @@ void CCellEdit::SetSel(int nAnchor, int nCaret)
     ensureCursorVisible();
 }
 
+QString CCellEdit::GetSelText() const
+{
+    int nStart = 0;
+    int nEnd = 0;
+    GetSel(nStart, nEnd);
+    return GetText().mid(nStart, nEnd - nStart);
+}
+
+void CCellEdit::SetFormatMargins(int nLeft, int nTop, int nRight, int nBottom)
+{
+    // These margins replace the document's own, and the band around the text is painted
+    // like the text's background.
+    document()->setDocumentMargin(0);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Base);
+    setViewportMargins(nLeft, nTop, nRight, nBottom);
+}
+
 void CCellEdit::ReplaceSel(const QString &text)
 {
     textCursor().insertText(ToWidgetText(text));
@@ -129,7 +147,7 @@ void CCellEdit::SaveStatus()
     if (m_nStatus >= 0 && status.m_strText == m_arStatus[size_t(m_nStatus)].m_strText)
         return;
     GetSel(status.m_nStart, status.m_nEnd);
-    m_arStatus.resize(size_t(m_nStatus + 1)); // drops the redo branch
+    m_arStatus.erase(m_arStatus.begin() + (m_nStatus + 1), m_arStatus.end()); // the redo branch
     m_arStatus.push_back(std::move(status));
     m_nStatus = int(m_arStatus.size()) - 1;
 }
@@ -144,7 +162,7 @@ bool CCellEdit::UndoStatus()
 {
     if (m_nStatus < 1)
         return false;
-    const CStatus &status = m_arStatus[size_t(m_nStatus - 1)];
+    const CStatus &status = m_arStatus[size_t(m_nStatus) - 1];
     m_bSaveStatus = false;
     setPlainText(ToWidgetText(status.m_strText));
     SetSel(status.m_nStart, status.m_nEnd);
@@ -157,7 +175,7 @@ bool CCellEdit::RedoStatus()
 {
     if (m_nStatus >= int(m_arStatus.size()) - 1)
         return false;
-    const CStatus &status = m_arStatus[size_t(m_nStatus + 1)];
+    const CStatus &status = m_arStatus[size_t(m_nStatus) + 1];
     m_bSaveStatus = false;
     setPlainText(ToWidgetText(status.m_strText));
     SetSel(status.m_nStart, status.m_nEnd);

@@ -21,7 +21,7 @@ public:
     struct CStatus
     {
         QString m_strText; // the whole text, CR LF line breaks
-        int m_nStart = 0; // selection at the time the snapshot was taken
+        int m_nStart = 0;  // selection at the time the snapshot was taken
         int m_nEnd = 0;
     };
 
@@ -38,6 +38,8 @@ public:
     void GetSel(int &nStart, int &nEnd) const;
     // Selects from nAnchor to nCaret (the caret ends at nCaret) and scrolls it into view.
     void SetSel(int nAnchor, int nCaret);
+    // The selected text in pane form.
+    QString GetSelText() const;
     // Replaces the selection by text as one user change (recorded as one snapshot).
     void ReplaceSel(const QString &text);
     // The Delete command: with an empty selection that is not at the end of the text, the
@@ -46,6 +48,8 @@ public:
 
     // Read-only keeps the caret and keyboard selection but refuses every change by the user.
     void SetReadOnly(bool bReadOnly);
+    // Moves the text in from the pane's edges (the formatting rectangle inside the frame).
+    void SetFormatMargins(int nLeft, int nTop, int nRight, int nBottom);
 
     // Snapshot history replacing the widget's own undo.
     void SaveStatus();

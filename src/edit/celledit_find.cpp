@@ -3,8 +3,7 @@
 
 #include "text/textmatch.h"
 
-bool CCellEdit::FindText(const QString &strFind, bool bIgnoreCase, bool bWholeWord,
-                         bool bForward)
+bool CCellEdit::FindText(const QString &strFind, bool bIgnoreCase, bool bWholeWord, bool bForward)
 {
     int nStart = 0;
     int nEnd = 0;

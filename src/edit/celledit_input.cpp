@@ -45,8 +45,8 @@ bool CCellEdit::HandleWordKey(QKeyEvent *e)
         int nCaret = 0;
         GetAnchorAndCaret(nAnchor, nCaret);
         const QString text = GetText();
-        const int nNew = key == Qt::Key_Left ? PrevWordBreak(text, nCaret)
-                                             : NextWordBreak(text, nCaret);
+        const int nNew =
+            key == Qt::Key_Left ? PrevWordBreak(text, nCaret) : NextWordBreak(text, nCaret);
         SetSel(bShift ? nAnchor : nNew, nNew);
         return true;
     }
@@ -124,8 +124,8 @@ void CCellEdit::contextMenuEvent(QContextMenuEvent *e)
     if (!m_fnContextMenu)
         return;
     const QPoint globalPos = e->reason() == QContextMenuEvent::Keyboard
-        ? viewport()->mapToGlobal(QPoint(0, 0))
-        : e->globalPos();
+                                 ? viewport()->mapToGlobal(QPoint(0, 0))
+                                 : e->globalPos();
     m_fnContextMenu(globalPos);
 }
 

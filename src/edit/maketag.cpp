@@ -16,12 +16,10 @@ struct CTagEntry
 };
 
 const CTagEntry kTags[] = {
-    {32780, u"b"},     {32781, u"i"},   {32782, u"u"},          {32783, u"big"},
-    {32784, u"small"}, {32785, u"sup"}, {32786, u"sub"},        {32787, u"font"},
-    {32790, u"blockquote"},            {32791, u"a"},          {32792, u"img"},
-    {32800, u"h1"},    {32801, u"h2"},  {32802, u"h3"},         {32803, u"h4"},
-    {32804, u"h5"},    {32805, u"h6"},  {32806, u"p"},          {32807, u"div"},
-    {32808, u"br"},
+    {32780, u"b"},   {32781, u"i"},   {32782, u"u"},    {32783, u"big"},        {32784, u"small"},
+    {32785, u"sup"}, {32786, u"sub"}, {32787, u"font"}, {32790, u"blockquote"}, {32791, u"a"},
+    {32792, u"img"}, {32800, u"h1"},  {32801, u"h2"},   {32802, u"h3"},         {32803, u"h4"},
+    {32804, u"h5"},  {32805, u"h6"},  {32806, u"p"},    {32807, u"div"},        {32808, u"br"},
 };
 
 const CTagEntry kSpecialChars[] = {
@@ -41,10 +39,14 @@ QString Lookup(const auto &table, int nCommand)
 QString AttributeOf(int nCommand)
 {
     switch (nCommand) {
-    case TagCommand::FontColor: return QStringLiteral("color");
-    case TagCommand::Hyperlink: return QStringLiteral("href");
-    case TagCommand::Image: return QStringLiteral("src");
-    default: return {};
+    case TagCommand::FontColor:
+        return QStringLiteral("color");
+    case TagCommand::Hyperlink:
+        return QStringLiteral("href");
+    case TagCommand::Image:
+        return QStringLiteral("src");
+    default:
+        return {};
     }
 }
 
@@ -122,8 +124,8 @@ CTagSite FindTagSite(const QString &text, int nSelStart, int nSelEnd, int nComma
         site.m_open = FindOpenTag(text, around.m_nStart, around.m_strName);
     }
     const QString attribute = AttributeOf(nCommand);
-    if (!attribute.isEmpty() && !site.m_open.m_strName.isEmpty()
-        && EqualsNoCaseAscii(around.m_strName, strTagName)) {
+    if (!attribute.isEmpty() && !site.m_open.m_strName.isEmpty() &&
+        EqualsNoCaseAscii(around.m_strName, strTagName)) {
         const QString tagText =
             text.mid(site.m_open.m_nStart, site.m_open.m_nEnd - site.m_open.m_nStart);
         site.m_preset = FindAttribute(tagText, attribute).m_strValue;
@@ -160,8 +162,8 @@ QString PlaceTag(const QString &text, int nSelStart, int nSelEnd, const CTagSite
     return result;
 }
 
-bool MakeTableTagText(int nCommand, const QString &strTagName, QString &strText,
-                      QWidget *pParent, const CWorkbook *pWorkbook)
+bool MakeTableTagText(int nCommand, const QString &strTagName, QString &strText, QWidget *pParent,
+                      const CWorkbook *pWorkbook)
 {
     QString strOpen;
     QString strClose;
@@ -171,8 +173,8 @@ bool MakeTableTagText(int nCommand, const QString &strTagName, QString &strText,
     return true;
 }
 
-void InsertTagInTable(CTableCtrl &table, int nCommand, const QString &strTagName,
-                      QWidget *pParent, const CWorkbook *pWorkbook)
+void InsertTagInTable(CTableCtrl &table, int nCommand, const QString &strTagName, QWidget *pParent,
+                      const CWorkbook *pWorkbook)
 {
     if (GetTagName(nCommand).isEmpty())
         return;

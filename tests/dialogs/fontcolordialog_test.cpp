@@ -3,9 +3,9 @@
 #include "platform/strings.h"
 
 #include <QComboBox>
-#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSlider>
 #include <QTest>
 
@@ -38,12 +38,17 @@ TEST(FontColorText, NamesAndHexTextsGiveComponents)
         bool ok;
         RGB rgb;
     } cases[] = {
-        {u"Navy", true, {0, 0, 128}},      {u"FUCHSIA", true, {255, 0, 255}},
-        {u"#ff8000", true, {255, 128, 0}}, {u"#123456xyz", true, {0x12, 0x34, 0x56}},
+        {u"Navy", true, {0, 0, 128}},
+        {u"FUCHSIA", true, {255, 0, 255}},
+        {u"#ff8000", true, {255, 128, 0}},
+        {u"#123456xyz", true, {0x12, 0x34, 0x56}},
         {u"#AbCdEf", true, {0xAB, 0xCD, 0xEF}},
-        {u"#12345", false, {}},            {u"purple2", false, {}},
-        {u"#12345g", false, {}},           {u"123456", false, {}},
-        {u"", false, {}},                  {u" red", false, {}},
+        {u"#12345", false, {}},
+        {u"purple2", false, {}},
+        {u"#12345g", false, {}},
+        {u"123456", false, {}},
+        {u"", false, {}},
+        {u" red", false, {}},
         {u"#１２３４５６", false, {}}, // full-width digits are not hexadecimal
     };
     for (const auto &c : cases) {
@@ -71,9 +76,9 @@ TEST(FontColorText, EveryNameOfTheListIsUnderstood)
 TEST(FontColorDialog, ListHoldsTheSixteenNamesInOrder)
 {
     CFontColorDialog dlg{QString()};
-    const char *expected[] = {"black", "gray",  "silver", "white", "maroon", "red",
-                              "purple", "fuchsia", "green", "lime", "olive", "yellow",
-                              "navy",  "blue",  "teal",   "aqua"};
+    const char *expected[] = {"black",  "gray",    "silver", "white", "maroon", "red",
+                              "purple", "fuchsia", "green",  "lime",  "olive",  "yellow",
+                              "navy",   "blue",    "teal",   "aqua"};
     ASSERT_EQ(dlg.m_cbColor->count(), 16);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(dlg.m_cbColor->itemText(i), QString::fromLatin1(expected[i]));
@@ -141,8 +146,8 @@ TEST(FontColorDialog, ChoosingAListItemTakesItsColour)
     CFontColorDialog dlg(QStringLiteral("black"));
     dlg.show();
     dlg.m_cbColor->setFocus();
-    dlg.m_cbColor->setCurrentIndex(4); // maroon
-    EXPECT_EQ(Sliders(dlg), (RGB{0, 0, 0})); // only the user's choice counts
+    dlg.m_cbColor->setCurrentIndex(4);            // maroon
+    EXPECT_EQ(Sliders(dlg), (RGB{0, 0, 0}));      // only the user's choice counts
     QTest::keyClick(dlg.m_cbColor, Qt::Key_Down); // the item after maroon
     EXPECT_EQ(dlg.m_cbColor->currentText(), QStringLiteral("red"));
     EXPECT_EQ(Sliders(dlg), (RGB{255, 0, 0}));

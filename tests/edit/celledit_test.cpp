@@ -166,7 +166,7 @@ TEST_F(CellEditTest, SelectionPositionsCountCrLfAsTwo)
     m_edit->SetSel(1, 5);
     EXPECT_EQ(Sel(), P(1, 5));
     EXPECT_EQ(m_edit->textCursor().selectedText().size(), 3); // "b", the break, "c"
-    m_edit->SetSel(5, 1); // caret at the start
+    m_edit->SetSel(5, 1);                                     // caret at the start
     EXPECT_EQ(Sel(), P(1, 5));
     EXPECT_EQ(m_edit->textCursor().position(), 1);
 }
@@ -240,10 +240,10 @@ TEST_F(CellEditTest, ShiftDelDeletesTheWholeLineWithItsBreak)
         int nCaret;
         const char16_t *result;
     } cases[] = {
-        {4, u"a\r\nc"}, // after "b" on the middle line
-        {3, u"a\r\nc"}, // before "b"
+        {4, u"a\r\nc"},     // after "b" on the middle line
+        {3, u"a\r\nc"},     // before "b"
         {7, u"a\r\nb\r\n"}, // end of the last line
-        {0, u"b\r\nc"}, // first line
+        {0, u"b\r\nc"},     // first line
     };
     for (const auto &c : cases) {
         m_edit->SetText(QStringLiteral("a\r\nb\r\nc"));
@@ -317,10 +317,10 @@ TEST_F(CellEditTest, DoubleClickSelectsTheRunOfTheCharacterAfterTheCaret)
         int nClick; // the pane position the click lands on
         P expected;
     } cases[] = {
-        {u"abc def", 5, {4, 7}}, // inside "def"
-        {u"abc def", 7, {4, 7}}, // after the last character of the text
+        {u"abc def", 5, {4, 7}},   // inside "def"
+        {u"abc def", 7, {4, 7}},   // after the last character of the text
         {u"abc   def", 4, {3, 6}}, // a run of spaces
-        {u"ab\r\ncd", 2, {2, 4}}, // a line end selects the line break
+        {u"ab\r\ncd", 2, {2, 4}},  // a line end selects the line break
         {u"日本語abc", 1, {0, 3}},
     };
     for (const auto &c : cases) {
@@ -371,13 +371,16 @@ TEST_F(CellEditTest, ReplaceOneTakesTheSelectedMatchOrTheNextOne)
 {
     m_edit->SetText(QStringLiteral("ab ab ab"));
     m_edit->SetSel(3, 5);
-    ASSERT_TRUE(m_edit->ReplaceText(QStringLiteral("ab"), false, false, QStringLiteral("X"), false));
+    ASSERT_TRUE(
+        m_edit->ReplaceText(QStringLiteral("ab"), false, false, QStringLiteral("X"), false));
     EXPECT_EQ(m_edit->GetText(), QStringLiteral("ab X ab"));
     EXPECT_EQ(Sel(), P(4, 4));
-    ASSERT_TRUE(m_edit->ReplaceText(QStringLiteral("ab"), false, false, QStringLiteral("YY"), false));
+    ASSERT_TRUE(
+        m_edit->ReplaceText(QStringLiteral("ab"), false, false, QStringLiteral("YY"), false));
     EXPECT_EQ(m_edit->GetText(), QStringLiteral("ab X YY"));
     EXPECT_EQ(Sel(), P(7, 7));
-    EXPECT_FALSE(m_edit->ReplaceText(QStringLiteral("ab"), false, false, QStringLiteral("Z"), false));
+    EXPECT_FALSE(
+        m_edit->ReplaceText(QStringLiteral("ab"), false, false, QStringLiteral("Z"), false));
     EXPECT_EQ(m_edit->GetText(), QStringLiteral("ab X YY"));
     EXPECT_EQ(m_edit->GetStatusCount(), 3);
     ASSERT_TRUE(m_edit->UndoStatus());
@@ -457,4 +460,24 @@ TEST_F(CellEditTest, RightButtonTakesTheFocus)
     QTest::mousePress(m_edit->viewport(), Qt::RightButton, {}, QPoint(10, 10));
     EXPECT_TRUE(m_edit->hasFocus());
     QTest::mouseRelease(m_edit->viewport(), Qt::RightButton, {}, QPoint(10, 10));
+}
+
+TEST_F(CellEditTest, SelectedTextIsInPaneForm)
+{
+    m_edit->SetText(QStringLiteral("ab\r\ncd"));
+    m_edit->SetSel(1, 5);
+    EXPECT_EQ(m_edit->GetSelText(), QStringLiteral("b\r\nc"));
+    m_edit->SetSel(2, 2);
+    EXPECT_TRUE(m_edit->GetSelText().isEmpty());
+}
+
+TEST_F(CellEditTest, FormatMarginsMoveTheTextInFromTheEdges)
+{
+    const QRect before = m_edit->viewport()->geometry();
+    m_edit->SetFormatMargins(3, 3, 3, 1);
+    const QRect after = m_edit->viewport()->geometry();
+    EXPECT_EQ(after.left(), before.left() + 3);
+    EXPECT_EQ(after.top(), before.top() + 3);
+    EXPECT_EQ(after.right(), before.right() - 3);
+    EXPECT_EQ(after.bottom(), before.bottom() - 1);
 }

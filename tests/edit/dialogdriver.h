@@ -11,8 +11,7 @@
 
 #include <functional>
 
-template <class Dialog>
-void AnswerNextDialog(std::function<void(Dialog *)> fn)
+template <class Dialog> void AnswerNextDialog(std::function<void(Dialog *)> fn)
 {
     auto *timer = new QTimer;
     timer->setInterval(5);

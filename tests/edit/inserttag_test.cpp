@@ -125,8 +125,8 @@ TEST(TagCommands, PlainTagsNeedNoDialogAndBreakLineHasNoClosingText)
     ASSERT_TRUE(MakeTag(kHeading3, QStringLiteral("h3"), std::nullopt, strOpen, strClose));
     EXPECT_EQ(strOpen, QStringLiteral("<h3>"));
     EXPECT_EQ(strClose, QStringLiteral("</h3>"));
-    ASSERT_TRUE(MakeTag(TagCommand::BreakLine, QStringLiteral("br"), std::nullopt, strOpen,
-                        strClose));
+    ASSERT_TRUE(
+        MakeTag(TagCommand::BreakLine, QStringLiteral("br"), std::nullopt, strOpen, strClose));
     EXPECT_EQ(strOpen, QStringLiteral("<br>"));
     EXPECT_TRUE(strClose.isEmpty());
 }
@@ -142,11 +142,11 @@ TEST_F(InsertTagTest, PlainTagsWrapTheSelectionOrReplaceTheTagAtTheCaret)
     } cases[] = {
         {u"abc", 1, 2, TagCommand::Bold, u"a<b>b</b>c", 4},
         {u"", 0, 0, kItalic, u"<i></i>", 3},
-        {u"x<i>y</i>z", 2, 2, TagCommand::Bold, u"x<b>y</b>z", 4}, // between "<" and "i"
-        {u"x<i>y</i>z", 7, 7, kUnderline, u"x<u>y</u>z", 4}, // inside "</i>"
+        {u"x<i>y</i>z", 2, 2, TagCommand::Bold, u"x<b>y</b>z", 4},         // between "<" and "i"
+        {u"x<i>y</i>z", 7, 7, kUnderline, u"x<u>y</u>z", 4},               // inside "</i>"
         {u"<B class=\"k\">t</B>", 3, 3, TagCommand::Bold, u"<b>t</b>", 3}, // attribute dropped
-        {u"<p>abc", 1, 1, TagCommand::Bold, u"<b></b>abc", 3}, // no partner
-        {u"abc</i>", 5, 5, TagCommand::Bold, u"abc<b></b>", 6}, // lone closing tag
+        {u"<p>abc", 1, 1, TagCommand::Bold, u"<b></b>abc", 3},             // no partner
+        {u"abc</i>", 5, 5, TagCommand::Bold, u"abc<b></b>", 6},            // lone closing tag
         {u"<b><i>t</b></i>", 1, 1, TagCommand::Bold, u"<b></b><i>t</b></i>", 3}, // mismatch
         {u"<b>", 0, 3, kItalic, u"<i><b></i>", 3}, // a whole tag selected is wrapped
         {u"<b>", 3, 0, kItalic, u"<i><b></i>", 3}, // whichever end the caret is at

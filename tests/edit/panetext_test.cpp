@@ -25,8 +25,10 @@ TEST(PaneText, PositionsMapBothWaysAroundCrLf)
     const QString widget = ToWidgetText(pane);
     ASSERT_EQ(widget, QStringLiteral("ab\nc\n\nd"));
     // pane position -> widget position, for every position that is not inside a pair
-    const struct { int pane, widget; } cases[] = {{0, 0}, {2, 2}, {4, 3}, {5, 4}, {7, 5},
-                                                   {9, 6}, {10, 7}};
+    const struct
+    {
+        int pane, widget;
+    } cases[] = {{0, 0}, {2, 2}, {4, 3}, {5, 4}, {7, 5}, {9, 6}, {10, 7}};
     for (const auto &c : cases) {
         EXPECT_EQ(ToWidgetPos(pane, c.pane), c.widget) << c.pane;
         EXPECT_EQ(ToPanePos(widget, c.widget), c.pane) << c.widget;
