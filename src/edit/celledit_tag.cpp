@@ -5,7 +5,9 @@
 
 void CCellEdit::InsertTag(int nCommand, const QString &strTagName)
 {
-    if (GetTagName(nCommand).isEmpty())
+    // The commands are disabled while the pane is read-only; one that arrives anyway does
+    // nothing.
+    if (isReadOnly() || GetTagName(nCommand).isEmpty())
         return;
     int nSelStart = 0;
     int nSelEnd = 0;
@@ -25,6 +27,8 @@ void CCellEdit::InsertTag(int nCommand, const QString &strTagName)
 
 void CCellEdit::InsertSpecialChar(const QString &strText)
 {
+    if (isReadOnly())
+        return;
     int nSelStart = 0;
     int nSelEnd = 0;
     GetSel(nSelStart, nSelEnd);

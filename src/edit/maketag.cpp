@@ -176,7 +176,8 @@ bool MakeTableTagText(int nCommand, const QString &strTagName, QString &strText,
 void InsertTagInTable(CTableCtrl &table, int nCommand, const QString &strTagName, QWidget *pParent,
                       const CWorkbook *pWorkbook)
 {
-    if (GetTagName(nCommand).isEmpty())
+    // Disabled for a read-only workbook; a command that arrives anyway does nothing.
+    if (g_bReadOnly || GetTagName(nCommand).isEmpty())
         return;
     QString strText;
     if (MakeTableTagText(nCommand, strTagName, strText, pParent, pWorkbook))
@@ -185,6 +186,6 @@ void InsertTagInTable(CTableCtrl &table, int nCommand, const QString &strTagName
 
 void InsertSpecialCharInTable(CTableCtrl &table, const QString &strText)
 {
-    if (!strText.isEmpty())
+    if (!g_bReadOnly && !strText.isEmpty())
         table.SetSelectedCellsText(strText);
 }

@@ -481,3 +481,55 @@ TEST_F(CellEditTest, FormatMarginsMoveTheTextInFromTheEdges)
     EXPECT_EQ(after.right(), before.right() - 3);
     EXPECT_EQ(after.bottom(), before.bottom() - 1);
 }
+
+TEST_F(CellEditTest, PastedCrLfTextKeepsOneBreakPerLineBreak)
+{
+    m_edit->SetText(QStringLiteral("xy"));
+    m_edit->SetSel(1, 1);
+    QApplication::clipboard()->setText(QStringLiteral("a\r\nb\nc\rd"));
+    m_edit->paste();
+    EXPECT_EQ(m_edit->GetText(), QStringLiteral("xa\r\nb\r\nc\r\ndy"));
+    EXPECT_EQ(Sel(), P(11, 11));
+    EXPECT_EQ(m_edit->GetStatusCount(), 2); // one paste, one snapshot
+}
+
+TEST_F(CellEditTest, ReadOnlyPaneKeepsItsTextOnCutKeysAndTagInsertion)
+{
+    m_edit->SetText(QStringLiteral("abc"));
+    m_edit->SetReadOnly(true);
+    m_edit->SetSel(0, 2);
+    Key(Qt::Key_Delete, Qt::ShiftModifier);
+    Key(Qt::Key_X, Qt::ControlModifier);
+    m_edit->InsertTag(32780, QStringLiteral("b"));
+    m_edit->InsertSpecialChar(QStringLiteral("&amp;"));
+    EXPECT_EQ(m_edit->GetText(), QStringLiteral("abc"));
+    EXPECT_EQ(m_edit->GetStatusCount(), 1);
+}
+
+TEST_F(CellEditTest, SelectionStaysVisibleWithoutTheFocus)
+{
+    m_edit->SetText(QStringLiteral("WWWWWWWW"));
+    m_edit->SetSel(0, 8);
+    QWidget other;
+    other.setFocusPolicy(Qt::StrongFocus);
+    other.show();
+    other.setFocus();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_FALSE(m_edit->hasFocus());
+    const QColor highlight = m_edit->palette().color(QPalette::Inactive, QPalette::Highlight);
+    ASSERT_NE(highlight, m_edit->palette().color(QPalette::Inactive, QPalette::Base));
+    // The selected line is painted with the highlight: count its pixels in that colour.
+    auto highlighted = [&] {
+        const QImage image = m_edit->viewport()->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixelColor(x, y).rgb() == highlight.rgb();
+        }
+        return n;
+    };
+    const int nSelected = highlighted();
+    m_edit->SetSel(0, 0);
+    EXPECT_GT(nSelected, highlighted() + 50);
+}

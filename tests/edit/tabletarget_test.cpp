@@ -71,3 +71,15 @@ TEST_F(TableTargetTest, CancelOrANumberWithoutATagChangesNothing)
     EXPECT_EQ(m_table->GetCellText(0, 0), QStringLiteral("one"));
     EXPECT_EQ(m_table->GetOpeCount(), nOpes);
 }
+
+TEST_F(TableTargetTest, ReadOnlyWorkbookIgnoresTheCommands)
+{
+    m_table->LoadRows(0, 0, true);
+    m_table->SelectRange(0, 0, 1, 0, 0, false);
+    ASSERT_TRUE(g_bReadOnly);
+    InsertTagInTable(*m_table, TagCommand::Bold, QStringLiteral("b"));
+    InsertSpecialCharInTable(*m_table, QStringLiteral("&lt;"));
+    m_table->LoadRows(0, 0, false);
+    EXPECT_EQ(m_table->GetCellText(0, 0), QStringLiteral("one"));
+    EXPECT_EQ(m_table->GetCellText(1, 0), QStringLiteral("two"));
+}
