@@ -90,9 +90,17 @@ constexpr int kMaxQSetCount = 524287;
 // Every line break (CR LF, CR or LF) of a cell as "<br>".
 QString LineBreaksToBr(const QString &text);
 
-// Splits decoded body text into question sets as the reader does; exposed for measuring.
-void ParseWorkbookText(QString text, std::vector<std::unique_ptr<CQSet>> &arrQSet);
+// The reader's steps on the decoded body: the text without byte order mark, comments and
+// head block, and the bookmarks read from it; then its lines as question sets.
+struct CWorkbookText
+{
+    QString m_strText;
+    std::vector<char> m_arrBookmark; // per 0-based set number: bookmarked
+};
 QString DecodeWorkbookBytes(const QByteArray &bytes);
+CWorkbookText PrepareWorkbookText(QString text);
+void SplitWorkbookText(const CWorkbookText &prepared, std::vector<std::unique_ptr<CQSet>> &arrQSet);
+void ParseWorkbookText(QString text, std::vector<std::unique_ptr<CQSet>> &arrQSet);
 
 // Whether a cell text links to a local file (a relative path or a "file:" URL).
 bool TextHasLocalLinks(const QString &text);

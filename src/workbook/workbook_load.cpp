@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -25,7 +26,21 @@ namespace {
 
 constexpr int kStrNoIndexHtml = 5303;
 
-// The whole file; others may go on reading and writing it meanwhile.
+// needle in text at or after from (exact); -1 when none. Jumps between occurrences of the
+// needle's first character, which is far quicker on large texts than a general search.
+qsizetype FindExact(QStringView text, qsizetype from, QStringView needle)
+{
+    const qsizetype last = text.size() - needle.size();
+    for (qsizetype at = text.indexOf(needle.front(), from); at >= 0 && at <= last;
+         at = text.indexOf(needle.front(), at + 1)) {
+        if (text.mid(at, needle.size()) == needle)
+            return at;
+    }
+    return -1;
+}
+
+// The whole file; others may go on reading and writing it meanwhile. The bytes are read
+// straight into the buffer, which is sized from the file and grows if the file does.
 QByteArray ReadWholeFile(const QString &path)
 {
     const QByteArray native = QFile::encodeName(path);
@@ -34,11 +49,12 @@ QByteArray ReadWholeFile(const QString &path)
         throw CFileException(path, errno);
     struct stat st;
     QByteArray bytes;
-    if (::fstat(fd, &st) == 0 && st.st_size > 0)
-        bytes.reserve(qsizetype(st.st_size));
-    char buffer[1 << 16];
+    bytes.resize(::fstat(fd, &st) == 0 && st.st_size > 0 ? qsizetype(st.st_size) + 1 : 4096);
+    qsizetype size = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (size == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t n = ::read(fd, bytes.data() + size, size_t(bytes.size() - size));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -48,9 +64,10 @@ QByteArray ReadWholeFile(const QString &path)
         }
         if (n == 0)
             break;
-        bytes.append(buffer, qsizetype(n));
+        size += n;
     }
     ::close(fd);
+    bytes.truncate(size);
     return bytes;
 }
 
@@ -78,83 +95,117 @@ qint64 LeadingNumber(QStringView piece)
 std::vector<char> ReadBookmarks(const QString &text)
 {
     std::vector<char> marks;
-    static const QString kStart = QStringLiteral("<!-- bookmark=");
-    const qsizetype start = text.indexOf(kStart);
+    static constexpr QStringView kStart = u"<!-- bookmark=";
+    const qsizetype start = FindExact(text, 0, kStart);
     if (start < 0)
         return marks;
     const qsizetype from = start + kStart.size();
-    const qsizetype end = text.indexOf(QLatin1String("-->"), from);
+    const qsizetype end = FindExact(text, from, u"-->");
     if (end < 0)
         return marks;
+    std::vector<qint64> indexes;
     for (QStringView piece : QStringView(text).mid(from, end - from).split(u',')) {
         if (piece.isEmpty())
             continue;
         const qint64 index = LeadingNumber(piece) - 1;
-        if (index >= 0 && index < kMaxQSetCount) {
-            if (marks.size() <= size_t(index))
-                marks.resize(size_t(index) + 1, 0);
-            marks[size_t(index)] = 1;
-        }
+        if (index >= 0 && index < kMaxQSetCount)
+            indexes.push_back(index);
     }
+    if (indexes.empty())
+        return marks;
+    marks.assign(size_t(*std::max_element(indexes.begin(), indexes.end())) + 1, 0);
+    for (const qint64 index : indexes)
+        marks[size_t(index)] = 1;
     return marks;
 }
 
 // Removes every complete "<!--" ... "-->" comment; an unclosed one cuts the text there.
-QString RemoveComments(const QString &text)
+// The text is compacted in place, since it can be large.
+void RemoveComments(QString &text)
 {
-    qsizetype start = text.indexOf(QLatin1String("<!--"));
+    qsizetype start = FindExact(text, 0, u"<!--");
     if (start < 0)
-        return text;
-    QString out;
-    out.reserve(text.size());
-    qsizetype pos = 0;
-    while (start >= 0) {
-        out.append(QStringView(text).mid(pos, start - pos));
-        const qsizetype end = text.indexOf(QLatin1String("-->"), start + 4);
+        return;
+    QChar *data = text.data();
+    qsizetype write = start;
+    for (;;) {
+        const qsizetype end = FindExact(text, start + 4, u"-->");
         if (end < 0)
-            return out;
+            break;
         // After a removal the search goes on where the comment began, which in the
         // remaining text is just after its end.
-        pos = end + 3;
-        start = text.indexOf(QLatin1String("<!--"), pos);
+        const qsizetype pos = end + 3;
+        start = FindExact(text, pos, u"<!--");
+        const qsizetype keep = (start < 0 ? text.size() : start) - pos;
+        std::memmove(data + write, data + pos, size_t(keep) * sizeof(QChar));
+        write += keep;
+        if (start < 0)
+            break;
     }
-    out.append(QStringView(text).mid(pos));
-    return out;
+    text.truncate(write);
+}
+
+// The first tag-like pattern ("<...", ASCII case ignored) at or after from; -1 when none.
+// Jumps from one "<" to the next, which is what makes large texts quick to scan.
+qsizetype FindTagNoCase(QStringView text, qsizetype from, QLatin1StringView pattern)
+{
+    for (qsizetype at = text.indexOf(u'<', from); at >= 0; at = text.indexOf(u'<', at + 1)) {
+        if (at + pattern.size() > text.size())
+            return -1;
+        if (EqualsNoCaseAscii(text.mid(at, pattern.size()), pattern))
+            return at;
+    }
+    return -1;
 }
 
 void RemoveHead(QString &text)
 {
-    const int head = FindNoCase(text, 0, u"<head>");
+    const qsizetype head = FindTagNoCase(text, 0, QLatin1StringView("<head>"));
     if (head < 0)
         return;
-    const int end = FindNoCase(text, head + 6, u"</head>");
+    const qsizetype end = FindTagNoCase(text, head + 6, QLatin1StringView("</head>"));
     if (end >= 0)
         text.remove(head, end + 7 - head);
 }
 
-// One line of the file as a cell text: "<br>" at the end dropped, the others as CR LF,
-// white space before line breaks and at the end removed.
-QString CleanLine(QStringView line)
+bool TrimTrailingWhiteSpace(QStringView &line)
 {
+    const qsizetype size = line.size();
     while (!line.isEmpty() && IsWhiteSpace(line.last()))
         line.chop(1);
-    if (line.size() >= 4 && EqualsNoCaseAscii(line.right(4), QLatin1String("<br>")))
+    return line.size() != size;
+}
+
+// One line of the file as a cell text: "<br>" at the end dropped, the others as CR LF,
+// white space before line breaks and at the end removed.
+// bMayHoldBreaks: the line may contain a lone CR or LF (only in files that mix line ends).
+QString CleanLine(QStringView line, bool bMayHoldBreaks)
+{
+    static const QLatin1StringView kBr("<br>");
+    TrimTrailingWhiteSpace(line);
+    if (line.size() >= 4 && EqualsNoCaseAscii(line.right(4), kBr)) {
         line.chop(4);
-    QString value;
-    int br = FindNoCase(line, 0, u"<br>");
-    if (br < 0) {
-        value = line.toString();
-    } else {
-        value.reserve(line.size());
-        qsizetype pos = 0;
-        while (br >= 0) {
-            value.append(line.mid(pos, br - pos));
-            value.append(QLatin1String("\r\n"));
-            pos = br + 4;
-            br = FindNoCase(line, int(pos), u"<br>");
-        }
-        value.append(line.mid(pos));
+        TrimTrailingWhiteSpace(line);
     }
+    qsizetype br = FindTagNoCase(line, 0, kBr);
+    if (br < 0) {
+        // Most lines hold no line break at all; then the trimming is already complete.
+        if (!bMayHoldBreaks || (!line.contains(u'\n') && !line.contains(u'\r')))
+            return line.toString();
+        QString value = line.toString();
+        TrimBeforeBreaks(value);
+        return value;
+    }
+    QString value;
+    value.reserve(line.size() + 8);
+    qsizetype pos = 0;
+    while (br >= 0) {
+        value.append(line.mid(pos, br - pos));
+        value.append(QLatin1String("\r\n"));
+        pos = br + 4;
+        br = FindTagNoCase(line, pos, kBr);
+    }
+    value.append(line.mid(pos));
     TrimBeforeBreaks(value);
     return value;
 }
@@ -169,9 +220,8 @@ public:
     // The next line from pos; false (and the rest of the text as line) at the end.
     bool Next(qsizetype &pos, QStringView &line)
     {
-        static const QString kCrLf = QStringLiteral("\r\n");
         if (!m_bNoCrLf && m_nCrLf < pos) {
-            m_nCrLf = m_text.indexOf(kCrLf, pos);
+            m_nCrLf = FindExact(m_text, pos, u"\r\n");
             m_bNoCrLf = m_nCrLf < 0;
         }
         if (!m_bNoCrLf)
@@ -192,6 +242,10 @@ public:
         pos = m_text.size();
         return false;
     }
+
+    // Lines ended by CR LF may hold a lone CR or LF, lines ended by CR a lone LF; once only
+    // LF ends lines, there is no CR left, so lines hold neither.
+    bool LinesMayHoldBreaks() const { return !m_bNoCrLf || !m_bNoCr; }
 
 private:
     bool Take(qsizetype &pos, qsizetype end, qsizetype breakLength, QStringView &line)
@@ -220,13 +274,24 @@ QString DecodeWorkbookBytes(const QByteArray &bytes)
     return QString::fromUtf8(data, size);
 }
 
-void ParseWorkbookText(QString text, std::vector<std::unique_ptr<CQSet>> &arrQSet)
+CWorkbookText PrepareWorkbookText(QString text)
 {
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
-    const std::vector<char> marks = ReadBookmarks(text);
-    text = RemoveComments(text);
+    CWorkbookText prepared;
+    prepared.m_arrBookmark = ReadBookmarks(text);
+    RemoveComments(text);
     RemoveHead(text);
+    prepared.m_strText = std::move(text);
+    return prepared;
+}
+
+void SplitWorkbookText(const CWorkbookText &prepared, std::vector<std::unique_ptr<CQSet>> &arrQSet)
+{
+    const QString &text = prepared.m_strText;
+    const std::vector<char> &marks = prepared.m_arrBookmark;
+    // A set takes two lines at least; reserving avoids regrowing a large array.
+    arrQSet.reserve(arrQSet.size() + size_t(qMin<qsizetype>(kMaxQSetCount, text.size() / 24 + 16)));
 
     CLineSplitter splitter(text);
     qsizetype pos = 0;
@@ -238,7 +303,7 @@ void ParseWorkbookText(QString text, std::vector<std::unique_ptr<CQSet>> &arrQSe
         if (!atEnd) {
             QStringView line;
             atEnd = !splitter.Next(pos, line);
-            value = CleanLine(line);
+            value = CleanLine(line, splitter.LinesMayHoldBreaks());
         }
         if (!value.isEmpty()) {
             if (value == QLatin1String("--"))
@@ -275,6 +340,11 @@ void ParseWorkbookText(QString text, std::vector<std::unique_ptr<CQSet>> &arrQSe
     }
 }
 
+void ParseWorkbookText(QString text, std::vector<std::unique_ptr<CQSet>> &arrQSet)
+{
+    SplitWorkbookText(PrepareWorkbookText(std::move(text)), arrQSet);
+}
+
 bool CWorkbook::Load(QString &strError)
 {
     const bool zip =
@@ -289,9 +359,14 @@ bool CWorkbook::Load(QString &strError)
             return false;
         }
     }
-    RemoveAll();
     try {
-        ParseWorkbookText(DecodeWorkbookBytes(ReadWholeFile(GetBodyPath())), m_arrQSet);
+        // The text is read and prepared before the old sets go, so that freeing them
+        // does not interleave with the large allocations of reading. Nothing can observe
+        // the difference: a failure leaves no sets either way.
+        const CWorkbookText prepared =
+            PrepareWorkbookText(DecodeWorkbookBytes(ReadWholeFile(GetBodyPath())));
+        RemoveAll();
+        SplitWorkbookText(prepared, m_arrQSet);
     } catch (const std::exception &e) {
         RemoveAll();
         strError = QStringLiteral("Workbook load error\n") + GetExceptionText(e);
