@@ -50,8 +50,8 @@ CTableCtrl::~CTableCtrl() = default;
 void CTableCtrl::NotifyParent(int nCode)
 {
     // Posted, never sent: the receiver runs after the current operation has finished.
-    QMetaObject::invokeMethod(this, [this, nCode] { Q_EMIT tableNotify(nCode); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, nCode] { Q_EMIT tableNotify(nCode); }, Qt::QueuedConnection);
 }
 
 void CTableCtrl::AddColumn(int nTitleId, int nWidth)

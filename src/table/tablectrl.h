@@ -86,8 +86,8 @@ public:
     public:
         struct CDelItem
         {
-            int m_nRow = 0;         // row index at the moment of deletion
-            QStringList m_arrText;  // texts of all columns, in column order
+            int m_nRow = 0;        // row index at the moment of deletion
+            QStringList m_arrText; // texts of all columns, in column order
             bool m_bBookmark = false;
         };
         struct CModCell
@@ -229,6 +229,9 @@ public:
     int TopRow(int &nOffset) const;
     int BottomRow(int &nOffset) const;
     void RestoreTopRow(int nRow, int nOffset);
+    // After row heights changed: new scroll ranges, the noted top row back in place, and a
+    // repaint. Operations that change many cells call it once at the end.
+    void RelayoutAfterHeightChange(int nTopRow, int nTopOffset);
     bool HasHorzScrollBar() const { return m_bHorzBar; }
     bool HasVertScrollBar() const { return m_bVertBar; }
     QScrollBar *GetHorzScrollBar() const { return m_pHorzBar; }
@@ -407,7 +410,6 @@ private:
                       const std::vector<CTablePos> &arrSel);
     void ApplyOpe(int nIndex, bool bUndo);
     void SyncModified();
-    void RelayoutAfterHeightChange(int nTopRow, int nTopOffset);
     bool CellShowsSelected(int nRow, int nCol) const;
     void VisibleRows(int &nFirst, int &nLast) const;
     void DrawHeaders(QPainter &painter, const QRect &update);

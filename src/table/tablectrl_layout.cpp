@@ -77,8 +77,8 @@ int CTableCtrl::MeasureText(const QString &text, int nWidth)
 {
     // An empty cell is measured as one character, so that it is one line high.
     static const QString zero = QStringLiteral("0");
-    return LayoutText(nullptr, text.isEmpty() ? zero : text, QRect(0, 0, nWidth, 0), true,
-                      nullptr, -1);
+    return LayoutText(nullptr, text.isEmpty() ? zero : text, QRect(0, 0, nWidth, 0), true, nullptr,
+                      -1);
 }
 
 int CTableCtrl::MeasureRowCells(int nRow, CCellInfo *pCells)
@@ -283,8 +283,8 @@ void CTableCtrl::VisibleRows(int &nFirst, int &nLast) const
 {
     const QRect area = GetCellAreaRect();
     nFirst = std::max(m_rowTops.RowAt(m_nScrollY), 0);
-    nLast = std::min(m_rowTops.RowAt(m_nScrollY + std::max(area.height(), 1) - 1),
-                     GetRowCount() - 1);
+    nLast =
+        std::min(m_rowTops.RowAt(m_nScrollY + std::max(area.height(), 1) - 1), GetRowCount() - 1);
 }
 
 void CTableCtrl::InvalidateSelection()
@@ -394,8 +394,8 @@ void CTableCtrl::ScrollVert(int dy)
     // is drawn now.
     if (nNew > nOld) {
         const int nLine = GetLineHeight();
-        update(QRect(area.left(), area.top() + area.height() - (nNew - nOld) - nLine,
-                     area.width(), nLine));
+        update(QRect(area.left(), area.top() + area.height() - (nNew - nOld) - nLine, area.width(),
+                     nLine));
     }
 }
 

@@ -73,9 +73,15 @@ void CTableCtrl::DrawTextLine(QPainter &painter, const QString &text, int nStart
         const QString part = text.mid(run.m_nStart, run.m_nEnd - run.m_nStart);
         const int nWidth = metrics.horizontalAdvance(part);
         switch (run.m_class) {
-        case TextClass::Normal: painter.setPen(m_crText); break;
-        case TextClass::Tag: painter.setPen(m_crTag); break;
-        case TextClass::Match: painter.setPen(m_crFind); break;
+        case TextClass::Normal:
+            painter.setPen(m_crText);
+            break;
+        case TextClass::Tag:
+            painter.setPen(m_crTag);
+            break;
+        case TextClass::Match:
+            painter.setPen(m_crFind);
+            break;
         case TextClass::CurrentMatch:
             // The current match is inverted: window colour on the find colour.
             painter.fillRect(QRect(x, y, nWidth, metrics.height()), m_crFind);
@@ -148,8 +154,9 @@ void CTableCtrl::DrawHeaders(QPainter &painter, const QRect &update)
             const int h = m_rowTops.GetHeight(row);
             painter.fillRect(QRect(0, y, RW, h), face);
             const QString number = QString::number(row + 1);
-            painter.drawText(QPoint(RW - 5 - metrics.horizontalAdvance(number), y + 4 + metrics.ascent()),
-                             number);
+            painter.drawText(
+                QPoint(RW - 5 - metrics.horizontalAdvance(number), y + 4 + metrics.ascent()),
+                number);
             painter.fillRect(QRect(RW - 1, y, 1, h), shadow);
             painter.fillRect(QRect(0, y + h - 1, RW, 1), shadow);
             y += h;
@@ -183,9 +190,9 @@ void CTableCtrl::paintEvent(QPaintEvent *event)
     const int nClientBottom = client.top() + client.height();
     // Where both scroll bars show, the square between them belongs to neither.
     if (m_bHorzBar && m_bVertBar)
-        painter.fillRect(QRect(nClientRight, nClientBottom, width() - nClientRight,
-                               height() - nClientBottom),
-                         face);
+        painter.fillRect(
+            QRect(nClientRight, nClientBottom, width() - nClientRight, height() - nClientBottom),
+            face);
     if (area.isEmpty())
         return;
     painter.setClipRect(area);
@@ -216,8 +223,7 @@ void CTableCtrl::paintEvent(QPaintEvent *event)
             painter.fillRect(cell, fill);
             const std::vector<unsigned> *pMatches =
                 CellMatches(row, col) ? m_arrRow[size_t(row)][col].m_pMatches.get() : nullptr;
-            const int nCurrentMatch =
-                row == m_nFoundRow && col == m_nFoundCol ? m_nFoundMatch : -1;
+            const int nCurrentMatch = row == m_nFoundRow && col == m_nFoundCol ? m_nFoundMatch : -1;
             // Lines are never drawn partly, also where the client area cuts the cell.
             QRect text = cell.adjusted(4, 4, -5, -5);
             text.setHeight(std::min(text.top() + text.height(), nClientBottom) - text.top());

@@ -20,10 +20,18 @@ quint64 CellKey(int nRow, int nCol)
 CTableCtrl::COpe::COpe(int nKind) : m_nKind(nKind)
 {
     switch (nKind) {
-    case OPE_INSERT: m_pData = std::make_unique<CData>(CInsertRange{}); break;
-    case OPE_DELETE: m_pData = std::make_unique<CData>(CDelItemArray{}); break;
-    case OPE_MODIFY: m_pData = std::make_unique<CData>(CModCellArray{}); break;
-    default: m_pData = std::make_unique<CData>(CIndexArray{}); break;
+    case OPE_INSERT:
+        m_pData = std::make_unique<CData>(CInsertRange{});
+        break;
+    case OPE_DELETE:
+        m_pData = std::make_unique<CData>(CDelItemArray{});
+        break;
+    case OPE_MODIFY:
+        m_pData = std::make_unique<CData>(CModCellArray{});
+        break;
+    default:
+        m_pData = std::make_unique<CData>(CIndexArray{});
+        break;
     }
 }
 
@@ -189,9 +197,9 @@ void CTableCtrl::ApplyOpe(int nIndex, bool bUndo)
         const auto &cells = ope.ModCells().m_arr;
         for (auto it = cells.rbegin(); it != cells.rend(); ++it) {
             const COpe::CModCell &cell = **it;
-            bTextChanged |= SetCellText(cell.m_nRow, cell.m_nCol,
-                                        bUndo ? cell.m_strBefore : cell.m_strAfter, true,
-                                        bHeightChanged);
+            bTextChanged |=
+                SetCellText(cell.m_nRow, cell.m_nCol, bUndo ? cell.m_strBefore : cell.m_strAfter,
+                            true, bHeightChanged);
         }
         if (bHeightChanged)
             RelayoutAfterHeightChange(nTopRow, nTopOffset);

@@ -39,15 +39,12 @@ TEST_F(TableTest, CellHeightCountsLinesAndBreaks)
         int lines;
     };
     const Case cases[] = {
-        {u"", 1},           // an empty cell is one line high
-        {u"a", 1},
-        {u"a\r\n", 1},      // a break at the very end adds no line
-        {u"a\r\n\r\nb", 3}, // the empty line between takes a line of its own
-        {u"a\rb", 2},       // a lone CR breaks
-        {u"a\nb", 2},       // a lone LF breaks
-        {u"\r\n", 1},
-        {u"\r\n\r\n", 2},
-        {u"a\n\rb", 3},     // LF CR is two breaks
+        {u"", 1},                          // an empty cell is one line high
+        {u"a", 1},          {u"a\r\n", 1}, // a break at the very end adds no line
+        {u"a\r\n\r\nb", 3},                // the empty line between takes a line of its own
+        {u"a\rb", 2},                      // a lone CR breaks
+        {u"a\nb", 2},                      // a lone LF breaks
+        {u"\r\n", 1},       {u"\r\n\r\n", 2}, {u"a\n\rb", 3}, // LF CR is two breaks
     };
     for (const Case &c : cases) {
         Make({{QString::fromUtf16(c.text)}});

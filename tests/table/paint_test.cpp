@@ -22,9 +22,11 @@ TEST(TextRuns, TagsAreColouredFromLessThanToGreaterThan)
 {
     bool inTag = false;
     const QString text = QStringLiteral("a<b>c</b>d");
-    EXPECT_EQ(Classify(text, 0, text.size(), inTag),
-              (Runs{{0, 1, TC::Normal}, {1, 4, TC::Tag}, {4, 5, TC::Normal}, {5, 9, TC::Tag},
-                    {9, 10, TC::Normal}}));
+    EXPECT_EQ(Classify(text, 0, text.size(), inTag), (Runs{{0, 1, TC::Normal},
+                                                           {1, 4, TC::Tag},
+                                                           {4, 5, TC::Normal},
+                                                           {5, 9, TC::Tag},
+                                                           {9, 10, TC::Normal}}));
     EXPECT_FALSE(inTag);
 }
 
@@ -34,8 +36,7 @@ TEST(TextRuns, ATagOpenOnOneLineIsColouredOnTheNext)
     bool inTag = false;
     EXPECT_EQ(Classify(text, 0, 6, inTag), (Runs{{0, 1, TC::Normal}, {1, 6, TC::Tag}}));
     EXPECT_TRUE(inTag);
-    EXPECT_EQ(Classify(text, 8, 17, inTag),
-              (Runs{{8, 14, TC::Tag}, {14, 17, TC::Normal}}))
+    EXPECT_EQ(Classify(text, 8, 17, inTag), (Runs{{8, 14, TC::Tag}, {14, 17, TC::Normal}}))
         << "a '>' outside a tag is ordinary text";
     EXPECT_FALSE(inTag);
 }
@@ -45,16 +46,15 @@ TEST(TextRuns, MatchesOverrideTagsAndTheCurrentOneIsMarked)
     const QString text = QStringLiteral("a<b>c</b>d");
     const std::vector<unsigned> matches = {2, 3, 7, 8};
     bool inTag = false;
-    EXPECT_EQ(Classify(text, 0, text.size(), inTag, &matches, 1),
-              (Runs{{0, 1, TC::Normal},
-                    {1, 2, TC::Tag},
-                    {2, 3, TC::Match},
-                    {3, 4, TC::Tag},
-                    {4, 5, TC::Normal},
-                    {5, 7, TC::Tag},
-                    {7, 8, TC::CurrentMatch},
-                    {8, 9, TC::Tag},
-                    {9, 10, TC::Normal}}));
+    EXPECT_EQ(Classify(text, 0, text.size(), inTag, &matches, 1), (Runs{{0, 1, TC::Normal},
+                                                                        {1, 2, TC::Tag},
+                                                                        {2, 3, TC::Match},
+                                                                        {3, 4, TC::Tag},
+                                                                        {4, 5, TC::Normal},
+                                                                        {5, 7, TC::Tag},
+                                                                        {7, 8, TC::CurrentMatch},
+                                                                        {8, 9, TC::Tag},
+                                                                        {9, 10, TC::Normal}}));
 }
 
 TEST(TextRuns, AMatchCrossingALineBreakColoursItsPartInEachLine)
