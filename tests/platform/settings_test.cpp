@@ -2,7 +2,9 @@
 #include "platform/settings.h"
 #include "platform/settingskey.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@ QByteArray ReadSettingsBytes()
 
 void WriteSettingsBytes(const QByteArray &bytes)
 {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(GetSettingsFilePath()).absolutePath()));
     QFile file(GetSettingsFilePath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
