@@ -42,6 +42,13 @@ void WriteFileAtomically(const QString &path, const QByteArray &bytes)
         target = info.symLinkTarget();
     const QByteArray nativeTarget = QFile::encodeName(target);
 
+    // Replacing by rename would get around a file that may not be written: refuse it, as
+    // writing into that file would be refused.
+    struct stat old;
+    const bool exists = ::stat(nativeTarget.constData(), &old) == 0;
+    if (exists && ::access(nativeTarget.constData(), W_OK) != 0)
+        throw CFileException(path, errno);
+
     QByteArray pattern = nativeTarget + ".tmpXXXXXX";
     CTempFileGuard temp(QByteArray{});
     temp.m_fd = ::mkstemp(pattern.data());
@@ -49,11 +56,14 @@ void WriteFileAtomically(const QString &path, const QByteArray &bytes)
         throw CFileException(path, errno);
     temp.m_path = pattern;
 
-    // The new file gets the old one's permissions, or the usual ones of a new file.
-    struct stat st;
+    // The new file gets the old one's permissions and, where allowed, its owner; or the
+    // usual permissions of a new file.
     mode_t mode;
-    if (::stat(nativeTarget.constData(), &st) == 0) {
-        mode = st.st_mode & 07777;
+    if (exists) {
+        mode = old.st_mode & 07777;
+        if (::fchown(temp.m_fd, old.st_uid, old.st_gid) != 0) {
+            // Only the owner's group or root's rights allow it; the file is still written.
+        }
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);

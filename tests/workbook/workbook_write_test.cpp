@@ -273,6 +273,33 @@ TEST_F(WritingTest, FailedSaveIntoReadOnlyFolderLeavesTheOldFileIntact)
     QFile::setPermissions(shared.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+TEST_F(WritingTest, ReadOnlyFileIsNotReplacedThroughItsFolder)
+{
+    // The folder lets anyone create files, but the workbook itself may not be written.
+    QTemporaryDir shared(QStringLiteral("/tmp/tovarel-rofile-XXXXXX"));
+    QFile::setPermissions(shared.path(), QFile::Permissions(0x7777));
+    m_book.m_strPath = shared.path() + "/book.html";
+    AddSet("Q", "A");
+    ASSERT_TRUE(Save(Plain()));
+    const QByteArray before = ReadBytes(m_book.m_strPath);
+    QFile::setPermissions(m_book.m_strPath, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    m_book.GetQSet(0).SetAnswer("changed");
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
+        _exit(Save(Plain()) ? 1 : (m_strError.endsWith("Permission denied(5)") ? 0 : 2));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadBytes(m_book.m_strPath), before);
+    EXPECT_EQ(QDir(shared.path()).entryList(QDir::Files), QStringList({"book.html"}));
+}
+
 TEST_F(WritingTest, SaveCutShortByFileSizeLimitLeavesTheOldFileIntact)
 {
     AddSet("Q", "A");
