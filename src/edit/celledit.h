@@ -84,8 +84,14 @@ public:
     int m_nRow = -1;
     int m_nCol = -1;
 
+Q_SIGNALS:
+    // The pane lost the keyboard focus (not to a menu that pops up over it): the main view
+    // commits the text then.
+    void killFocus();
+
 protected:
     bool event(QEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;

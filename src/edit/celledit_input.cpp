@@ -5,6 +5,7 @@
 #include "edit/wordbreak.h"
 
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -93,6 +94,14 @@ void CCellEdit::keyPressEvent(QKeyEvent *e)
         return;
     }
     QPlainTextEdit::keyPressEvent(e);
+}
+
+void CCellEdit::focusOutEvent(QFocusEvent *e)
+{
+    QPlainTextEdit::focusOutEvent(e);
+    // A menu (the context menu among them) only borrows the keyboard while it is open.
+    if (e->reason() != Qt::PopupFocusReason)
+        Q_EMIT killFocus();
 }
 
 void CCellEdit::mousePressEvent(QMouseEvent *e)

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
 
@@ -532,4 +533,20 @@ TEST_F(CellEditTest, SelectionStaysVisibleWithoutTheFocus)
     const int nSelected = highlighted();
     m_edit->SetSel(0, 0);
     EXPECT_GT(nSelected, highlighted() + 50);
+}
+
+TEST_F(CellEditTest, LosingTheFocusIsReportedButNotToAPopupMenu)
+{
+    QSignalSpy spy(m_edit.get(), &CCellEdit::killFocus);
+    QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(m_edit.get(), &popup);
+    EXPECT_EQ(spy.count(), 0);
+
+    QWidget other;
+    other.setFocusPolicy(Qt::StrongFocus);
+    other.show();
+    other.activateWindow();
+    other.setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_EQ(spy.count(), 1);
 }
