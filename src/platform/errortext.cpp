@@ -47,7 +47,7 @@ QString SystemMessage(int nCode)
     char buffer[256] = {};
     // GNU strerror_r may return a static string instead of filling the buffer.
     const char *message = strerror_r(nCode, buffer, sizeof buffer);
-    const QString text = QString::fromLocal8Bit(message).trimmed();
+    QString text = QString::fromLocal8Bit(message).trimmed();
     if (text.startsWith(QLatin1String("Unknown error")))
         return {};
     return text;
@@ -79,7 +79,7 @@ QString GetExceptionText(const std::exception &e)
         return file->GetErrorMessage().trimmed() + QStringLiteral("(%1)").arg(int(file->m_cause));
     if (dynamic_cast<const std::bad_alloc *>(&e))
         return QStringLiteral("CMemoryException occured.");
-    const QString message = QString::fromUtf8(e.what()).trimmed();
+    QString message = QString::fromUtf8(e.what()).trimmed();
     if (message.isEmpty())
         return QStringLiteral("CException occured.");
     return message;

@@ -25,7 +25,7 @@ QString FreeNameIn(const QString &folder, const QString &fileName)
     const QString title = GetTitlePart(fileName);
     const QString extension = PathFindExtension(fileName);
     for (int n = 1;; ++n) {
-        const QString name = QStringLiteral("%1(%2)%3").arg(title).arg(n).arg(extension);
+        QString name = QStringLiteral("%1(%2)%3").arg(title).arg(n).arg(extension);
         if (!QFileInfo::exists(folder + name))
             return name;
     }

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -330,7 +331,7 @@ void SplitWorkbookText(const CWorkbookText &prepared, std::vector<std::unique_pt
         if (current) {
             const size_t index = arrQSet.size();
             current->m_bBookmark = index < marks.size() && marks[index];
-            arrQSet.push_back(std::move(current));
+            arrQSet.push_back(std::exchange(current, nullptr));
             if (arrQSet.size() >= size_t(kMaxQSetCount))
                 return;
             field = 0;

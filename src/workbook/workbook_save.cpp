@@ -109,7 +109,7 @@ QByteArray CWorkbook::MakeBody(const CSaveOptions &options) const
                 continue;
             if (!first)
                 out += ',';
-            out += QByteArray::number(qulonglong(i + 1));
+            out += QByteArray::number(qulonglong(i) + 1);
             first = false;
         }
         out += " -->\n";

@@ -86,7 +86,6 @@ unsigned ResultOfZipError(int error, unsigned ioResult)
     case ZIP_PARAMERROR:
         return ZR_ARGS;
     case ZIP_BADZIPFILE:
-        return ZR_CORRUPT;
     case UNZ_CRCERROR:
         return ZR_CORRUPT;
     case UNZ_END_OF_LIST_OF_FILE:
