@@ -210,3 +210,19 @@ TEST(LinkDialog, FileDialogStartsFromTheFieldMadeAbsolute)
         EXPECT_EQ(dlg.m_cbUrl->currentText(), QString::fromUtf8(c.field)) << c.field;
     }
 }
+
+TEST(LinkDialog, HistoryHoldsSixteenEntriesAtMost)
+{
+    QStringList many;
+    for (int i = 0; i < 20; ++i)
+        many.append(QStringLiteral("u%1.html").arg(i));
+    StoreHistory(SettingsKey::AnchorUrl, many);
+    CLinkDialog dlg(QString(), true, nullptr);
+    EXPECT_EQ(Items(dlg.m_cbUrl), many.mid(0, 16));
+    dlg.m_cbUrl->setEditText(QStringLiteral("new.html"));
+    dlg.accept();
+    const QStringList stored = StoredHistory(SettingsKey::AnchorUrl);
+    ASSERT_EQ(stored.size(), 16);
+    EXPECT_EQ(stored.first(), QStringLiteral("new.html"));
+    EXPECT_EQ(stored.last(), QStringLiteral("u14.html"));
+}
