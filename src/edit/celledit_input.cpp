@@ -133,7 +133,7 @@ void CCellEdit::contextMenuEvent(QContextMenuEvent *e)
     if (!m_fnContextMenu)
         return;
     const QPoint globalPos = e->reason() == QContextMenuEvent::Keyboard
-                                 ? viewport()->mapToGlobal(QPoint(0, 0))
+                                 ? mapToGlobal(contentsRect().topLeft())
                                  : e->globalPos();
     m_fnContextMenu(globalPos);
 }

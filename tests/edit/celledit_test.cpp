@@ -443,7 +443,9 @@ TEST_F(CellEditTest, ContextMenuGoesToTheHookAtTheMouseOrTheTopLeftCorner)
                                m_edit->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(m_edit.get(), &keyEvent);
     EXPECT_EQ(calls, 2);
-    EXPECT_EQ(shownAt, m_edit->viewport()->mapToGlobal(QPoint(0, 0)));
+    // The client area's corner: inside the frame, margins around the text included.
+    EXPECT_EQ(shownAt, m_edit->mapToGlobal(m_edit->contentsRect().topLeft()));
+    EXPECT_NE(m_edit->contentsRect().topLeft(), QPoint(0, 0));
 }
 
 TEST_F(CellEditTest, RightButtonTakesTheFocus)
