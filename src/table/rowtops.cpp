@@ -52,6 +52,33 @@ void CRowTops::Remove(int nRow)
     m_bDirty = true;
 }
 
+void CRowTops::RemoveMany(const std::vector<bool> &arrRemove)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < m_arrHeight.size(); ++i) {
+        if (i >= arrRemove.size() || !arrRemove[i])
+            m_arrHeight[kept++] = m_arrHeight[i];
+    }
+    m_arrHeight.resize(kept);
+    m_bDirty = true;
+}
+
+void CRowTops::InsertMany(const std::vector<std::pair<int, int>> &arrInsert)
+{
+    const size_t total = m_arrHeight.size() + arrInsert.size();
+    std::vector<int> arrNew;
+    arrNew.reserve(total);
+    size_t next = 0;
+    size_t old = 0;
+    for (size_t i = 0; i < total; ++i) {
+        if (next < arrInsert.size() && size_t(arrInsert[next].first) == i)
+            arrNew.push_back(arrInsert[next++].second);
+        else
+            arrNew.push_back(m_arrHeight[old++]);
+    }
+    Assign(std::move(arrNew));
+}
+
 void CRowTops::Permute(const std::vector<unsigned> &arrIndex, bool bGather)
 {
     std::vector<int> arrNew(m_arrHeight.size());

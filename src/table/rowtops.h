@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 class CRowTops
@@ -18,6 +19,10 @@ public:
     void SetHeight(int nRow, int nHeight);
     void Insert(int nRow, int nHeight);
     void Remove(int nRow);
+    // Many rows in one pass: removes the rows whose flag is set; inserts (index, height)
+    // pairs with strictly ascending indices, each the row's index in the result.
+    void RemoveMany(const std::vector<bool> &arrRemove);
+    void InsertMany(const std::vector<std::pair<int, int>> &arrInsert);
     // Reorders the heights: new row i takes the height of old row arrIndex[i] (bGather), or
     // new row arrIndex[i] takes the height of old row i.
     void Permute(const std::vector<unsigned> &arrIndex, bool bGather);

@@ -388,7 +388,16 @@ private:
     {
     public:
         COpeScope(CTableCtrl &table, int nKind) : m_table(table) { table.BeginOpe(nKind); }
-        ~COpeScope() { m_table.EndOpe(); }
+        ~COpeScope()
+        {
+            try {
+                m_table.EndOpe();
+            } catch (...) {
+                // Out of memory while storing the step: the edit stays, without its step,
+                // rather than ending the program during the unwinding of another error.
+                m_table.m_pOpe.reset();
+            }
+        }
         COpeScope(const COpeScope &) = delete;
         COpeScope &operator=(const COpeScope &) = delete;
 
@@ -409,6 +418,9 @@ private:
     void RestoreState(int nScrollX, int nScrollY, int nCurRow, int nCurCol,
                       const std::vector<CTablePos> &arrSel);
     void ApplyOpe(int nIndex, bool bUndo);
+    void RecordDeletedRow(int nIndex);
+    void DeleteRows(const std::vector<bool> &arrRemove);
+    void InsertDeletedRows(const COpe::CDelItemArray &items);
     void SyncModified();
     bool CellShowsSelected(int nRow, int nCol) const;
     void VisibleRows(int &nFirst, int &nLast) const;

@@ -177,11 +177,23 @@ void CTableCtrl::ApplyOpe(int nIndex, bool bUndo)
         break;
     }
     case OPE_DELETE: {
-        // The entries were recorded bottom row first, so each index is valid when used.
-        COpe::CDelItemArray &items = ope.DelItems();
-        if (bUndo) {
+        // The entries were recorded bottom row first, so each index is valid when used; in
+        // that order the rows go and come back in one pass each.
+        const COpe::CDelItemArray &items = ope.DelItems();
+        const bool bBottomFirst =
+            std::adjacent_find(items.begin(), items.end(), [](const auto &a, const auto &b) {
+                return a->m_nRow <= b->m_nRow;
+            }) == items.end();
+        if (bUndo && bBottomFirst) {
+            InsertDeletedRows(items);
+        } else if (bUndo) {
             for (auto it = items.rbegin(); it != items.rend(); ++it)
                 InsertRow((*it)->m_nRow, &(*it)->m_arrText, (*it)->m_bBookmark);
+        } else if (bBottomFirst && (items.empty() || items.front()->m_nRow < GetRowCount())) {
+            std::vector<bool> arrRemove(static_cast<size_t>(GetRowCount()), false);
+            for (const auto &item : items)
+                arrRemove[size_t(item->m_nRow)] = true;
+            DeleteRows(arrRemove);
         } else {
             for (const auto &item : items)
                 DeleteRow(item->m_nRow);
@@ -330,14 +342,20 @@ void CTableCtrl::DeleteLines()
     COpeScope scope(*this, OPE_DELETE);
     int nRow = m_nCurRow;
     const int nCols = GetColumnCount();
+    std::vector<bool> arrRemove(static_cast<size_t>(GetRowCount()), false);
     for (int row = GetRowCount() - 1; row >= 0; --row) {
         const CCellInfo *pCells = m_arrRow[size_t(row)].get();
         if (!std::any_of(pCells, pCells + nCols, [](const CCellInfo &c) { return c.m_bSelected; }))
             continue;
-        DeleteRow(row);
+        // Recorded bottom row first, as deleting the rows one by one from the bottom would;
+        // the rows themselves go in one pass, which keeps a large selection fast.
+        if (m_bRecord && m_pOpe && m_pOpe->m_nKind == OPE_DELETE)
+            RecordDeletedRow(row);
+        arrRemove[size_t(row)] = true;
         if (row < nRow)
             --nRow;
     }
+    DeleteRows(arrRemove);
     if (GetRowCount() == 0) {
         // The current cell keeps its old value and nothing is posted.
         UpdateScrollBars();
@@ -352,20 +370,69 @@ void CTableCtrl::DeleteLines()
     update();
 }
 
+void CTableCtrl::RecordDeletedRow(int nIndex)
+{
+    auto item = std::make_unique<COpe::CDelItem>();
+    item->m_nRow = nIndex;
+    for (int col = 0; col < GetColumnCount(); ++col)
+        item->m_arrText.append(GetCellText(nIndex, col));
+    // The bookmark comes back with the row on undo.
+    item->m_bBookmark = m_pWorkbook->GetQSet(nIndex).m_bBookmark;
+    m_pOpe->DelItems().push_back(std::move(item));
+}
+
 void CTableCtrl::DeleteRow(int nIndex)
 {
-    if (m_bRecord && m_pOpe && m_pOpe->m_nKind == OPE_DELETE) {
-        auto item = std::make_unique<COpe::CDelItem>();
-        item->m_nRow = nIndex;
-        for (int col = 0; col < GetColumnCount(); ++col)
-            item->m_arrText.append(GetCellText(nIndex, col));
-        // The bookmark comes back with the row on undo.
-        item->m_bBookmark = m_pWorkbook->GetQSet(nIndex).m_bBookmark;
-        m_pOpe->DelItems().push_back(std::move(item));
-    }
+    if (m_bRecord && m_pOpe && m_pOpe->m_nKind == OPE_DELETE)
+        RecordDeletedRow(nIndex);
     m_pWorkbook->RemoveQSet(nIndex);
     m_arrRow.erase(m_arrRow.begin() + nIndex);
     m_rowTops.Remove(nIndex);
+}
+
+void CTableCtrl::DeleteRows(const std::vector<bool> &arrRemove)
+{
+    m_pWorkbook->RemoveQSets(arrRemove);
+    size_t kept = 0;
+    for (size_t i = 0; i < m_arrRow.size(); ++i) {
+        if (!arrRemove[i])
+            m_arrRow[kept++] = std::move(m_arrRow[i]);
+    }
+    m_arrRow.resize(kept);
+    m_rowTops.RemoveMany(arrRemove);
+}
+
+void CTableCtrl::InsertDeletedRows(const COpe::CDelItemArray &items)
+{
+    // The items run bottom row first; the rows come back in ascending order, each at the
+    // index it had, which is its index once all are back.
+    std::vector<std::pair<int, std::unique_ptr<CQSet>>> arrSet;
+    arrSet.reserve(items.size());
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        const QStringList &texts = (*it)->m_arrText;
+        auto set =
+            std::make_unique<CQSet>(texts.value(0), texts.value(1), texts.value(2), texts.value(3));
+        set->m_bBookmark = (*it)->m_bBookmark;
+        arrSet.emplace_back((*it)->m_nRow, std::move(set));
+    }
+    m_pWorkbook->InsertQSets(std::move(arrSet));
+    std::vector<CRow> arrRow;
+    arrRow.reserve(m_arrRow.size() + items.size());
+    std::vector<std::pair<int, int>> arrHeight;
+    arrHeight.reserve(items.size());
+    auto next = items.rbegin();
+    size_t old = 0;
+    for (int row = 0; row < m_pWorkbook->GetCount(); ++row) {
+        if (next != items.rend() && (*next)->m_nRow == row) {
+            arrRow.push_back(NewRow());
+            arrHeight.emplace_back(row, MeasureRowCells(row, arrRow.back().get()));
+            ++next;
+        } else {
+            arrRow.push_back(std::move(m_arrRow[old++]));
+        }
+    }
+    m_arrRow = std::move(arrRow);
+    m_rowTops.InsertMany(arrHeight);
 }
 
 void CTableCtrl::ToggleBookmarks()

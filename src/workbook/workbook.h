@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CWorkbook
@@ -39,6 +40,13 @@ public:
     // Takes ownership of pQSet; nIndex from 0 to the count.
     void InsertQSet(int nIndex, std::unique_ptr<CQSet> pQSet);
     void RemoveQSet(int nIndex);
+    // Many rows at once, in one pass over the array (the table deleting or restoring many
+    // lines of a large workbook). RemoveQSets removes every set whose flag is set
+    // (arrRemove as long as the array). InsertQSets takes (index, set) pairs with strictly
+    // ascending indices, each the set's index in the result; std::invalid_argument, with
+    // nothing changed, when they do not fit.
+    void RemoveQSets(const std::vector<bool> &arrRemove);
+    void InsertQSets(std::vector<std::pair<int, std::unique_ptr<CQSet>>> arrInsert);
     // bGather: new[i] = old[arrIndex[i]]; otherwise new[arrIndex[i]] = old[i].
     // std::invalid_argument, with nothing changed, when arrIndex is not a permutation.
     void Reorder(const std::vector<unsigned> &arrIndex, bool bGather);

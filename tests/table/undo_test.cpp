@@ -180,6 +180,38 @@ TEST_F(TableUndoTest, DeletingRowsRecordsTheBottomRowFirstAndUndoBringsThemBack)
     EXPECT_EQ(Column(0), (QStringList{"r0", "r1", "r3", "r4", "r6"}));
 }
 
+TEST_F(TableUndoTest, DeletingEveryOtherRowOfManyComesBackWithTextsHeightsAndBookmarks)
+{
+    std::vector<QStringList> rows;
+    for (int i = 0; i < 1000; ++i)
+        rows.push_back({QString::number(i), i % 3 == 0 ? QStringLiteral("a\nb") : QString()});
+    Load(rows);
+    for (int i = 0; i < 1000; i += 7)
+        m_workbook->GetQSet(i).m_bBookmark = true;
+    const QStringList before = Column(0);
+    const int totalBefore = m_table->GetTotalHeight();
+    m_table->DeselectAll(false);
+    for (int i = 1; i < 1000; i += 2)
+        m_table->SelectRange(i, i % 4, i, i % 4, 0, false);
+    m_table->DeleteLines();
+    ASSERT_EQ(m_table->GetRowCount(), 500);
+    ASSERT_EQ(m_workbook->GetCount(), 500);
+    for (int row = 0; row < 500; ++row) {
+        ASSERT_EQ(Text(row, 0), QString::number(2 * row));
+        ASSERT_EQ(m_table->GetRowHeight(row), (2 * row) % 3 == 0 ? 2 * 17 + 9 : 17 + 9);
+    }
+    m_table->Undo();
+    EXPECT_EQ(Column(0), before);
+    EXPECT_EQ(m_table->GetTotalHeight(), totalBefore);
+    EXPECT_EQ(m_table->GetRowTop(999), totalBefore - m_table->GetRowHeight(999));
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(m_workbook->GetQSet(i).m_bBookmark, i % 7 == 0) << i;
+    EXPECT_EQ(Selection().size(), 500u);
+    m_table->Redo();
+    EXPECT_EQ(m_table->GetRowCount(), 500);
+    EXPECT_EQ(Text(499, 0), "998");
+}
+
 TEST_F(TableUndoTest, DeletingTheCurrentRowMakesTheRowBelowCurrent)
 {
     Load({{"r0"}, {"r1"}, {"r2"}});
