@@ -325,6 +325,8 @@ public:
     // The column-sizing cursors, drawn at start: a column with a width, a column of width 0.
     QCursor m_hCursorSize;
     QCursor m_hCursorSizeZero;
+    // The input method's composition is placed at the current cell, in the table font.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
     // --- State read and set by the main view, the search and the input code ---
     CWorkbook *m_pWorkbook;
@@ -377,7 +379,6 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
-    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:
     using CRow = std::unique_ptr<CCellInfo[]>;

@@ -172,7 +172,7 @@ TEST_F(TableTest, SortGivesThePermutationOfTheDefiningShellSort)
         }
         for (bool bAscending : {true, false}) {
             Make(rows);
-            std::vector<unsigned> expected(size_t(nRows));
+            std::vector<unsigned> expected(static_cast<size_t>(nRows), 0u);
             std::iota(expected.begin(), expected.end(), 0u);
             for (const auto &set : m_workbook->m_arrQSet)
                 set->ClearSortKeys();
