@@ -109,3 +109,22 @@ void MoveToCellOneDown(benchmark::State &state)
 BENCHMARK(MoveToCellOneDown)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+namespace {
+
+// Select All, Delete Line, Undo: every row goes and comes back.
+void DeleteAllLinesUndo(benchmark::State &state)
+{
+    CWorkbook &workbook = LargestWorkbook();
+    auto table = MakeTable(workbook);
+    table->LoadRows(0, 0, false);
+    for (auto _ : state) {
+        table->SelectRange(0, 0, table->GetRowCount() - 1, 3, 0, false);
+        table->DeleteLines();
+        table->Undo();
+    }
+    state.counters["rows"] = table->GetRowCount();
+}
+BENCHMARK(DeleteAllLinesUndo)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
