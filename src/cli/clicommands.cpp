@@ -2,6 +2,7 @@
 
 #include "platform/strings.h"
 #include "workbook/duplicateindex.h"
+#include "workbook/sortorder.h"
 #include "workbook/workbook.h"
 
 #include <QFileInfo>
@@ -44,6 +45,23 @@ int LoadWorkbook(const QString &path, CWorkbook &book)
     book.m_strPath = QFileInfo(path).absoluteFilePath();
     QString error;
     if (!book.Load(error)) {
+        Print(stderr, error + u'\n');
+        return ExitFailed;
+    }
+    return ExitOk;
+}
+
+// Saves book as path (its extension chooses the kind); on failure prints why.
+int SaveWorkbookAs(CWorkbook &book, const QString &path, const CWorkbook::CSaveOptions &options)
+{
+    if (!HasWorkbookExtension(path)) {
+        Print(stderr, LoadString(kStrNotWorkbookFile) + u'\n');
+        return ExitFailed;
+    }
+    book.m_strPath = QFileInfo(path).absoluteFilePath();
+    CChangedInfoArray changed[kColumnCount];
+    QString error;
+    if (!book.Save(changed[0], changed[1], changed[2], changed[3], error, options)) {
         Print(stderr, error + u'\n');
         return ExitFailed;
     }
@@ -93,6 +111,10 @@ QString CliUsage()
         "      Both checks print one line per item, \"LINE,COLUMN: text\", LINE counted from\n"
         "      1 as in the editor's status bar; in the text a backslash, CR and LF are\n"
         "      written as \\\\, \\r and \\n.\n"
+        "  sort --column N [--descending] IN OUT\n"
+        "      Sorts the question sets of IN by column N as the editor's Sort command does\n"
+        "      (markup ignored, numbers by value, kana forms together, equal rows keeping\n"
+        "      their order) and saves the result as OUT with the editor's saving options.\n"
         "  --help       Prints this text.\n"
         "  --version    Prints the version.\n"
         "\n"
@@ -208,22 +230,11 @@ int RunConvert(const QStringList &args)
     CWorkbook book;
     if (const int code = LoadWorkbook(files[0], book))
         return code;
-    if (!HasWorkbookExtension(files[1])) {
-        Print(stderr, LoadString(kStrNotWorkbookFile) + u'\n');
-        return ExitFailed;
-    }
     CWorkbook::CSaveOptions options = CWorkbook::CSaveOptions::FromSettings();
     options.m_bAddBOM = bom.value_or(options.m_bAddBOM);
     options.m_bAddHeader = header.value_or(options.m_bAddHeader);
     options.m_bAddBr = br.value_or(options.m_bAddBr);
-    book.m_strPath = QFileInfo(files[1]).absoluteFilePath();
-    CChangedInfoArray changed[kColumnCount];
-    QString error;
-    if (!book.Save(changed[0], changed[1], changed[2], changed[3], error, options)) {
-        Print(stderr, error + u'\n');
-        return ExitFailed;
-    }
-    return ExitOk;
+    return SaveWorkbookAs(book, files[1], options);
 }
 
 int RunCheck(const QStringList &args)
@@ -274,4 +285,39 @@ int RunCheck(const QStringList &args)
         }
     }
     return found ? ExitFound : ExitOk;
+}
+
+int RunSort(const QStringList &args)
+{
+    QStringList files;
+    std::optional<int> column;
+    bool descending = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (arg == QLatin1String("--column")) {
+            int value = 0;
+            if (i + 1 >= args.size() || !ParseColumn(args[i + 1], value))
+                return UsageError(QStringLiteral("--column needs a column 0 to 3"));
+            if (column && *column != value)
+                return UsageError(QStringLiteral("--column given twice"));
+            column = value;
+            ++i;
+        } else if (arg == QLatin1String("--descending")) {
+            descending = true;
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            return UsageError(QStringLiteral("unknown option '%1'").arg(arg));
+        } else {
+            files << arg;
+        }
+    }
+    if (!column || files.size() != 2)
+        return UsageError(QStringLiteral("sort needs --column N, IN and OUT"));
+
+    CWorkbook book;
+    if (const int code = LoadWorkbook(files[0], book))
+        return code;
+    // The editor's Sort command: the same permutation, bookmarks travel with their sets.
+    if (book.GetCount() > 1)
+        book.Reorder(MakeSortPermutation(book, *column, !descending), true);
+    return SaveWorkbookAs(book, files[1], CWorkbook::CSaveOptions::FromSettings());
 }

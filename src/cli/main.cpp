@@ -30,6 +30,8 @@ int main(int argc, char *argv[])
         code = RunConvert(rest);
     } else if (command == QLatin1String("check")) {
         code = RunCheck(rest);
+    } else if (command == QLatin1String("sort")) {
+        code = RunSort(rest);
     } else {
         std::fprintf(stderr, "tovarel-cli: unknown command '%s'\nTry 'tovarel-cli --help'.\n",
                      command.toLocal8Bit().constData());

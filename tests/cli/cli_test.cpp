@@ -220,6 +220,11 @@ TEST_F(CliTest, BadArgumentsExitTwoWithAMessage)
         {"check", "--duplicates", "0,1", book},
         {"check", "--empty", "0", book},
         {"check", "--blank", "0"},
+        {"sort", book, book},
+        {"sort", "--column", "4", book, book},
+        {"sort", "--column", book, book},
+        {"sort", "--column", "0", "--ascending", book, book},
+        {"sort", "--column", "0", book},
     };
     for (const QStringList &args : cases) {
         const CRun run = RunCli(args);
@@ -235,7 +240,41 @@ TEST_F(CliTest, HelpDocumentsEveryCommandAndExitCode)
     EXPECT_EQ(run.m_nExit, 0);
     for (const char *text : {"dump FILE", "convert IN OUT", "--bom", "--no-header", "--no-br",
                              "check --blank COLUMNS FILE", "check --duplicates COLUMN FILE",
+                             "sort --column N [--descending] IN OUT",
                              "0 Question, 1 Answer, 2 Hint, 3 Supplement", "LINE,COLUMN: text",
                              "  3  a check found items"})
         EXPECT_TRUE(run.m_out.contains(text)) << text;
+}
+
+TEST_F(CliTest, SortOrdersLikeTheEditorAndBookmarksTravel)
+{
+    // The second set (item9) is bookmarked.
+    const QString in = Write("in.html", "<!-- bookmark=2 -->\nitem10\nA10\n\nitem9\nA9\n\n"
+                                        "Item9\nAI9\n\n<b>b</b>\nAb\n");
+    auto questionsAndBookmarks = [](const QByteArray &json) {
+        QStringList out;
+        const QJsonArray sets = QJsonDocument::fromJson(json).object().value("sets").toArray();
+        for (const QJsonValue &set : sets)
+            out << set.toObject().value("question").toString() +
+                       (set.toObject().value("bookmark").toBool() ? "*" : "");
+        return out;
+    };
+    const QString ascending = m_dir.path() + "/up.html";
+    ASSERT_EQ(RunCli({"sort", "--column", "0", in, ascending}).m_nExit, 0);
+    EXPECT_EQ(questionsAndBookmarks(RunCli({"dump", ascending}).m_out),
+              (QStringList{"<b>b</b>", "Item9", "item9*", "item10"}));
+
+    const QString descending = m_dir.path() + "/down.zip";
+    ASSERT_EQ(RunCli({"sort", "--descending", in, "--column", "0", descending}).m_nExit, 0);
+    EXPECT_EQ(questionsAndBookmarks(RunCli({"dump", descending}).m_out),
+              (QStringList{"item10", "item9*", "Item9", "<b>b</b>"}));
+
+    // Sorting by the answers; an unreadable input leaves no output file.
+    const QString byAnswer = m_dir.path() + "/answer.html";
+    ASSERT_EQ(RunCli({"sort", "--column", "1", in, byAnswer}).m_nExit, 0);
+    EXPECT_EQ(questionsAndBookmarks(RunCli({"dump", byAnswer}).m_out),
+              (QStringList{"item9*", "item10", "<b>b</b>", "Item9"})); // A9 A10 Ab AI9
+    const QString never = m_dir.path() + "/never.html";
+    EXPECT_EQ(RunCli({"sort", "--column", "0", m_dir.path() + "/missing.html", never}).m_nExit, 1);
+    EXPECT_FALSE(QFile::exists(never));
 }
