@@ -149,6 +149,30 @@ TEST_F(TableTest, ScrollingStaysWithinTheRange)
     EXPECT_EQ(m_table->m_nScrollY, 0);
 }
 
+TEST_F(TableTest, MovingTheScrollBarScrollsTheTable)
+{
+    MakeBlank(100, QSize(900, 300));
+    m_table->GetVertScrollBar()->setValue(123);
+    EXPECT_EQ(m_table->m_nScrollY, 123);
+    m_table->GetVertScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(m_table->m_nScrollY, 143) << "a line is 20 pixels";
+    m_table->ScrollVert(-100);
+    EXPECT_EQ(m_table->GetVertScrollBar()->value(), 43);
+}
+
+TEST_F(TableTest, ChangingTheLineSpaceKeepsTheTopRowInPlace)
+{
+    MakeBlank(100, QSize(900, 300));
+    m_table->ScrollVert(26 * 40 + 3);
+    int offset = 0;
+    const int top = m_table->TopRow(offset);
+    m_table->SetLineSpace(10);
+    EXPECT_EQ(m_table->GetRowHeight(0), 13 + 10 + 9);
+    int offsetAfter = 0;
+    EXPECT_EQ(m_table->TopRow(offsetAfter), top);
+    EXPECT_EQ(offsetAfter, offset);
+}
+
 TEST_F(TableTest, EnsureVisibleKeepsAMarginOfThirtyPixels)
 {
     MakeBlank(100, QSize(900, 300));
