@@ -156,6 +156,38 @@ TEST_F(TablePaintTest, TagsAreDrawnInTheTagColourAndTextInTheTextColour)
     }
 }
 
+TEST_F(TablePaintTest, FindMatchesInsideTagsTakeTheFindColourAndTheCurrentOneIsInverted)
+{
+    MakePainted({{"a<b>c</b>d"}});
+    m_table->DeselectAll(false);
+    m_table->SetCurrentCell(0, 1, false);
+    m_table->m_strFind = QStringLiteral("b");
+    m_table->m_nFoundRow = 0;
+    m_table->m_nFoundCol = 0;
+    m_table->m_nFoundMatch = 1; // the "b" of "</b>"
+    const QImage image = Paint();
+    const QFontMetrics metrics(m_table->GetFont());
+    const QRect cell = m_table->GetCellRect(0, 0, 0, 0);
+    auto box = [&](int start, int length) {
+        const QString text = QStringLiteral("a<b>c</b>d");
+        return QRect(cell.left() + 4 + metrics.horizontalAdvance(text.left(start)), cell.top() + 4,
+                     metrics.horizontalAdvance(text.mid(start, length)), metrics.height());
+    };
+    const QColor window(255, 255, 255);
+    // The "b" of "<b>": find colour on the cell's background, no tag colour.
+    EXPECT_GT(Count(image, box(2, 1), m_table->m_crFind), 0);
+    EXPECT_EQ(Count(image, box(2, 1), m_table->m_crTag), 0);
+    EXPECT_GT(Count(image, box(1, 1), m_table->m_crTag), 0) << "the '<' stays a tag";
+    // The current match: window-coloured text on a find-coloured background.
+    const QRect current = box(7, 1);
+    const int area = current.width() * current.height();
+    const int background = Count(image, current, m_table->m_crFind);
+    const int text = Count(image, current, window);
+    EXPECT_GT(background, area / 2);
+    EXPECT_GT(text, 0);
+    EXPECT_EQ(background + text, area);
+}
+
 TEST_F(TablePaintTest, FillsShowBookmarkSelectionAndTheCurrentCellFrame)
 {
     MakePainted({{"", ""}, {"", ""}, {"", ""}});
