@@ -1,6 +1,7 @@
-// Sorting and checking the largest workbook.
+// Sorting, searching and checking the largest workbook, without a window and in the table.
 #include "support/benchdata.h"
 
+#include "table/tablectrl.h"
 #include "workbook/duplicateindex.h"
 #include "workbook/sortorder.h"
 #include "workbook/workbook.h"
@@ -50,4 +51,118 @@ void SortKeysOfColumn(benchmark::State &state)
     }
 }
 BENCHMARK(SortKeysOfColumn)->Unit(benchmark::kMillisecond)->Iterations(3);
+} // namespace
+
+// The table's own operations on the largest workbook, as the commands run them.
+namespace {
+
+// A table of its own over its own workbook (these benchmarks change it), set up as the
+// main view does. The Supplement column holds a different text in every row, so that the
+// duplicate check walks the whole column without finding anything.
+CTableCtrl &LargestTable()
+{
+    static std::unique_ptr<CWorkbook> workbook = [] {
+        auto book = MakeWorkbook(kLargestWorkbook);
+        for (int row = 0; row < book->GetCount(); ++row)
+            book->GetQSet(row).SetText(3, MakeCellText(row, 3) + u' ' + QString::number(row));
+        return book;
+    }();
+    static std::unique_ptr<CTableCtrl> table = [] {
+        auto t = std::make_unique<CTableCtrl>(workbook.get());
+        t->resize(1600, 700);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(15);
+        t->SetFont(font, false);
+        for (int id = 5100; id <= 5103; ++id)
+            t->AddColumn(id, 200);
+        t->LoadRows(0, 0, false);
+        return t;
+    }();
+    return *table;
+}
+
+void SetSearch(CTableCtrl &table, const QString &text)
+{
+    table.ClearFind();
+    table.m_strFind = text;
+    table.m_nFindColumns = -1;
+    table.m_bIgnoreCase = true;
+    table.m_bWholeWord = false;
+}
+
+// The Sort command by Question ascending on the workbook's own order (each sort is undone
+// outside the measurement, so every run sorts the same unsorted rows).
+void Sort(benchmark::State &state)
+{
+    CTableCtrl &table = LargestTable();
+    for (auto _ : state) {
+        table.Sort(0, true);
+        state.PauseTiming();
+        table.Undo();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(Sort)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Find Next from the first row to the only match, in the last row: every cell on the way
+// gets its match list computed.
+void FindNextToEnd(benchmark::State &state)
+{
+    CTableCtrl &table = LargestTable();
+    const int last = table.GetRowCount() - 1;
+    bool bHeight = false;
+    table.SetCellText(last, 1, QStringLiteral("needle qzxjv here"), true, bHeight);
+    bool bFound = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SetSearch(table, QStringLiteral("QZXJV"));
+        table.MoveToCell(0, 0);
+        state.ResumeTiming();
+        bFound = table.FindNext(true);
+    }
+    if (!bFound || table.m_nCurRow != last)
+        state.SkipWithError("the match in the last row was not found");
+    table.ClearFind();
+}
+BENCHMARK(FindNextToEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Replace All of a text present in every row (the space between the words of every
+// Question and Answer), as one undo step; undone outside the measurement.
+void ReplaceAll(benchmark::State &state)
+{
+    CTableCtrl &table = LargestTable();
+    bool bReplaced = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SetSearch(table, QStringLiteral(" "));
+        state.ResumeTiming();
+        bReplaced = table.Replace(QStringLiteral("_"), true);
+        state.PauseTiming();
+        table.Undo();
+        state.ResumeTiming();
+    }
+    if (!bReplaced)
+        state.SkipWithError("nothing was replaced");
+    table.ClearFind();
+}
+BENCHMARK(ReplaceAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Check Duplicate Items over the Supplement column, which has none: the whole column is
+// examined.
+void DuplicateCheck(benchmark::State &state)
+{
+    CTableCtrl &table = LargestTable();
+    bool bFound = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        table.MoveToCell(0, 3);
+        state.ResumeTiming();
+        QString text;
+        bFound = table.FindDuplicateCell(3, true, text);
+    }
+    if (bFound)
+        state.SkipWithError("a duplicate was found in a column without duplicates");
+}
+BENCHMARK(DuplicateCheck)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace

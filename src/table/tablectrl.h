@@ -457,6 +457,7 @@ private:
     bool m_bComposing = false;
 
     // Search (tablectrl_search.cpp).
+    bool IsSearchedCell(int nRow, int nCol) const;
     bool CurrentMatchInCurrentCell() const;
     int FirstRowForCheck(int nCol, bool bNext) const;
 

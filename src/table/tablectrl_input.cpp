@@ -253,7 +253,8 @@ void CTableCtrl::UpdateDragRect(int x, int y)
             if (m_nCurRow >= 0)
                 SetCurrentCell(m_nCurRow, nCol, true);
             break;
-        default: break;
+        default:
+            break;
         }
     } else if (nRow >= 0 && nCol < 0) {
         if (m_nDragMode == DRAG_ROWS) {
@@ -539,7 +540,8 @@ QPoint CTableCtrl::ContextMenuPoint(const QPoint &globalPos, bool bFromKeyboard)
         const QRect visible =
             GetCellRect(m_nCurRow, m_nCurCol, m_nCurRow, m_nCurCol).intersected(client);
         if (!visible.isEmpty())
-            point = QPoint(visible.left() + visible.width() / 2, visible.top() + visible.height() / 2);
+            point =
+                QPoint(visible.left() + visible.width() / 2, visible.top() + visible.height() / 2);
     }
     return mapToGlobal(point);
 }
@@ -590,10 +592,14 @@ QRect CTableCtrl::ImeCursorRect() const
 QVariant CTableCtrl::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     switch (query) {
-    case Qt::ImCursorRectangle: return ImeCursorRect();
-    case Qt::ImFont: return m_font;
-    case Qt::ImEnabled: return true;
-    default: return QWidget::inputMethodQuery(query);
+    case Qt::ImCursorRectangle:
+        return ImeCursorRect();
+    case Qt::ImFont:
+        return m_font;
+    case Qt::ImEnabled:
+        return true;
+    default:
+        return QWidget::inputMethodQuery(query);
     }
 }
 

@@ -10,34 +10,48 @@
 
 #include <algorithm>
 
+namespace {
+
+// Every match of find in text, in order and without overlap, as (start, end) pairs.
+void ComputeMatches(const QString &text, const QString &find, bool bIgnoreCase, bool bWholeWord,
+                    std::vector<unsigned> &arrMatch)
+{
+    arrMatch.clear();
+    const int n = int(text.size());
+    const int m = int(find.size());
+    if (n < m)
+        return;
+    int p = 0;
+    for (;;) {
+        const int s = FindMatch(text, p, find, bIgnoreCase, bWholeWord, true);
+        if (s < 0)
+            break;
+        arrMatch.push_back(unsigned(s));
+        arrMatch.push_back(unsigned(s + m));
+        // The next match starts after this one ends.
+        if (s + m > n - m)
+            break;
+        p = s + m;
+    }
+}
+
+} // namespace
+
+bool CTableCtrl::IsSearchedCell(int nRow, int nCol) const
+{
+    return !m_strFind.isEmpty() && nRow >= 0 && nRow < GetRowCount() && nCol >= 0 &&
+           nCol < GetColumnCount() && nCol < 32 && (unsigned(m_nFindColumns) & (1u << nCol));
+}
+
 bool CTableCtrl::CellMatches(int nRow, int nCol)
 {
-    if (m_strFind.isEmpty())
-        return false;
-    if (nRow < 0 || nRow >= GetRowCount() || nCol < 0 || nCol >= GetColumnCount() || nCol >= 32)
-        return false;
-    if (!(unsigned(m_nFindColumns) & (1u << nCol)))
+    if (!IsSearchedCell(nRow, nCol))
         return false;
     std::unique_ptr<std::vector<unsigned>> &pMatches = m_arrRow[size_t(nRow)][nCol].m_pMatches;
     if (!pMatches) {
         pMatches = std::make_unique<std::vector<unsigned>>();
-        const QString &text = m_pWorkbook->GetQSet(nRow).GetText(nCol);
-        const int n = int(text.size());
-        const int m = int(m_strFind.size());
-        if (n >= m) {
-            int p = 0;
-            for (;;) {
-                const int s = FindMatch(text, p, m_strFind, m_bIgnoreCase, m_bWholeWord, true);
-                if (s < 0)
-                    break;
-                pMatches->push_back(unsigned(s));
-                pMatches->push_back(unsigned(s + m));
-                // Matches never overlap: the next one starts after this one ends.
-                if (s + m > n - m)
-                    break;
-                p = s + m;
-            }
-        }
+        ComputeMatches(m_pWorkbook->GetQSet(nRow).GetText(nCol), m_strFind, m_bIgnoreCase,
+                       m_bWholeWord, *pMatches);
     }
     return !pMatches->empty();
 }
@@ -160,22 +174,49 @@ bool CTableCtrl::Replace(const QString &strReplace, bool bAll)
         const int nTopRow = TopRow(nTopOffset);
         bool bHeightChanged = false;
         if (bAll) {
+            // The new texts are made first, so that the step can be sized once for all the
+            // cells it records.
+            struct CPending
+            {
+                int m_nRow;
+                int m_nCol;
+                QString m_strText;
+            };
+            std::vector<CPending> arrPending;
+            std::vector<unsigned> arrScratch;
             const int nCols = GetColumnCount();
             for (int row = 0; row < GetRowCount(); ++row) {
                 for (int col = 0; col < nCols; ++col) {
-                    if (!CellMatches(row, col))
+                    if (!IsSearchedCell(row, col))
+                        continue;
+                    // A list painting made already is used; otherwise the matches are
+                    // found without keeping a list that is dropped right after.
+                    auto &pMatches = m_arrRow[size_t(row)][col].m_pMatches;
+                    const QString &text = m_pWorkbook->GetQSet(row).GetText(col);
+                    if (!pMatches)
+                        ComputeMatches(text, m_strFind, m_bIgnoreCase, m_bWholeWord, arrScratch);
+                    const std::vector<unsigned> &list = pMatches ? *pMatches : arrScratch;
+                    if (list.empty())
                         continue;
                     // From the last match to the first, so that the earlier offsets stay
                     // valid; the cell gets its final text in one change.
-                    auto &pMatches = m_arrRow[size_t(row)][col].m_pMatches;
-                    QString text = GetCellText(row, col);
-                    for (size_t i = pMatches->size(); i >= 2; i -= 2) {
-                        const int nStart = int((*pMatches)[i - 2]);
-                        text.replace(nStart, int((*pMatches)[i - 1]) - nStart, strReplace);
+                    QString newText = text;
+                    for (size_t i = list.size(); i >= 2; i -= 2) {
+                        const int nStart = int(list[i - 2]);
+                        newText.replace(nStart, int(list[i - 1]) - nStart, strReplace);
                     }
-                    bTextChanged |= SetCellText(row, col, text, false, bHeightChanged);
-                    pMatches.reset();
+                    arrPending.push_back({row, col, std::move(newText)});
                 }
+            }
+            if (m_bRecord && m_pOpe) {
+                COpe::CModCellArray &cells = m_pOpe->ModCells();
+                cells.m_arr.reserve(arrPending.size());
+                cells.m_index.reserve(qsizetype(arrPending.size()));
+            }
+            for (CPending &pending : arrPending) {
+                bTextChanged |= SetCellText(pending.m_nRow, pending.m_nCol, pending.m_strText,
+                                            false, bHeightChanged);
+                m_arrRow[size_t(pending.m_nRow)][pending.m_nCol].m_pMatches.reset();
             }
             if (bHeightChanged)
                 RelayoutAfterHeightChange(nTopRow, nTopOffset);

@@ -50,7 +50,10 @@ protected:
         for (const CTablePos &pos : cells)
             m_table->SelectRange(pos.m_nRow, pos.m_nCol, pos.m_nRow, pos.m_nCol, 0, false);
     }
-    void Parse(const QByteArray &bytes) { CTableCtrl::ParseClipboardData(bytes.constData(), bytes.size(), m_arr); }
+    void Parse(const QByteArray &bytes)
+    {
+        CTableCtrl::ParseClipboardData(bytes.constData(), bytes.size(), m_arr);
+    }
     void PasteBlock(const QByteArray &block)
     {
         QMimeData data;
@@ -153,7 +156,8 @@ struct MalformedCase
 
 class TableClipboardMalformedTest : public TableClipboardTest,
                                     public ::testing::WithParamInterface<MalformedCase>
-{};
+{
+};
 
 // Blocks from other programs are read up to their last complete record, never beyond
 // their size, whatever N and L claim (the sanitizers of a debug build watch the reads).
@@ -191,19 +195,29 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"CountBelowTheRecords",
                       BlockWriter(1).Record(0, 0, "x").Record(0, 1, "y").m_bytes,
                       {"x"}},
-        MalformedCase{"HugeLength",
-                      BlockWriter(1).Int(0).Int(0).Int(0x7ffffff0).Bytes("abcd").m_bytes,
-                      {}},
+        MalformedCase{
+            "HugeLength", BlockWriter(1).Int(0).Int(0).Int(0x7ffffff0).Bytes("abcd").m_bytes, {}},
         MalformedCase{"NegativeLength",
-                      BlockWriter(2).Record(0, 0, "a").Int(0).Int(1).Int(-12).Bytes(
-                          QByteArray(24, 'z')).m_bytes,
+                      BlockWriter(2)
+                          .Record(0, 0, "a")
+                          .Int(0)
+                          .Int(1)
+                          .Int(-12)
+                          .Bytes(QByteArray(24, 'z'))
+                          .m_bytes,
                       {"a"}},
         MalformedCase{"OddLength",
                       BlockWriter(2)
-                          .Int(0).Int(0).Int(3).Bytes(QByteArray("a\0b", 3))
-                          .Record(0, 1, "c").m_bytes,
+                          .Int(0)
+                          .Int(0)
+                          .Int(3)
+                          .Bytes(QByteArray("a\0b", 3))
+                          .Record(0, 1, "c")
+                          .m_bytes,
                       {"a", "c"}}),
-    [](const ::testing::TestParamInfo<MalformedCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<MalformedCase> &info) {
+        return std::string(info.param.name);
+    });
 
 TEST_F(TableClipboardTest, ExtremePositionsInAForeignBlockCannotOverflow)
 {

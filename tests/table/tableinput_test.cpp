@@ -89,7 +89,8 @@ struct KeyCase
 };
 
 class TableKeyTest : public TableInputTest, public ::testing::WithParamInterface<KeyCase>
-{};
+{
+};
 
 TEST_P(TableKeyTest, NavigationKeyMovesToItsTargetOrIsPassedOn)
 {
@@ -332,7 +333,7 @@ TEST_F(TableInputTest, DraggingABorderResizesDownToWidthZeroWithItsCursors)
     QTest::mouseRelease(m_table.get(), Qt::LeftButton, {}, QPoint(RW + 120, y));
     EXPECT_EQ(m_table->m_nSizingCol, -1);
     EXPECT_EQ(m_table->GetColumn(1).m_nWidth, 0) << "the width stays as dragged";
-        EXPECT_EQ(m_table->GetOpeCount(), 0) << "widths are not part of the undo list";
+    EXPECT_EQ(m_table->GetOpeCount(), 0) << "widths are not part of the undo list";
 
     // Its border, now on column 0's, shows the double-bar cursor on its right side.
     QTest::mouseMove(m_table.get(), QPoint(RW + 202, y));
@@ -396,8 +397,8 @@ TEST_F(TableInputTest, ContextMenuFromTheKeyboardOpensAtTheCurrentCell)
     m_table->SetContextMenu(&menu);
     m_table->MoveToCell(2, 1);
     const QRect cell = m_table->GetCellRect(2, 1, 2, 1);
-    const QPoint expected =
-        m_table->mapToGlobal(QPoint(cell.left() + cell.width() / 2, cell.top() + cell.height() / 2));
+    const QPoint expected = m_table->mapToGlobal(
+        QPoint(cell.left() + cell.width() / 2, cell.top() + cell.height() / 2));
     EXPECT_EQ(m_table->ContextMenuPoint(QPoint(-1, -1), true), expected);
     const QPoint mouse(321, 123);
     EXPECT_EQ(m_table->ContextMenuPoint(mouse, false), mouse);
@@ -443,13 +444,13 @@ TEST_F(TableInputTest, AutoScrollStepsDependOnTheDistanceToTheEdges)
     const int bottom = client.height();
     EXPECT_EQ(m_table->AutoScrollX(0), 0) << "no drag, no scrolling";
     m_table->m_nDragMode = CTableCtrl::DRAG_CELLS;
-    const std::pair<int, int> xSteps[] = {{L - 1, -50}, {L, -20},          {L + 30, -10},
-                                          {L + 60, 0},  {right - 60, 0},   {right - 59, 10},
+    const std::pair<int, int> xSteps[] = {{L - 1, -50},     {L, -20},        {L + 30, -10},
+                                          {L + 60, 0},      {right - 60, 0}, {right - 59, 10},
                                           {right - 29, 20}, {right + 1, 50}};
     for (auto [x, step] : xSteps)
         EXPECT_EQ(m_table->AutoScrollX(x), step) << "x " << x;
-    const std::pair<int, int> ySteps[] = {{T - 1, -200}, {T, -40},         {T + 30, -10},
-                                          {T + 60, 0},   {bottom - 59, 10}, {bottom - 29, 40},
+    const std::pair<int, int> ySteps[] = {{T - 1, -200},    {T, -40},          {T + 30, -10},
+                                          {T + 60, 0},      {bottom - 59, 10}, {bottom - 29, 40},
                                           {bottom + 1, 200}};
     for (auto [y, step] : ySteps)
         EXPECT_EQ(m_table->AutoScrollY(y), step) << "y " << y;

@@ -27,7 +27,8 @@ struct SortCase
 };
 
 class TableSortOrderTest : public TableTest, public ::testing::WithParamInterface<SortCase>
-{};
+{
+};
 
 TEST_P(TableSortOrderTest, SortsTheQuestionColumn)
 {
@@ -157,8 +158,8 @@ TEST_F(TableTest, CompareRowsNeverAnswersZeroAndBreaksTiesByPosition)
 // exactly the permutation Sort applies, on tables full of ties, kana and numbers.
 TEST_F(TableTest, SortGivesThePermutationOfTheDefiningShellSort)
 {
-    const QStringList pieces = {"a",  "A",  "b",    "10", "9",  "09", " 2", "か", "カ",
-                                "ｶ",  "が", "ガ",   "ヵ", "<i>a</i>", "&amp;", "x1", "X01", ""};
+    const QStringList pieces = {"a", "A",  "b",  "10", "9",        "09",    " 2", "か",  "カ",
+                                "ｶ", "が", "ガ", "ヵ", "<i>a</i>", "&amp;", "x1", "X01", ""};
     QRandomGenerator random(20260117);
     for (int round = 0; round < 6; ++round) {
         std::vector<QStringList> rows;
@@ -185,8 +186,8 @@ TEST_F(TableTest, SortGivesThePermutationOfTheDefiningShellSort)
                 for (long p = h; p < n; ++p) {
                     const unsigned e = expected[size_t(p)];
                     long j = p - h;
-                    while (j >= 0 &&
-                           m_table->CompareRows(int(expected[size_t(j)]), int(e), 0, bAscending) > 0) {
+                    while (j >= 0 && m_table->CompareRows(int(expected[size_t(j)]), int(e), 0,
+                                                          bAscending) > 0) {
                         expected[size_t(j + h)] = expected[size_t(j)];
                         j -= h;
                     }
@@ -195,10 +196,10 @@ TEST_F(TableTest, SortGivesThePermutationOfTheDefiningShellSort)
             }
             m_table->Sort(0, bAscending);
             ASSERT_EQ(m_table->GetOpeCount(), 1);
-            const std::vector<unsigned> &perm = m_table->GetOpe(0).m_pData
-                                                    ? std::get<CTableCtrl::COpe::CIndexArray>(
-                                                          *m_table->GetOpe(0).m_pData)
-                                                    : std::vector<unsigned>{};
+            const std::vector<unsigned> &perm =
+                m_table->GetOpe(0).m_pData
+                    ? std::get<CTableCtrl::COpe::CIndexArray>(*m_table->GetOpe(0).m_pData)
+                    : std::vector<unsigned>{};
             EXPECT_EQ(perm, expected) << "round " << round << (bAscending ? " A-Z" : " Z-A");
             for (int i = 0; i < nRows; ++i)
                 ASSERT_EQ(m_table->GetCellText(i, 1), QString::number(expected[size_t(i)]));
