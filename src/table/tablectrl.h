@@ -24,6 +24,7 @@
 #include <variant>
 #include <vector>
 
+class CQSet;
 class CWorkbook;
 class CChangedInfoArray;
 class QMenu;
@@ -422,6 +423,9 @@ private:
     void RecordDeletedRow(int nIndex);
     void DeleteRows(const std::vector<bool> &arrRemove);
     void InsertDeletedRows(const COpe::CDelItemArray &items);
+    void InsertBlankRows(int nIndex, int nCount);
+    // (index, set) pairs with strictly ascending indices, each the row's index afterwards.
+    void InsertSets(std::vector<std::pair<int, std::unique_ptr<CQSet>>> arrSet);
     void SyncModified();
     bool CellShowsSelected(int nRow, int nCol) const;
     void VisibleRows(int &nFirst, int &nLast) const;

@@ -166,12 +166,14 @@ void CTableCtrl::ApplyOpe(int nIndex, bool bUndo)
     switch (ope.m_nKind) {
     case OPE_INSERT: {
         const COpe::CInsertRange range = ope.InsertRange();
-        if (bUndo) {
-            for (int row = range.m_nFirst + range.m_nCount - 1; row >= range.m_nFirst; --row)
-                DeleteRow(row);
-        } else {
-            for (int i = 0; i < range.m_nCount; ++i)
-                InsertRow(range.m_nFirst + i, nullptr);
+        const int nEnd = range.m_nFirst + range.m_nCount;
+        if (bUndo && range.m_nFirst >= 0 && nEnd <= GetRowCount()) {
+            // The rows first + count - 1 down to first, in one pass.
+            std::vector<bool> arrRemove(static_cast<size_t>(GetRowCount()), false);
+            std::fill(arrRemove.begin() + range.m_nFirst, arrRemove.begin() + nEnd, true);
+            DeleteRows(arrRemove);
+        } else if (!bUndo && range.m_nFirst >= 0 && range.m_nFirst <= GetRowCount()) {
+            InsertBlankRows(range.m_nFirst, range.m_nCount);
         }
         UpdateScrollBars();
         break;
@@ -311,8 +313,8 @@ void CTableCtrl::InsertLines(int nCount)
         nPos = std::min(nPos, GetRowCount());
     }
     COpeScope scope(*this, OPE_INSERT);
-    for (int i = 0; i < nCount; ++i)
-        InsertRow(nPos + i, nullptr);
+    // As InsertRow at nPos, nPos + 1, ..., in one pass over the rows.
+    InsertBlankRows(nPos, nCount);
     if (m_bRecord && m_pOpe)
         m_pOpe->InsertRange() = {nPos, nCount};
     SetCurrentCell(nPos, nCol, false);
@@ -402,6 +404,44 @@ void CTableCtrl::DeleteRows(const std::vector<bool> &arrRemove)
     m_rowTops.RemoveMany(arrRemove);
 }
 
+void CTableCtrl::InsertSets(std::vector<std::pair<int, std::unique_ptr<CQSet>>> arrSet)
+{
+    std::vector<int> arrIndex;
+    arrIndex.reserve(arrSet.size());
+    for (const auto &entry : arrSet)
+        arrIndex.push_back(entry.first);
+    // The workbook checks the indices and changes nothing when they do not fit.
+    m_pWorkbook->InsertQSets(std::move(arrSet));
+    std::vector<CRow> arrRow;
+    arrRow.reserve(m_arrRow.size() + arrIndex.size());
+    std::vector<std::pair<int, int>> arrHeight;
+    arrHeight.reserve(arrIndex.size());
+    size_t next = 0;
+    size_t old = 0;
+    for (int row = 0; row < m_pWorkbook->GetCount(); ++row) {
+        if (next < arrIndex.size() && arrIndex[next] == row) {
+            arrRow.push_back(NewRow());
+            arrHeight.emplace_back(row, MeasureRowCells(row, arrRow.back().get()));
+            ++next;
+        } else {
+            arrRow.push_back(std::move(m_arrRow[old++]));
+        }
+    }
+    m_arrRow = std::move(arrRow);
+    m_rowTops.InsertMany(arrHeight);
+}
+
+void CTableCtrl::InsertBlankRows(int nIndex, int nCount)
+{
+    std::vector<std::pair<int, std::unique_ptr<CQSet>>> arrSet;
+    arrSet.reserve(size_t(std::max(nCount, 0)));
+    for (int i = 0; i < nCount; ++i) {
+        arrSet.emplace_back(nIndex + i,
+                            std::make_unique<CQSet>(QString(), QString(), QString(), QString()));
+    }
+    InsertSets(std::move(arrSet));
+}
+
 void CTableCtrl::InsertDeletedRows(const COpe::CDelItemArray &items)
 {
     // The items run bottom row first; the rows come back in ascending order, each at the
@@ -415,24 +455,7 @@ void CTableCtrl::InsertDeletedRows(const COpe::CDelItemArray &items)
         set->m_bBookmark = (*it)->m_bBookmark;
         arrSet.emplace_back((*it)->m_nRow, std::move(set));
     }
-    m_pWorkbook->InsertQSets(std::move(arrSet));
-    std::vector<CRow> arrRow;
-    arrRow.reserve(m_arrRow.size() + items.size());
-    std::vector<std::pair<int, int>> arrHeight;
-    arrHeight.reserve(items.size());
-    auto next = items.rbegin();
-    size_t old = 0;
-    for (int row = 0; row < m_pWorkbook->GetCount(); ++row) {
-        if (next != items.rend() && (*next)->m_nRow == row) {
-            arrRow.push_back(NewRow());
-            arrHeight.emplace_back(row, MeasureRowCells(row, arrRow.back().get()));
-            ++next;
-        } else {
-            arrRow.push_back(std::move(m_arrRow[old++]));
-        }
-    }
-    m_arrRow = std::move(arrRow);
-    m_rowTops.InsertMany(arrHeight);
+    InsertSets(std::move(arrSet));
 }
 
 void CTableCtrl::ToggleBookmarks()

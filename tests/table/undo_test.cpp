@@ -281,6 +281,32 @@ TEST_F(TableUndoTest, InsertedLinesGoAfterTheCurrentRowUnlessColumnZeroIsCurrent
     }
 }
 
+TEST_F(TableUndoTest, ManyInsertedLinesKeepTheRowsAroundThemAndTheirHeights)
+{
+    std::vector<QStringList> rows;
+    for (int i = 0; i < 1000; ++i)
+        rows.push_back({QString::number(i), i % 2 ? QStringLiteral("x\ny") : QString()});
+    Load(rows);
+    const int total = m_table->GetTotalHeight();
+    m_table->SetCurrentCell(500, 2, false);
+    m_table->InsertLines(300);
+    ASSERT_EQ(m_table->GetRowCount(), 1300);
+    EXPECT_EQ(Text(500, 0), "500");
+    EXPECT_EQ(Text(501, 0), "");
+    EXPECT_EQ(Text(800, 0), "");
+    EXPECT_EQ(Text(801, 0), "501");
+    EXPECT_EQ(m_table->GetRowHeight(801), 2 * 17 + 9);
+    EXPECT_EQ(m_table->GetTotalHeight(), total + 300 * 26);
+    m_table->Undo();
+    ASSERT_EQ(m_table->GetRowCount(), 1000);
+    EXPECT_EQ(Text(501, 0), "501");
+    EXPECT_EQ(m_table->GetTotalHeight(), total);
+    m_table->Redo();
+    EXPECT_EQ(m_table->GetRowCount(), 1300);
+    EXPECT_EQ(Text(801, 0), "501");
+    EXPECT_EQ(m_workbook->GetCount(), 1300);
+}
+
 TEST_F(TableUndoTest, InsertingWithoutCurrentCellGoesBeforeTheLastRowOrToAnEmptyTable)
 {
     Load({{"a"}, {"b"}, {"c"}});
