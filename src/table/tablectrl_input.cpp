@@ -52,6 +52,10 @@ QCursor MakeSizingCursor(bool bZeroWidth)
 
     QImage bitmap(kSize, kSize, QImage::Format_Mono);
     QImage mask(kSize, kSize, QImage::Format_Mono);
+    // Index 1 is black, which a bitmap takes as its set bits (Qt::color1).
+    const QList<QRgb> colors = {qRgb(255, 255, 255), qRgb(0, 0, 0)};
+    bitmap.setColorTable(colors);
+    mask.setColorTable(colors);
     bitmap.fill(0);
     mask.fill(0);
     for (int y = 0; y < kSize; ++y) {

@@ -343,8 +343,25 @@ TEST_F(TableInputTest, DraggingABorderResizesDownToWidthZeroWithItsCursors)
     QTest::mouseMove(m_table.get(), CellPoint(1, 0));
     EXPECT_EQ(m_table->cursor().shape(), Qt::ArrowCursor) << "elsewhere the arrow";
     EXPECT_NE(CursorImage(m_table->m_hCursorSize), CursorImage(m_table->m_hCursorSizeZero));
-    EXPECT_EQ(m_table->m_hCursorSize.hotSpot(), QPoint(9, 9));
-    EXPECT_EQ(m_table->m_hCursorSize.bitmap().size(), QSize(32, 32));
+    for (const QCursor *pCursor : {&m_table->m_hCursorSize, &m_table->m_hCursorSizeZero}) {
+        EXPECT_EQ(pCursor->hotSpot(), QPoint(9, 9));
+        const QImage bitmap = CursorImage(*pCursor).convertToFormat(QImage::Format_RGB32);
+        const QImage mask = pCursor->mask().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(bitmap.size(), QSize(32, 32));
+        // Black strokes on a white outline, the rest of the square see-through.
+        int nOpaque = 0, nBlack = 0;
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 32; ++x) {
+                const bool bOpaque = qGray(mask.pixel(x, y)) < 128;
+                nOpaque += bOpaque;
+                nBlack += bOpaque && qGray(bitmap.pixel(x, y)) < 128;
+            }
+        }
+        EXPECT_GT(nBlack, 30);
+        EXPECT_GT(nOpaque, nBlack);
+        EXPECT_LT(nOpaque, 32 * 32 / 4);
+        EXPECT_LT(qGray(bitmap.pixel(9, 9)), 128) << "the hot spot is on the arrow";
+    }
 }
 
 TEST_F(TableInputTest, WheelScrollsSixtyPixelsPerMessageWhateverTheDelta)
