@@ -58,13 +58,15 @@ namespace {
 
 // A table of its own over its own workbook (these benchmarks change it), set up as the
 // main view does. The Supplement column holds a different text in every row, so that the
-// duplicate check walks the whole column without finding anything.
+// duplicate check walks the whole column without finding anything, and each of them
+// begins with "#" and the row number, a text present once in every row.
 CTableCtrl &LargestTable()
 {
     static std::unique_ptr<CWorkbook> workbook = [] {
         auto book = MakeWorkbook(kLargestWorkbook);
         for (int row = 0; row < book->GetCount(); ++row)
-            book->GetQSet(row).SetText(3, MakeCellText(row, 3) + u' ' + QString::number(row));
+            book->GetQSet(row).SetText(3,
+                                       u'#' + QString::number(row) + u' ' + MakeCellText(row, 3));
         return book;
     }();
     static std::unique_ptr<CTableCtrl> table = [] {
@@ -126,18 +128,24 @@ void FindNextToEnd(benchmark::State &state)
 }
 BENCHMARK(FindNextToEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Replace All of a text present in every row (the space between the words of every
-// Question and Answer), as one undo step; undone outside the measurement.
-void ReplaceAll(benchmark::State &state)
+// Replace All, searching every column, of a text present once in every row ("#"), or of
+// one present several times in most cells (the space between words), as one undo step;
+// undone outside the measurement.
+void ReplaceAllOf(benchmark::State &state, const QString &find, const QString &replace)
 {
     CTableCtrl &table = LargestTable();
     bool bReplaced = false;
     for (auto _ : state) {
         state.PauseTiming();
-        SetSearch(table, QStringLiteral(" "));
+        SetSearch(table, find);
         state.ResumeTiming();
-        bReplaced = table.Replace(QStringLiteral("_"), true);
+        bReplaced = table.Replace(replace, true);
         state.PauseTiming();
+        state.counters["cells"] = double(table.GetOpe(table.m_nOpeIndex).m_pData
+                                             ? std::get<CTableCtrl::COpe::CModCellArray>(
+                                                   *table.GetOpe(table.m_nOpeIndex).m_pData)
+                                                   .m_arr.size()
+                                             : 0);
         table.Undo();
         state.ResumeTiming();
     }
@@ -145,7 +153,18 @@ void ReplaceAll(benchmark::State &state)
         state.SkipWithError("nothing was replaced");
     table.ClearFind();
 }
+
+void ReplaceAll(benchmark::State &state)
+{
+    ReplaceAllOf(state, QStringLiteral("#"), QStringLiteral("No."));
+}
 BENCHMARK(ReplaceAll)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void ReplaceAllSpaces(benchmark::State &state)
+{
+    ReplaceAllOf(state, QStringLiteral(" "), QStringLiteral("_"));
+}
+BENCHMARK(ReplaceAllSpaces)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Check Duplicate Items over the Supplement column, which has none: the whole column is
 // examined.
