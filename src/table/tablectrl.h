@@ -198,6 +198,8 @@ public:
                            const CChangedInfoArray &arrSupplement);
 
     // --- Measuring and scrolling (tablectrl_layout.cpp) ---
+    // The table's own font, handed over by the main view (the widget's QWidget font is not
+    // used): new header sizes and line height, every cell measured again, top row kept.
     void SetFont(const QFont &font, bool bRedraw);
     const QFont &GetFont() const { return m_font; }
     void SetLineSpace(int nLineSpace);
