@@ -154,6 +154,11 @@ struct MalformedCase
     QStringList texts; // the records that remain
 };
 
+void PrintTo(const MalformedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class TableClipboardMalformedTest : public TableClipboardTest,
                                     public ::testing::WithParamInterface<MalformedCase>
 {

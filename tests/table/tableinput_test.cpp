@@ -88,6 +88,11 @@ struct KeyCase
     CTablePos target; // (-1, -1): the key is passed on
 };
 
+void PrintTo(const KeyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class TableKeyTest : public TableInputTest, public ::testing::WithParamInterface<KeyCase>
 {
 };

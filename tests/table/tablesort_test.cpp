@@ -26,6 +26,11 @@ struct SortCase
     QStringList expected;
 };
 
+void PrintTo(const SortCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class TableSortOrderTest : public TableTest, public ::testing::WithParamInterface<SortCase>
 {
 };
