@@ -2,6 +2,7 @@
 
 #include "dialogs/colorstatic.h"
 #include "dialogs/comboitemdelegate.h"
+#include "dialogs/dialogbuttons.h"
 #include "platform/strings.h"
 #include "text/htmlscan.h"
 
@@ -131,15 +132,8 @@ CFontColorDialog::CFontColorDialog(const QString &strInitial, QWidget *parent)
     grid->setColumnMinimumWidth(1, 200);
     grid->setColumnMinimumWidth(2, 64);
 
-    auto *ok = new QPushButton(LoadString(IDS_DIALOG_OK), this);
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(LoadString(IDS_DIALOG_CANCEL), this);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QHBoxLayout *buttons =
+        MakeOkCancelRow(this, LoadString(IDS_DIALOG_OK), LoadString(IDS_DIALOG_CANCEL));
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);

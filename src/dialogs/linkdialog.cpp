@@ -1,6 +1,7 @@
 #include "dialogs/linkdialog.h"
 
 #include "dialogs/comboitemdelegate.h"
+#include "dialogs/dialogbuttons.h"
 #include "platform/settings.h"
 #include "platform/settingskey.h"
 #include "platform/strings.h"
@@ -75,15 +76,8 @@ CLinkDialog::CLinkDialog(const QString &strInitial, bool bAnchor, const CWorkboo
     row->addWidget(m_cbUrl, 1);
     row->addWidget(browse);
 
-    auto *ok = new QPushButton(LoadString(IDS_DIALOG_OK), this);
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(LoadString(IDS_DIALOG_CANCEL), this);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QHBoxLayout *buttons =
+        MakeOkCancelRow(this, LoadString(IDS_DIALOG_OK), LoadString(IDS_DIALOG_CANCEL));
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(label);

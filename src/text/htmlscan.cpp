@@ -144,20 +144,26 @@ CHtmlTag FindTagAround(const QString &text, int nSelStart, int nSelEnd)
     return {};
 }
 
-CHtmlTag FindCloseTag(const QString &text, int nFrom, const QString &name)
+namespace {
+
+// The partner of a tag named name: forward, the closing tag of an opening tag; backward,
+// the opening tag of a closing tag. Tags of the searching kind nest on a stack; images and
+// breaks never nest and are skipped; any mismatch ends the search.
+CHtmlTag FindPartnerTag(const QString &text, int nPos, const QString &name, bool bForward)
 {
     QStringList stack;
     CHtmlTag last;
-    int pos = nFrom;
+    int pos = nPos;
     for (;;) {
-        CHtmlTag t = FindNextTag(text, pos);
+        CHtmlTag t = bForward ? FindNextTag(text, pos) : FindPrevTag(text, pos);
         if (t.m_strName.isEmpty())
             return NoTagAfter(last);
         last = t;
-        pos = t.m_nEnd;
+        pos = bForward ? t.m_nEnd : t.m_nStart;
         if (IsSkippedByPartnerSearch(t))
             continue;
-        if (t.m_bOpen) {
+        const bool nests = bForward ? t.m_bOpen : !t.m_bOpen;
+        if (nests) {
             stack.append(t.m_strName);
         } else if (stack.isEmpty()) {
             return EqualsNoCaseAscii(t.m_strName, name) ? t : NoTagAfter(t);
@@ -169,29 +175,16 @@ CHtmlTag FindCloseTag(const QString &text, int nFrom, const QString &name)
     }
 }
 
+} // namespace
+
+CHtmlTag FindCloseTag(const QString &text, int nFrom, const QString &name)
+{
+    return FindPartnerTag(text, nFrom, name, true);
+}
+
 CHtmlTag FindOpenTag(const QString &text, int nPos, const QString &name)
 {
-    QStringList stack;
-    CHtmlTag last;
-    int pos = nPos;
-    for (;;) {
-        CHtmlTag t = FindPrevTag(text, pos);
-        if (t.m_strName.isEmpty())
-            return NoTagAfter(last);
-        last = t;
-        pos = t.m_nStart;
-        if (IsSkippedByPartnerSearch(t))
-            continue;
-        if (!t.m_bOpen) {
-            stack.append(t.m_strName);
-        } else if (stack.isEmpty()) {
-            return EqualsNoCaseAscii(t.m_strName, name) ? t : NoTagAfter(t);
-        } else if (EqualsNoCaseAscii(t.m_strName, stack.last())) {
-            stack.removeLast();
-        } else {
-            return NoTagAfter(t);
-        }
-    }
+    return FindPartnerTag(text, nPos, name, false);
 }
 
 CHtmlAttr FindAttribute(const QString &tagText, const QString &attrName)

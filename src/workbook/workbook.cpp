@@ -185,6 +185,11 @@ void CWorkbook::NewWorkbook(int nCount)
     m_strPath.clear();
     m_bZip = false;
     m_strHtmlFolder.clear();
+    MarkFreshContent();
+}
+
+void CWorkbook::MarkFreshContent()
+{
     const bool wasModified = m_bModified;
     m_bModified = false;
     for (auto &set : m_arrQSet)

@@ -90,6 +90,8 @@ private:
     void CollectLocalLinks(QStringList &arrNames, CChangedInfoArray *arrChanged[kColumnCount]);
     void ChangeExtension(const QString &extension);
     void NoteRowsChanged(bool wasModified);
+    // After a load or a new workbook: nothing modified, everything to be previewed again.
+    void MarkFreshContent();
 };
 
 // The most question sets a workbook file holds; reading stops there.

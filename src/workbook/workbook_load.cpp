@@ -373,13 +373,7 @@ bool CWorkbook::Load(QString &strError)
         strError = QStringLiteral("Workbook load error\n") + GetExceptionText(e);
         return false;
     }
-    const bool wasModified = m_bModified;
-    m_bModified = false;
-    for (auto &set : m_arrQSet)
-        set->m_bModified = false;
-    if (wasModified)
-        UpdateFrameTitle();
-    m_bPreviewDirty = true;
+    MarkFreshContent();
     m_strHtmlFolder = zip ? QString() : PathFolderOf(m_strPath);
     return true;
 }
