@@ -174,49 +174,47 @@ bool CTableCtrl::Replace(const QString &strReplace, bool bAll)
         const int nTopRow = TopRow(nTopOffset);
         bool bHeightChanged = false;
         if (bAll) {
-            // The new texts are made first, so that the step can be sized once for all the
-            // cells it records.
-            struct CPending
-            {
-                int m_nRow;
-                int m_nCol;
-                QString m_strText;
-            };
-            std::vector<CPending> arrPending;
+            // The cells to change are counted first, so that the step is sized once for all
+            // of them; finding the matches again costs less than growing it cell by cell.
             std::vector<unsigned> arrScratch;
             const int nCols = GetColumnCount();
+            // A list painting made already is used; otherwise the matches are found without
+            // keeping a list that would be dropped right after.
+            auto matchesOf = [&](int row, int col) -> const std::vector<unsigned> & {
+                const auto &pMatches = m_arrRow[size_t(row)][col].m_pMatches;
+                if (pMatches)
+                    return *pMatches;
+                ComputeMatches(m_pWorkbook->GetQSet(row).GetText(col), m_strFind, m_bIgnoreCase,
+                               m_bWholeWord, arrScratch);
+                return arrScratch;
+            };
+            if (m_bRecord && m_pOpe) {
+                qsizetype nCells = 0;
+                for (int row = 0; row < GetRowCount(); ++row) {
+                    for (int col = 0; col < nCols; ++col)
+                        nCells += IsSearchedCell(row, col) && !matchesOf(row, col).empty();
+                }
+                COpe::CModCellArray &cells = m_pOpe->ModCells();
+                cells.m_arr.reserve(size_t(nCells));
+                cells.m_index.reserve(nCells);
+            }
             for (int row = 0; row < GetRowCount(); ++row) {
                 for (int col = 0; col < nCols; ++col) {
                     if (!IsSearchedCell(row, col))
                         continue;
-                    // A list painting made already is used; otherwise the matches are
-                    // found without keeping a list that is dropped right after.
-                    auto &pMatches = m_arrRow[size_t(row)][col].m_pMatches;
-                    const QString &text = m_pWorkbook->GetQSet(row).GetText(col);
-                    if (!pMatches)
-                        ComputeMatches(text, m_strFind, m_bIgnoreCase, m_bWholeWord, arrScratch);
-                    const std::vector<unsigned> &list = pMatches ? *pMatches : arrScratch;
+                    const std::vector<unsigned> &list = matchesOf(row, col);
                     if (list.empty())
                         continue;
                     // From the last match to the first, so that the earlier offsets stay
                     // valid; the cell gets its final text in one change.
-                    QString newText = text;
+                    QString text = m_pWorkbook->GetQSet(row).GetText(col);
                     for (size_t i = list.size(); i >= 2; i -= 2) {
                         const int nStart = int(list[i - 2]);
-                        newText.replace(nStart, int(list[i - 1]) - nStart, strReplace);
+                        text.replace(nStart, int(list[i - 1]) - nStart, strReplace);
                     }
-                    arrPending.push_back({row, col, std::move(newText)});
+                    bTextChanged |= SetCellText(row, col, text, false, bHeightChanged);
+                    m_arrRow[size_t(row)][col].m_pMatches.reset();
                 }
-            }
-            if (m_bRecord && m_pOpe) {
-                COpe::CModCellArray &cells = m_pOpe->ModCells();
-                cells.m_arr.reserve(arrPending.size());
-                cells.m_index.reserve(qsizetype(arrPending.size()));
-            }
-            for (CPending &pending : arrPending) {
-                bTextChanged |= SetCellText(pending.m_nRow, pending.m_nCol, pending.m_strText,
-                                            false, bHeightChanged);
-                m_arrRow[size_t(pending.m_nRow)][pending.m_nCol].m_pMatches.reset();
             }
             if (bHeightChanged)
                 RelayoutAfterHeightChange(nTopRow, nTopOffset);
