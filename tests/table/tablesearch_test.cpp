@@ -178,8 +178,10 @@ TEST_F(TableSearchTest, ReplaceAllIsOneStepAndCountsMatchesInTags)
     Make({{"<b>bold</b>", "b"}, {"abc"}, {"none"}});
     m_table->MoveToCell(2, 0);
     SetFind("b");
+    ASSERT_TRUE(m_table->CellMatches(0, 0)) << "a list painting made is used as it is";
     QSignalSpy spy(m_table.get(), &CTableCtrl::tableNotify);
     ASSERT_TRUE(m_table->Replace("[B]", true));
+    EXPECT_EQ(m_table->GetCell(0, 0).m_pMatches, nullptr) << "replaced cells drop their lists";
     EXPECT_EQ(Text(0, 0), "<[B]>[B]old</[B]>");
     EXPECT_EQ(Text(0, 1), "[B]");
     EXPECT_EQ(Text(1, 0), "a[B]c");
