@@ -3,30 +3,65 @@
 #include "text/textmatch.h"
 #include "workbook/workbook.h"
 
+#include <QHash>
+
+#include <cstdint>
 #include <numeric>
 
 namespace {
 
-// What the comparison reads of one row, kept together so that merging touches one
+// What the comparison reads of one row, kept together so that sorting touches one
 // contiguous record per row instead of chasing the set, its key pointers and their data.
 struct SortEntry
 {
+    uint64_t kanaPrefix;
     QStringView kana;
     QStringView plain;
     QStringView raw;
+    unsigned textId; // equal for rows whose texts are identical, which tie at every level
     unsigned row;
 };
 
+// The first four code units of a kana key as the case-ignoring NaturalCompare sees them,
+// packed so that comparing two such numbers orders like comparing the characters (a key
+// shorter than four is padded with zeros, which order first as an ended key does). 0 when
+// the prefix holds a space, an ASCII digit or U+0000, where the number rule could decide
+// otherwise. Two valid, different prefixes decide the first level without reading the keys.
+uint64_t KanaPrefix(QStringView kana)
+{
+    uint64_t packed = 0;
+    for (qsizetype k = 0; k < 4; ++k) {
+        char16_t c = 0;
+        if (k < kana.size()) {
+            c = kana[k].unicode();
+            if (c == 0 || c == u' ' || (c >= u'0' && c <= u'9'))
+                return 0;
+            if (c >= u'A' && c <= u'Z')
+                c += 0x20;
+        }
+        packed = (packed << 16) | c;
+    }
+    return packed;
+}
+
+// An entry whose text id is its row: the caller gives identical texts one id if it wants.
 SortEntry EntryOf(CQSet &set, unsigned row, int nCol)
 {
-    return {set.GetKanaKey(nCol), set.GetPlainKey(nCol), set.GetText(nCol), row};
+    const QString &kana = set.GetKanaKey(nCol);
+    return {KanaPrefix(kana), kana, set.GetPlainKey(nCol), set.GetText(nCol), row, row};
 }
 
 // -1 or 1: kana keys (numbers by value, ASCII case ignored), then plain keys, then the raw
 // texts; rows equal at every level keep their order whatever the direction.
 int CompareEntries(const SortEntry &a, const SortEntry &b, bool bAscending)
 {
-    int r = NaturalCompare(a.kana, b.kana, true);
+    if (a.textId == b.textId)
+        return a.row < b.row ? -1 : 1;
+    int r = 0;
+    if (a.kanaPrefix != 0 && b.kanaPrefix != 0 && a.kanaPrefix != b.kanaPrefix)
+        r = a.kanaPrefix < b.kanaPrefix ? -1 : 1;
+    else
+        r = NaturalCompare(a.kana, b.kana, true);
     if (r == 0)
         r = NaturalCompare(a.plain, b.plain, false);
     if (r == 0)
@@ -52,8 +87,15 @@ void ShellSortPermutation(const CWorkbook &workbook, std::vector<unsigned> &perm
     // order; it runs on contiguous records to keep each comparison cheap.
     const size_t count = perm.size();
     std::vector<SortEntry> a(count);
-    for (size_t i = 0; i < count; ++i)
+    QHash<QStringView, unsigned> textIds;
+    textIds.reserve(qsizetype(count));
+    for (size_t i = 0; i < count; ++i) {
         a[i] = EntryOf(*workbook.m_arrQSet[perm[i]], perm[i], nCol);
+        auto known = textIds.constFind(a[i].raw);
+        if (known == textIds.constEnd())
+            known = textIds.insert(a[i].raw, unsigned(textIds.size()));
+        a[i].textId = known.value();
+    }
 
     const long n = long(count);
     long h = 1;

@@ -1,3 +1,4 @@
+#include "text/textmatch.h"
 #include "workbook/duplicateindex.h"
 #include "workbook/sortorder.h"
 #include "workbook/workbook.h"
@@ -63,7 +64,22 @@ TEST(SortOrder, MarkupIsIgnoredAndKanaFormsMeetAtTheFirstLevel)
     EXPECT_EQ(kana, L({u"がっこう", u"ガッコウ", u"ｶﾞｯｺｳ", u"さくら"}));
 }
 
-// The textbook Shell sort over row indices with CompareQSetsForSort, gaps 1, 4, 13, ...
+// The order written out from its definition, without the shortcuts of the real sort.
+int DefinedOrder(CWorkbook &book, unsigned rowA, unsigned rowB, bool ascending)
+{
+    CQSet &a = book.GetQSet(int(rowA));
+    CQSet &b = book.GetQSet(int(rowB));
+    int r = NaturalCompare(a.GetKanaKey(0), b.GetKanaKey(0), true);
+    if (r == 0)
+        r = NaturalCompare(a.GetPlainKey(0), b.GetPlainKey(0), false);
+    if (r == 0)
+        r = QStringView(a.GetText(0)).compare(QStringView(b.GetText(0)));
+    if (r != 0)
+        return (r > 0) == ascending ? 1 : -1;
+    return rowA < rowB ? -1 : 1;
+}
+
+// The textbook Shell sort over row indices, gaps 1, 4, 13, ...
 std::vector<unsigned> ReferenceShellSort(CWorkbook &book, bool ascending)
 {
     const long n = book.GetCount();
@@ -77,9 +93,7 @@ std::vector<unsigned> ReferenceShellSort(CWorkbook &book, bool ascending)
         for (long p = h; p < n; ++p) {
             const unsigned e = a[p];
             long j = p - h;
-            for (; j >= 0 && CompareQSetsForSort(book.GetQSet(a[j]), a[j], book.GetQSet(e), e, 0,
-                                                 ascending) > 0;
-                 j -= h)
+            for (; j >= 0 && DefinedOrder(book, a[j], e, ascending) > 0; j -= h)
                 a[j + h] = a[j];
             a[j + h] = e;
         }
@@ -92,7 +106,8 @@ TEST(SortOrder, SortGivesTheShellSortOrderEvenForIntransitiveTexts)
     // "&" < "1" by character, "1" < " 2" by number, " 2" < "&" by character: only the exact
     // sequence of comparisons of the Shell sort decides such columns.
     const char16_t *pieces[] = {u"a", u"A", u"b", u"が", u"カ", u"ｶﾞ", u"ヶ", u"1", u"01", u"10",
-                                u" 2", u"<i>", u"</i>", u"&amp;", u"x", u"ー", u"Ａ", u""};
+                                u" 2", u"<i>", u"</i>", u"&amp;", u"x", u"ー", u"Ａ", u"",
+                                u"abcd", u"ABCE", u"abc", u"word"};
     std::mt19937 random(42);
     for (int round = 0; round < 30; ++round) {
         CWorkbook book;
