@@ -25,3 +25,14 @@ TEST(StringTables, LanguageSwitchAndMissingNumbers)
 }
 
 } // namespace
+
+namespace {
+
+TEST(StringTables, ProgramTitleKeepsItsQuotes)
+{
+    EXPECT_EQ(LoadString(57344, UiLanguage::English), QStringLiteral("\"Tovarel\" Workbook Editor"));
+    EXPECT_EQ(LoadString(57344, UiLanguage::Japanese),
+              QString::fromUtf16(u"「トヴァレル」問題集エディタ"));
+}
+
+} // namespace
