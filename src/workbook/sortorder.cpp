@@ -10,39 +10,61 @@
 
 namespace {
 
+// The first eight code units of a kana key as the case-ignoring NaturalCompare sees them,
+// packed into two numbers so that comparing them orders like comparing the characters (a
+// key shorter than eight is padded with zeros, which order first as an ended key does).
+// Valid only when the window holds no ASCII digit and no U+0000: a number needs digits on
+// both sides, so up to the first difference of two valid windows every position compares
+// as a plain character (spaces skipped before a number would have to run past the window
+// on both sides, which makes the windows equal). Two valid, different prefixes decide the
+// first level without reading the keys.
+struct KanaPrefix
+{
+    uint64_t high = 0;
+    uint64_t low = 0;
+    bool valid = false;
+
+    KanaPrefix() = default;
+    explicit KanaPrefix(QStringView kana)
+    {
+        const qsizetype length = qMin<qsizetype>(kana.size(), 8);
+        for (qsizetype k = 0; k < 8; ++k) {
+            char16_t c = 0;
+            if (k < length) {
+                c = kana[k].unicode();
+                if (c == 0 || (c >= u'0' && c <= u'9'))
+                    return;
+                if (c >= u'A' && c <= u'Z')
+                    c += 0x20;
+            }
+            uint64_t &half = k < 4 ? high : low;
+            half = (half << 16) | c;
+        }
+        valid = true;
+    }
+
+    // -1 or 1 when both are valid and differ, 0 when the keys must decide.
+    int Compare(const KanaPrefix &other) const
+    {
+        if (!valid || !other.valid || (high == other.high && low == other.low))
+            return 0;
+        if (high != other.high)
+            return high < other.high ? -1 : 1;
+        return low < other.low ? -1 : 1;
+    }
+};
+
 // What the comparison reads of one row, kept together so that sorting touches one
 // contiguous record per row instead of chasing the set, its key pointers and their data.
 struct SortEntry
 {
-    uint64_t kanaPrefix;
+    KanaPrefix kanaPrefix;
     QStringView kana;
     QStringView plain;
     QStringView raw;
     unsigned textId; // equal for rows whose texts are identical, which tie at every level
     unsigned row;
 };
-
-// The first four code units of a kana key as the case-ignoring NaturalCompare sees them,
-// packed so that comparing two such numbers orders like comparing the characters (a key
-// shorter than four is padded with zeros, which order first as an ended key does). 0 when
-// the prefix holds a space, an ASCII digit or U+0000, where the number rule could decide
-// otherwise. Two valid, different prefixes decide the first level without reading the keys.
-uint64_t KanaPrefix(QStringView kana)
-{
-    uint64_t packed = 0;
-    for (qsizetype k = 0; k < 4; ++k) {
-        char16_t c = 0;
-        if (k < kana.size()) {
-            c = kana[k].unicode();
-            if (c == 0 || c == u' ' || (c >= u'0' && c <= u'9'))
-                return 0;
-            if (c >= u'A' && c <= u'Z')
-                c += 0x20;
-        }
-        packed = (packed << 16) | c;
-    }
-    return packed;
-}
 
 // An entry whose text id is its row: the caller gives identical texts one id if it wants.
 SortEntry EntryOf(CQSet &set, unsigned row, int nCol)
@@ -57,10 +79,8 @@ int CompareEntries(const SortEntry &a, const SortEntry &b, bool bAscending)
 {
     if (a.textId == b.textId)
         return a.row < b.row ? -1 : 1;
-    int r = 0;
-    if (a.kanaPrefix != 0 && b.kanaPrefix != 0 && a.kanaPrefix != b.kanaPrefix)
-        r = a.kanaPrefix < b.kanaPrefix ? -1 : 1;
-    else
+    int r = a.kanaPrefix.Compare(b.kanaPrefix);
+    if (r == 0)
         r = NaturalCompare(a.kana, b.kana, true);
     if (r == 0)
         r = NaturalCompare(a.plain, b.plain, false);

@@ -107,7 +107,8 @@ TEST(SortOrder, SortGivesTheShellSortOrderEvenForIntransitiveTexts)
     // sequence of comparisons of the Shell sort decides such columns.
     const char16_t *pieces[] = {u"a", u"A", u"b", u"が", u"カ", u"ｶﾞ", u"ヶ", u"1", u"01", u"10",
                                 u" 2", u"<i>", u"</i>", u"&amp;", u"x", u"ー", u"Ａ", u"",
-                                u"abcd", u"ABCE", u"abc", u"word"};
+                                u"abcd", u"ABCE", u"abc", u"word", u"a b", u" ",
+                                u"long word", u"LONG WORE", u"x "};
     std::mt19937 random(42);
     for (int round = 0; round < 30; ++round) {
         CWorkbook book;
