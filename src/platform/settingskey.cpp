@@ -81,16 +81,10 @@ int CSettingsKey::GetInt(const QString &name, int def)
 
 void CSettingsKey::SetInt(const QString &name, int value)
 {
-    if (!m_bOpen)
-        return;
-    UpdateRegFile(GetSettingsFilePath(), [&](CRegDocument &doc) {
-        CRegValue &stored = doc.Put(m_strSection).Put(name);
-        stored.m_type = CRegValue::DWord;
-        stored.m_dw = quint32(value);
-        stored.m_str.clear();
-        stored.m_bin.clear();
-        return true;
-    });
+    CRegValue stored;
+    stored.m_type = CRegValue::DWord;
+    stored.m_dw = quint32(value);
+    StoreValue(name, stored);
 }
 
 QString CSettingsKey::GetString(const QString &name)
@@ -109,14 +103,10 @@ void CSettingsKey::SetString(const QString &name, const QString &text)
         DeleteValue(name);
         return;
     }
-    UpdateRegFile(GetSettingsFilePath(), [&](CRegDocument &doc) {
-        CRegValue &stored = doc.Put(m_strSection).Put(name);
-        stored.m_type = CRegValue::String;
-        stored.m_str = text;
-        stored.m_dw = 0;
-        stored.m_bin.clear();
-        return true;
-    });
+    CRegValue stored;
+    stored.m_type = CRegValue::String;
+    stored.m_str = text;
+    StoreValue(name, stored);
 }
 
 void CSettingsKey::DeleteValue(const QString &name)
@@ -141,14 +131,22 @@ std::optional<QByteArray> CSettingsKey::GetBinary(const QString &name)
 
 void CSettingsKey::SetBinary(const QString &name, const QByteArray &data)
 {
+    CRegValue stored;
+    stored.m_type = CRegValue::Binary;
+    stored.m_bin = data;
+    StoreValue(name, stored);
+}
+
+void CSettingsKey::StoreValue(const QString &name, const CRegValue &value)
+{
     if (!m_bOpen)
         return;
     UpdateRegFile(GetSettingsFilePath(), [&](CRegDocument &doc) {
         CRegValue &stored = doc.Put(m_strSection).Put(name);
-        stored.m_type = CRegValue::Binary;
-        stored.m_bin = data;
-        stored.m_dw = 0;
-        stored.m_str.clear();
+        stored.m_type = value.m_type;
+        stored.m_dw = value.m_dw;
+        stored.m_str = value.m_str;
+        stored.m_bin = value.m_bin;
         return true;
     });
 }

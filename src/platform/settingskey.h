@@ -11,6 +11,8 @@
 
 #include <optional>
 
+struct CRegValue;
+
 class CSettingsKey
 {
 public:
@@ -48,6 +50,9 @@ public:
     static QString SectionName(const QString &subKey);
 
 private:
+    // Replaces the value name of the open key by value (type and content), creating it.
+    void StoreValue(const QString &name, const CRegValue &value);
+
     bool m_bOpen = false;
     QString m_strSection;
 };

@@ -219,9 +219,11 @@ QString FoldForMatch(QStringView text)
 QString FoldForEquality(QStringView text)
 {
     QString folded = FoldForMatch(text);
-    // Only combining marks (U+0300 and above) can change under composition.
-    const bool mayCompose = std::any_of(folded.cbegin(), folded.cend(),
-                                        [](QChar ch) { return ch.unicode() >= 0x0300; });
+    // Only combining marks (the sound marks of "ｶﾞ" among them) and conjoining Hangul jamo
+    // change under composition; most texts hold neither and skip it.
+    const bool mayCompose = std::any_of(folded.cbegin(), folded.cend(), [](QChar ch) {
+        return ch.combiningClass() != 0 || (ch.unicode() >= 0x1100 && ch.unicode() <= 0x11FF);
+    });
     return mayCompose ? folded.normalized(QString::NormalizationForm_C) : folded;
 }
 
