@@ -4,6 +4,7 @@
 // the pair of a tag the selection lies in.
 #pragma once
 
+#include "platform/resource.h"
 #include "text/htmlscan.h"
 
 #include <QString>
@@ -13,18 +14,6 @@
 class CTableCtrl;
 class CWorkbook;
 class QWidget;
-
-namespace TagCommand {
-constexpr int Bold = 32780;
-constexpr int FontColor = 32787;
-constexpr int Hyperlink = 32791;
-constexpr int Image = 32792;
-constexpr int BreakLine = 32808;
-constexpr int First = 32780; // the range of tag commands
-constexpr int Last = 32809;
-constexpr int FirstSpecialChar = 32810;
-constexpr int LastSpecialChar = 32819;
-} // namespace TagCommand
 
 // The tag name ("b", "font", "h3", ...) of a tag command; empty for a number without a tag.
 QString GetTagName(int nCommand);

@@ -1,0 +1,93 @@
+// Every command number of the program, as the menus, the toolbar, the keyboard layer and the
+// string tables (a command's prompt and tooltip are the string with its number) share them.
+#pragma once
+
+// File
+constexpr int ID_FILE_NEW = 57600;
+constexpr int ID_FILE_OPEN = 57601;
+constexpr int ID_FILE_SAVE = 57603;
+constexpr int ID_FILE_SAVE_AS = 57604;
+constexpr int ID_FILE_MRU_FIRST = 57616; // recent files 1 to 9
+constexpr int ID_FILE_MRU_LAST = 57624;
+constexpr int ID_FILE_CLEAR_RECENT = 32771;
+constexpr int ID_APP_EXIT = 57665;
+
+// Edit
+constexpr int ID_EDIT_CLEAR = 57632; // Delete
+constexpr int ID_EDIT_COPY = 57634;
+constexpr int ID_EDIT_CUT = 57635;
+constexpr int ID_EDIT_FIND = 57636;
+constexpr int ID_EDIT_PASTE = 57637;
+constexpr int ID_EDIT_REPLACE = 57641;
+constexpr int ID_EDIT_SELECT_ALL = 57642;
+constexpr int ID_EDIT_UNDO = 57643;
+constexpr int ID_EDIT_REDO = 57644;
+constexpr int ID_EDIT_NEW_LINE = 32773;
+constexpr int ID_EDIT_NEW_LINES = 32774;
+constexpr int ID_EDIT_DELETE_LINE = 32775;
+constexpr int ID_EDIT_READ_ONLY = 32776;
+
+// Tag commands (Edit > HTML Tag) and special characters (Edit > Special Char).
+namespace TagCommand {
+constexpr int Bold = 32780;
+constexpr int Italic = 32781;
+constexpr int Underline = 32782;
+constexpr int Big = 32783;
+constexpr int Small = 32784;
+constexpr int Superscript = 32785;
+constexpr int Subscript = 32786;
+constexpr int FontColor = 32787;
+constexpr int BlockQuote = 32790;
+constexpr int Hyperlink = 32791;
+constexpr int Image = 32792;
+constexpr int Heading1 = 32800; // to Heading1 + 5 for <h6>
+constexpr int Paragraph = 32806;
+constexpr int Division = 32807;
+constexpr int BreakLine = 32808;
+constexpr int First = 32780; // the range of tag commands
+constexpr int Last = 32809;
+constexpr int SpaceChar = 32810;
+constexpr int LessThanChar = 32811;
+constexpr int GreaterThanChar = 32812;
+constexpr int AmpersandChar = 32813;
+constexpr int QuoteChar = 32814;
+constexpr int FirstSpecialChar = 32810;
+constexpr int LastSpecialChar = 32819;
+} // namespace TagCommand
+
+// Find
+constexpr int ID_FIND_NEXT = 32777;
+constexpr int ID_FIND_PREV = 32778;
+constexpr int ID_FIND_CLEAR = 32779;
+
+// View
+constexpr int ID_VIEW_HTML = 32820;
+constexpr int ID_VIEW_BOOKMARK = 32821;
+constexpr int ID_VIEW_NEXT_BOOKMARK = 32822;
+constexpr int ID_VIEW_PREV_BOOKMARK = 32823;
+constexpr int ID_VIEW_TOOLBAR = 59392;
+constexpr int ID_VIEW_STATUS_BAR = 59393;
+
+// Tool
+constexpr int ID_TOOL_OPTION = 32824;
+constexpr int ID_TOOL_NEW_WINDOW = 32825;
+constexpr int ID_TOOL_NEXT_WINDOW = 32826;
+constexpr int ID_TOOL_CHECK_BLANK = 32827;
+constexpr int ID_TOOL_CHECK_DUPLICATE = 32828;
+constexpr int ID_TOOL_SORT = 32829;
+
+// Help
+constexpr int ID_APP_ABOUT = 57664;
+
+// Strings that are not command prompts.
+constexpr int IDS_TAG_PROMPT = 5003;          // every tag command's status prompt
+constexpr int IDS_SPECIAL_CHAR_PROMPT = 5004; // every special-character command's prompt
+constexpr int IDS_POSITION = 5017;            // "Line[ %d / %d ], Column[ %d ]"
+constexpr int IDS_READY = 57345;              // idle text of the message pane
+constexpr int IDS_APP_TITLE = 57344;
+constexpr int IDS_UNTITLED = 5001;
+
+// Browser commands the main view runs on the preview.
+constexpr int IDM_COPY = 15;
+constexpr int IDM_SELECTALL = 31;
+constexpr int IDM_FIND = 67;
