@@ -86,6 +86,23 @@ constexpr int IDS_POSITION = 5017;            // "Line[ %d / %d ], Column[ %d ]"
 constexpr int IDS_READY = 57345;              // idle text of the message pane
 constexpr int IDS_APP_TITLE = 57344;
 constexpr int IDS_UNTITLED = 5001;
+constexpr int IDS_FILTER_OPEN = 5011;  // HTML, zip and all files
+constexpr int IDS_FILTER_HTML_SAVE = 5012;
+constexpr int IDS_FILTER_ZIP_SAVE = 5013;
+constexpr int IDS_COLUMN_TITLE_FIRST = 5100; // Question, Answer, Hint, Supplement: 5100 to 5103
+constexpr int IDS_SAVE_MODIFIED = 5200;
+constexpr int IDS_CLEAR_RECENT = 5201;
+constexpr int IDS_CHANGE_TO_ZIP = 5205;
+constexpr int IDS_CHANGE_TO_HTML = 5206;
+constexpr int IDS_FILE_NOT_EXISTS = 5300;
+constexpr int IDS_NOT_WORKBOOK = 5301;
+constexpr int IDS_CREATE_TABLEVIEW_FAILED = 15000;
+constexpr int IDS_CREATE_EDITVIEW_FAILED = 15001;
+constexpr int IDS_CREATE_HTMLVIEW_FAILED = 15002;
+constexpr int IDS_CREATE_MAINVIEW_FAILED = 15003;
+constexpr int IDS_CREATE_TOOLBAR_FAILED = 15004;
+constexpr int IDS_CREATE_STATUSBAR_FAILED = 15005;
+constexpr int IDS_NEW_MAINFRAME_FAILED = 15006;
 
 // Browser commands the main view runs on the preview.
 constexpr int IDM_COPY = 15;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 
 namespace {
@@ -416,4 +417,23 @@ QString KanaFold(const QString &text)
         out[i] = QChar(ch);
     }
     return result;
+}
+
+qint64 LeadingNumber(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && IsWhiteSpace(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        negative = text[i++] == u'-';
+    qint64 value = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        value = value * 10 + (text[i].unicode() - u'0');
+        if (value > LONG_MAX) {
+            value = LONG_MAX; // wcstol saturates
+            break;
+        }
+    }
+    return negative ? -value : value;
 }

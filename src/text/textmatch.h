@@ -14,6 +14,10 @@ inline bool IsWhiteSpace(QChar ch)
     return ch.isSpace();
 }
 
+// The leading number of text as the C library's wcstol reads it in base 10: white space, an
+// optional sign, digits; 0 without digits; saturated at the range of a 64-bit long.
+qint64 LeadingNumber(QStringView text);
+
 // First position p >= nFrom of pattern in text, ASCII case ignored; -1 when there is none
 // or text is empty; 0 when pattern is empty.
 int FindNoCase(QStringView text, int nFrom, QStringView pattern);

@@ -72,26 +72,6 @@ QByteArray ReadWholeFile(const QString &path)
     return bytes;
 }
 
-// wcstol of base 10 on the start of piece: white space, a sign, digits; 0 without digits.
-qint64 LeadingNumber(QStringView piece)
-{
-    qsizetype i = 0;
-    while (i < piece.size() && IsWhiteSpace(piece[i]))
-        ++i;
-    bool negative = false;
-    if (i < piece.size() && (piece[i] == u'+' || piece[i] == u'-'))
-        negative = piece[i++] == u'-';
-    qint64 value = 0;
-    for (; i < piece.size() && piece[i] >= u'0' && piece[i] <= u'9'; ++i) {
-        value = value * 10 + (piece[i].unicode() - u'0');
-        if (value > LONG_MAX) {
-            value = LONG_MAX; // wcstol saturates
-            break;
-        }
-    }
-    return negative ? -value : value;
-}
-
 // 0-based numbers of the bookmarked sets, as flags per set index below the limit.
 std::vector<char> ReadBookmarks(const QString &text)
 {

@@ -1,0 +1,433 @@
+#include "view/mainview.h"
+
+#include "edit/celledit.h"
+#include "edit/panetext.h"
+#include "platform/frametitle.h"
+#include "platform/resource.h"
+#include "platform/settings.h"
+#include "platform/settingskey.h"
+#include "platform/strings.h"
+#include "preview/browserwnd.h"
+#include "table/tablectrl.h"
+#include "text/textmatch.h"
+#include "view/commandmanager.h"
+#include "view/uifont.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDeadlineTimer>
+#include <QFontInfo>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+
+namespace {
+
+constexpr int kSplitterHeight = 5;
+
+// The text a commit stores: white space at the end removed, then every run of white space
+// other than CR and LF that stands directly before a line break.
+QString TrimCommitText(const QString &text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && IsWhiteSpace(text[end - 1]))
+        --end;
+    QString out;
+    out.reserve(end);
+    qsizetype runStart = -1; // start of the pending run of blanks other than CR and LF
+    for (qsizetype i = 0; i < end; ++i) {
+        const QChar c = text[i];
+        if (c == u'\r' || c == u'\n') {
+            if (runStart >= 0)
+                out.truncate(out.size() - (i - runStart));
+            runStart = -1;
+        } else if (IsWhiteSpace(c)) {
+            if (runStart < 0)
+                runStart = i;
+        } else {
+            runStart = -1;
+        }
+        out.append(c);
+    }
+    return out;
+}
+
+} // namespace
+
+CMainView::CMainView(CCommandManager *pCommands, QWidget *parent)
+    : QWidget(parent), m_pCommands(pCommands)
+{
+    // Only the splitter band shows the view itself: the panes cover the rest.
+    setCursor(Qt::SplitVCursor);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+CMainView::~CMainView() = default;
+
+bool CMainView::Create()
+{
+    {
+        CSettingsKey key;
+        key.Open(SettingsKey::Settings);
+        m_strFontName = key.GetString(QStringLiteral("FontName"));
+    }
+    m_nFontSize = GetSettingInt(SettingsKey::Settings, QStringLiteral("FontSize"));
+    const int nLineSpace = GetSettingInt(SettingsKey::Settings, QStringLiteral("LineSpace"));
+    const unsigned crTag = unsigned(GetSettingInt(SettingsKey::Settings, QStringLiteral("TagColor")));
+    const unsigned crFind = unsigned(GetSettingInt(SettingsKey::Settings, QStringLiteral("FindColor")));
+    const unsigned crBookmark
+        = unsigned(GetSettingInt(SettingsKey::Settings, QStringLiteral("BookmarkColor")));
+    int widths[kColumnCount];
+    for (int i = 0; i < kColumnCount; ++i)
+        widths[i] = GetSettingInt(SettingsKey::Root, QStringLiteral("Column%1").arg(i));
+    m_nEditHeight = GetSettingInt(SettingsKey::Root, QStringLiteral("EditHeight"));
+
+    m_wndTable = new CTableCtrl(&m_workbook, this);
+    SetUIFont(m_nFontSize, m_strFontName);
+    m_wndTable->SetFont(GetUIFont(), false);
+    m_wndTable->SetLineSpace(nLineSpace);
+    m_wndTable->m_crText = palette().color(QPalette::WindowText);
+    m_wndTable->m_crTag = ColorFromColorRef(crTag);
+    m_wndTable->m_crFind = ColorFromColorRef(crFind);
+    m_wndTable->m_crBookmark = ColorFromColorRef(crBookmark);
+    for (int i = 0; i < kColumnCount; ++i)
+        m_wndTable->AddColumn(IDS_COLUMN_TITLE_FIRST + i, widths[i]);
+    m_wndTable->show();
+
+    m_wndEdit = new CCellEdit(this);
+    m_wndEdit->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    m_wndEdit->setFont(GetUIFont());
+    m_wndEdit->SetWorkbook(&m_workbook);
+    m_wndEdit->show();
+
+    m_wndHtml = new CBrowserWnd(this);
+    if (!m_wndHtml->CreateWnd(this)) {
+        QMessageBox::warning(this, LoadString(IDS_APP_TITLE), LoadString(IDS_CREATE_HTMLVIEW_FAILED));
+        return false;
+    }
+    m_wndHtml->hide();
+
+    connect(m_wndTable, &CTableCtrl::tableNotify, this, &CMainView::OnTableNotify);
+    connect(m_wndEdit, &CCellEdit::killFocus, this, &CMainView::CommitEdit);
+    connect(m_wndEdit, &QPlainTextEdit::textChanged, m_pCommands, &CCommandManager::Invalidate);
+    connect(m_wndEdit, &QPlainTextEdit::selectionChanged, m_pCommands, &CCommandManager::Invalidate);
+    connect(m_wndHtml, &CBrowserWnd::rowRequested, this, &CMainView::OnShowRowRequest);
+    connect(m_wndHtml, &CBrowserWnd::statusTextChanged, this, &CMainView::messageText);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, m_pCommands,
+            &CCommandManager::Invalidate);
+
+    BindCommands();
+    LayoutPanes();
+    m_workbook.NewWorkbook(GetNewItemCt());
+    m_wndTable->LoadRows(0, 0, false);
+    SetReadOnlyState(g_bReadOnly);
+    UpdateFrameTitle();
+    setAcceptDrops(true);
+    return true;
+}
+
+bool CMainView::IsPreviewShown() const
+{
+    return m_wndHtml && m_wndHtml->isVisible();
+}
+
+bool CMainView::EditHasFocus() const
+{
+    return m_wndEdit && m_wndEdit->hasFocus();
+}
+
+int CMainView::CurrentRow() const
+{
+    return m_wndTable->m_nCurRow;
+}
+
+int CMainView::CurrentCol() const
+{
+    return m_wndTable->m_nCurCol;
+}
+
+void CMainView::SetReadOnlyState(bool bReadOnly)
+{
+    g_bReadOnly = bReadOnly;
+    m_wndEdit->SetReadOnly(bReadOnly);
+    m_wndTable->update();
+    m_pCommands->Invalidate();
+}
+
+void CMainView::ShowMessage(const QString &text, bool bBeep)
+{
+    if (bBeep)
+        QApplication::beep();
+    Q_EMIT messageText(text);
+}
+
+void CMainView::BindCommands()
+{
+    BindFileCommands();
+    m_pCommands->Bind(ID_VIEW_HTML, this, &CMainView::OnViewHtml, &CMainView::OnUpdateViewHtml);
+}
+
+void CMainView::DestroyModelessDialogs()
+{
+    for (QPointer<QWidget> *dialog : {&m_pFindDlg, &m_pReplaceDlg, &m_pCheckBlankDlg, &m_pCheckDupDlg})
+        delete dialog->data();
+}
+
+// --- Layout, painting and the splitter ---
+
+void CMainView::LayoutPanes()
+{
+    if (!m_wndTable)
+        return;
+    const QRect rc = rect();
+    if (IsPreviewShown()) {
+        m_wndHtml->setGeometry(rc);
+        return;
+    }
+    const int t = rc.top(), b = rc.top() + rc.height();
+    int h = b - m_nEditHeight - t - kSplitterHeight;
+    if (h < 0)
+        h = 0;
+    else if (m_nEditHeight < 0)
+        h = b - t - kSplitterHeight;
+    m_wndTable->setGeometry(rc.left(), t, rc.width(), h);
+    m_wndEdit->setGeometry(rc.left(), t + h + kSplitterHeight, rc.width(),
+                           std::max(0, b - h - t - kSplitterHeight));
+    SetEditMargins();
+}
+
+void CMainView::SetEditMargins()
+{
+    m_wndEdit->SetFormatMargins(3, 3, 3, 1);
+}
+
+void CMainView::paintEvent(QPaintEvent *)
+{
+    if (!m_wndTable)
+        return;
+    QPainter painter(this);
+    const QRect table = m_wndTable->geometry();
+    const int x0 = table.left(), x1 = table.left() + table.width(), h = table.height();
+    painter.fillRect(QRect(x0, h, x1 - x0, height() - h), palette().color(QPalette::Button));
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawLine(x0, h, x1, h);
+}
+
+void CMainView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    LayoutPanes();
+}
+
+void CMainView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_wndTable)
+        return;
+    m_nDragStartHeight = m_nEditHeight;
+    m_nDragStartY = int(event->position().y());
+    m_bSplitDrag = true;
+}
+
+void CMainView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_bSplitDrag)
+        return;
+    m_nEditHeight = m_nDragStartY + m_nDragStartHeight - int(event->position().y());
+    LayoutPanes();
+    update();
+}
+
+void CMainView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        EndSplitDrag();
+}
+
+void CMainView::EndSplitDrag()
+{
+    if (!m_bSplitDrag)
+        return;
+    m_bSplitDrag = false;
+    // What the edit pane really got, not the dragged value (which may lie outside).
+    m_nEditHeight = height() - m_wndTable->height() - kSplitterHeight;
+}
+
+// --- Focus and the panes' notifications ---
+
+void CMainView::focusInEvent(QFocusEvent *)
+{
+    if (!m_wndTable)
+        return;
+    if (IsPreviewShown())
+        m_wndHtml->setFocus();
+    else if (m_bEditHadFocus)
+        m_wndEdit->setFocus();
+    else
+        m_wndTable->setFocus();
+}
+
+void CMainView::FocusEditAtEnd()
+{
+    m_wndEdit->setFocus();
+    const int length = m_wndEdit->GetTextLength();
+    m_wndEdit->SetSel(length, length);
+}
+
+void CMainView::OnTableNotify(int nCode)
+{
+    m_pCommands->Invalidate();
+    switch (nCode) {
+    case TBLN_KILLFOCUS:
+        m_bEditHadFocus = false;
+        break;
+    case TBLN_CURCELLCHANGE: {
+        const int r = CurrentRow(), c = CurrentCol();
+        m_wndEdit->SetText(m_wndTable->GetCellText(r, c));
+        m_wndEdit->m_nRow = r;
+        m_wndEdit->m_nCol = c;
+        Q_EMIT positionChanged(r + 1, m_workbook.GetCount(), c + 1);
+        break;
+    }
+    case TBLN_TEXTCHANGE:
+        m_wndEdit->SetText(m_wndTable->GetCellText(m_wndEdit->m_nRow, m_wndEdit->m_nCol));
+        break;
+    default:
+        break;
+    }
+}
+
+void CMainView::CommitEdit()
+{
+    if (m_bSkipCommit) {
+        m_bSkipCommit = false;
+        m_bEditHadFocus = true;
+        return;
+    }
+    const int r = m_wndEdit->m_nRow, c = m_wndEdit->m_nCol;
+    if (r >= 0 && c >= 0 && r < m_wndTable->GetRowCount() && c < m_wndTable->GetColumnCount()) {
+        const QString paneText = m_wndEdit->GetText();
+        // The pane has one kind of line break: a cell with lone CR or LF comes back as CR LF
+        // although nobody touched it. Only a text that differs from the cell's pane form
+        // was edited.
+        if (paneText != ToPaneText(ToWidgetText(m_wndTable->GetCellText(r, c)))) {
+            const QString text = TrimCommitText(paneText);
+            m_wndTable->EnsureVisible(r, c);
+            m_wndTable->BeginOpe(CTableCtrl::OPE_MODIFY);
+            int nOffset = 0;
+            const int nTop = m_wndTable->TopRow(nOffset);
+            bool bHeightChanged = false;
+            m_wndTable->SetCellText(r, c, text, true, bHeightChanged);
+            if (bHeightChanged) {
+                m_wndTable->UpdateScrollBars();
+                m_wndTable->RestoreTopRow(nTop, nOffset);
+                m_wndTable->update();
+            }
+            m_wndTable->EndOpe();
+        }
+    }
+    m_bEditHadFocus = true;
+    m_pCommands->Invalidate();
+}
+
+void CMainView::OnShowRowRequest(int nRow)
+{
+    if (!IsPreviewShown())
+        return;
+    ShowPreview(false);
+    if (unsigned(nRow) >= unsigned(m_wndTable->GetRowCount()))
+        return;
+    m_wndTable->GoToRow(nRow);
+}
+
+// --- Dropped files ---
+
+void CMainView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CMainView::dropEvent(QDropEvent *event)
+{
+    QString path;
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.first().isLocalFile())
+        path = urls.first().toLocalFile();
+    event->acceptProposedAction();
+    // Opening may ask questions: let the drag source finish first.
+    QMetaObject::invokeMethod(this, [this, path] { OpenDroppedFile(path); }, Qt::QueuedConnection);
+}
+
+// --- The preview ---
+
+void CMainView::ResolvePreviewFont()
+{
+    if (!m_strFontName.isEmpty() && m_nFontSize > 0)
+        return;
+    const QFont &font = GetUIFont();
+    if (m_strFontName.isEmpty())
+        m_strFontName = QFontInfo(font).family();
+    if (m_nFontSize <= 0) {
+        if (font.pointSize() > 0) {
+            m_nFontSize = font.pointSize();
+        } else {
+            // A font sized in pixels: points at the screen's resolution, rounded.
+            const int dpi = logicalDpiY() > 0 ? logicalDpiY() : 96;
+            m_nFontSize = (font.pixelSize() * 72 + dpi / 2) / dpi;
+        }
+    }
+    if (m_nFontSize <= 0)
+        m_nFontSize = 9;
+}
+
+void CMainView::ShowPreviewPage(const QString &strTitle, const QString &strAnchor,
+                                const unsigned *pBookmarkColor)
+{
+    ResolvePreviewFont();
+    const unsigned crBookmark
+        = pBookmarkColor ? *pBookmarkColor : ColorRefFromColor(m_wndTable->m_crBookmark);
+    const QString page = m_workbook.MakePreviewPage(strTitle, m_strFontName, m_nFontSize,
+                                                    crBookmark, logicalDpiY());
+    m_wndHtml->ShowPage(page, strTitle, strAnchor);
+    m_workbook.ClearPreviewDirty();
+}
+
+void CMainView::ShowPreview(bool bShow)
+{
+    if (bShow) {
+        if (EditHasFocus())
+            CommitEdit();
+        const int r = CurrentRow(), c = CurrentCol();
+        const QString anchor = r >= 0 && c >= 0 ? QStringLiteral("L%1").arg(r + 1) : QString();
+        if (m_workbook.IsPreviewDirty()) {
+            // A title that differs from every earlier page, so the preview knows when the
+            // new page is there and scrolls to the anchor once.
+            const QString title = QString::number(qint32(QDeadlineTimer::current().deadline()));
+            ShowPreviewPage(title, anchor);
+        } else if (!anchor.isEmpty()) {
+            m_wndHtml->ScrollToAnchor(anchor);
+        }
+        m_wndHtml->show();
+        m_wndTable->hide();
+        m_wndEdit->hide();
+    } else {
+        m_wndHtml->CloseOwnedPopups();
+        m_wndTable->show();
+        m_wndEdit->show();
+        m_wndHtml->hide();
+    }
+    setFocus();
+    LayoutPanes();
+    m_pCommands->Invalidate();
+}
+
+void CMainView::OnViewHtml()
+{
+    ShowPreview(!IsPreviewShown());
+}
+
+void CMainView::OnUpdateViewHtml(CCmdUI *pCmdUI)
+{
+    pCmdUI->SetCheck(IsPreviewShown());
+}
