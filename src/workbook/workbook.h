@@ -74,6 +74,12 @@ public:
     // The bytes of the body as saving writes them.
     QByteArray MakeBody(const CSaveOptions &options) const;
 
+    // The preview page: every set as a row of one HTML table, the cells' HTML as it stands,
+    // relative links resolved against the base folder. nLogPixelsY is the vertical
+    // resolution of the window that shows it (QWidget::logicalDpiY()).
+    QString MakePreviewPage(const QString &title, const QString &fontName, int nPointSize,
+                            unsigned crBookmark, int nLogPixelsY = 96) const;
+
     QString m_strPath;
     bool m_bZip = false;
     std::vector<std::unique_ptr<CQSet>> m_arrQSet;

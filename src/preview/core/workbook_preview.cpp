@@ -1,0 +1,153 @@
+// The preview page of a workbook: one HTML table of every question set, built in one pass.
+#include "workbook/workbook.h"
+
+#include "platform/strings.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kStrColumnTitle = 5100; // 5100 to 5103: Question, Answer, Hint, Supplement
+
+// Points to pixels at nLogPixelsY dots per inch, rounded half away from zero (9 points at
+// 96 dpi give 12 pixels, 10 points at 120 dpi give 17).
+int PointsToPixels(int nPointSize, int nLogPixelsY)
+{
+    const qint64 product = qint64(nPointSize) * nLogPixelsY;
+    const qint64 px = (std::abs(product) + 36) / 72;
+    return int(product < 0 ? -px : px);
+}
+
+// The folder as the base element's address: backslashes as "/", and the three characters
+// that would end the path part of a URL or start an escape written as escapes, so that
+// relative pictures of a folder named "a#b" or "100%" still resolve.
+void AppendBaseHref(QString &out, const QString &folder)
+{
+    for (const QChar c : folder) {
+        switch (c.unicode()) {
+        case u'\\':
+            out += u'/';
+            break;
+        case u'#':
+            out += QLatin1String("%23");
+            break;
+        case u'?':
+            out += QLatin1String("%3F");
+            break;
+        case u'%':
+            out += QLatin1String("%25");
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+void AppendNumber(QString &out, int n)
+{
+    char buffer[16];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, n);
+    out += QLatin1StringView(buffer, result.ptr);
+}
+
+void AppendHexByte(QString &out, unsigned byte)
+{
+    static const char digits[] = "0123456789abcdef";
+    out += QLatin1Char(digits[(byte >> 4) & 0xF]);
+    out += QLatin1Char(digits[byte & 0xF]);
+}
+
+bool HasLineBreak(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c == u'\r' || c == u'\n')
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString CWorkbook::MakePreviewPage(const QString &title, const QString &fontName, int nPointSize,
+                                   unsigned crBookmark, int nLogPixelsY) const
+{
+    static constexpr QLatin1StringView kRowStart("<tr>\n\t<td class=\"header\" align=\"right\">"
+                                                 "<a name=\"L");
+    static constexpr QLatin1StringView kRowHref("\" href=\"about:Workbook#");
+    static constexpr QLatin1StringView kRowEnd("</tr>\n");
+    static constexpr QLatin1StringView kPlainCell("\t<td>");
+    static constexpr QLatin1StringView kMarkedCell("\t<td class=\"bookmarked\">");
+    static constexpr QLatin1StringView kCellEnd("</td>\n");
+
+    // One pass to size the page, so that a workbook of half a million sets is built without
+    // growing the string again and again.
+    qsizetype size = 1024 + title.size() + fontName.size() + 2 * GetBaseFolder().size();
+    for (const auto &set : m_arrQSet) {
+        size += kRowStart.size() + kRowHref.size() + 3 * 7 + 13 + kRowEnd.size();
+        size += 4 * (kMarkedCell.size() + kCellEnd.size());
+        for (int column = 0; column < kColumnCount; ++column)
+            size += set->GetText(column).size();
+    }
+    QString out;
+    out.reserve(size);
+
+    out += QLatin1String("<html>\n<head>\n<title>");
+    out += title;
+    out += QLatin1String("</title>\n<meta http-equiv=\"Content-Style-Type\" "
+                         "content=\"text/css\">\n");
+    const QString base = GetBaseFolder();
+    if (!base.isEmpty()) {
+        out += QLatin1String("<base href=\"");
+        AppendBaseHref(out, base);
+        out += QLatin1String("\">\n");
+    }
+    out += QLatin1String("<style type=\"text/css\">\n<!--\n");
+    out += QLatin1String("body { font-family: \"");
+    out += fontName;
+    out += QLatin1String("\"; }\n");
+    out += QLatin1String("table { border-collapse: collapse; font-size: ");
+    AppendNumber(out, PointsToPixels(nPointSize, nLogPixelsY));
+    out += QLatin1String("px; }\n");
+    out += QLatin1String("td { color: #000000; padding: 3px 6px; border: 1px solid #BDBDBD; "
+                         "background-color: #FFFFFF; }\n"
+                         "td.header { font-weight: bold; background-color: #EAF4FC; }\n");
+    out += QLatin1String("td.bookmarked { background-color: #");
+    AppendHexByte(out, crBookmark & 0xFF);
+    AppendHexByte(out, (crBookmark >> 8) & 0xFF);
+    AppendHexByte(out, (crBookmark >> 16) & 0xFF);
+    out += QLatin1String("; }\n");
+    out += QLatin1String("-->\n</style>\n</head>\n<body>\n<table>\n<tr align=\"center\">\n"
+                         "\t<td class=\"header\">&nbsp;</td>\n");
+    for (int column = 0; column < kColumnCount; ++column) {
+        out += QLatin1String("\t<td class=\"header\">");
+        out += LoadString(kStrColumnTitle + column);
+        out += kCellEnd;
+    }
+    out += kRowEnd;
+
+    int n = 0;
+    for (const auto &set : m_arrQSet) {
+        ++n;
+        out += kRowStart;
+        AppendNumber(out, n);
+        out += kRowHref;
+        AppendNumber(out, n);
+        out += QLatin1String("\">");
+        AppendNumber(out, n);
+        out += QLatin1String("</a></td>\n");
+        const QLatin1StringView cellStart = set->m_bBookmark ? kMarkedCell : kPlainCell;
+        for (int column = 0; column < kColumnCount; ++column) {
+            const QString &text = set->GetText(column);
+            out += cellStart;
+            if (HasLineBreak(text))
+                out += LineBreaksToBr(text);
+            else
+                out += text;
+            out += kCellEnd;
+        }
+        out += kRowEnd;
+    }
+    out += QLatin1String("</table>\n</body>\n</html>\n");
+    return out;
+}
