@@ -1,18 +1,24 @@
-// The editor's entry point. For now the main window opens empty and closes cleanly.
-#include "platform/strings.h"
+// The editor's entry point: `tovarel [FILE]` opens FILE as a file dropped on the window
+// would be opened (the desktop's "Open With" starts the editor the same way).
+#include "app/mainframe.h"
+#include "app/tovareleditorapp.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QIcon>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    // The preview's web engine shares its drawing contexts with the widgets.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication qtApp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tovarel Editor"));
+    QApplication::setOrganizationName(QStringLiteral("Zelvorantix"));
     QApplication::setApplicationVersion(QStringLiteral(TOVAREL_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("tovarel"));
-    QMainWindow frame;
-    frame.setWindowTitle(LoadString(57344)); // the program title
-    frame.resize(1000, 700);
-    frame.show();
-    return app.exec();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tovarel.svg")));
+
+    CTovarelEditorApp app;
+    if (!app.InitInstance(QApplication::arguments().mid(1)))
+        return 1;
+    return QApplication::exec();
 }

@@ -13,6 +13,7 @@
 #include <climits>
 
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -202,4 +203,28 @@ bool PathStartsWithFolder(const QString &path, const QString &folder)
 {
     // File names on this system are case-sensitive, so the folder is compared exactly.
     return path.startsWith(folder);
+}
+
+int RemoveStaleWorkFolders()
+{
+    QString strError;
+    if (!PrepareUserTempFolder(strError))
+        return 0;
+    int removed = 0;
+    const QString root = GetUserTempFolder();
+    const QStringList names = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString &name : names) {
+        bool ok = false;
+        const qint64 pid = name.toLongLong(&ok, 16);
+        // Only folders named like a work folder: a process number in lower-case hex.
+        if (!ok || pid <= 0 || pid > INT_MAX || name != QString::number(pid, 16))
+            continue;
+        if (pid == QCoreApplication::applicationPid())
+            continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue; // that editor still runs (or belongs to someone we may not signal)
+        if (DeleteFolderTree(root + name + u'/', true) == 0)
+            ++removed;
+    }
+    return removed;
 }

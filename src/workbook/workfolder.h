@@ -41,3 +41,7 @@ int DeleteFolderTree(const QString &path, bool bRemoveSelf);
 
 // Whether path lies in folder (folder given with its trailing "/").
 bool PathStartsWithFolder(const QString &path, const QString &folder);
+
+// Deletes the work folders of editors that no longer run (left behind by a crash or a
+// kill). Returns how many were removed.
+int RemoveStaleWorkFolders();

@@ -1,0 +1,289 @@
+#include "app/mainframe.h"
+
+#include "app/toolbar32.h"
+#include "platform/frametitle.h"
+#include "platform/resource.h"
+#include "platform/settings.h"
+#include "platform/settingskey.h"
+#include "platform/strings.h"
+#include "view/commandmanager.h"
+#include "view/commandtable.h"
+#include "view/mainview.h"
+#include "view/menuresource.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QtEndian>
+
+namespace {
+
+constexpr int kPositionPaneWidth = 160;
+
+QByteArray PackRect(const QRect &rc)
+{
+    QByteArray block(16, Qt::Uninitialized);
+    const qint32 values[4] = {rc.left(), rc.top(), rc.left() + rc.width(), rc.top() + rc.height()};
+    for (int i = 0; i < 4; ++i)
+        qToLittleEndian<qint32>(values[i], block.data() + 4 * i);
+    return block;
+}
+
+QRect UnpackRect(const QByteArray &block)
+{
+    qint32 v[4];
+    for (int i = 0; i < 4; ++i)
+        v[i] = qFromLittleEndian<qint32>(block.constData() + 4 * i);
+    return QRect(v[0], v[1], v[2] - v[0], v[3] - v[1]);
+}
+
+} // namespace
+
+CMainFrame::CMainFrame() : m_pCommands(new CCommandManager(this))
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setAcceptDrops(true);
+}
+
+CMainFrame::~CMainFrame()
+{
+    SetFrameTitleHandler({});
+}
+
+bool CMainFrame::Create()
+{
+    RestorePlacement();
+    SetFrameTitleHandler([this] { UpdateTitle(); });
+
+    m_wndView = new CMainView(m_pCommands, this);
+    m_wndView->SetRecentList(&m_arrRecent);
+    if (!m_wndView->Create()) {
+        QMessageBox::warning(this, LoadString(IDS_APP_TITLE), LoadString(IDS_CREATE_MAINVIEW_FAILED));
+        return false;
+    }
+    setCentralWidget(m_wndView);
+
+    BuildMenu();
+
+    m_wndToolBar = new CToolBar32(this);
+    m_wndToolBar->setObjectName(QStringLiteral("toolbar"));
+    m_wndToolBar->setMovable(false);
+    m_wndToolBar->setFloatable(false);
+    m_wndToolBar->SetUpButtons([this](int nID) { return m_pCommands->Action(nID); });
+    addToolBar(Qt::TopToolBarArea, m_wndToolBar);
+
+    m_pMessagePane = new QLabel(LoadString(IDS_READY));
+    m_pMessagePane->setTextFormat(Qt::PlainText);
+    m_pMessagePane->setMinimumWidth(1); // long texts must not widen the window
+    m_pPositionPane = new QLabel;
+    m_pPositionPane->setTextFormat(Qt::PlainText);
+    m_pPositionPane->setFixedWidth(kPositionPaneWidth);
+    m_pPositionPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    statusBar()->addWidget(m_pMessagePane, 1);
+    statusBar()->addPermanentWidget(m_pPositionPane);
+    statusBar()->setSizeGripEnabled(true);
+
+    connect(m_wndView, &CMainView::positionChanged, this, &CMainFrame::ShowPosition);
+    connect(m_wndView, &CMainView::messageText, this, &CMainFrame::SetMessageText);
+
+    m_pCommands->Bind(ID_VIEW_TOOLBAR, this, &CMainFrame::OnViewToolBar,
+                      &CMainFrame::OnUpdateViewToolBar);
+    m_pCommands->Bind(ID_VIEW_STATUS_BAR, this, &CMainFrame::OnViewStatusBar,
+                      &CMainFrame::OnUpdateViewStatusBar);
+    // Accelerators work wherever the focus is in this window.
+    for (const CCommandInfo &info : GetCommandTable())
+        addAction(m_pCommands->Action(info.m_nID));
+
+    ShowPosition(1, m_wndView->GetWorkbook().GetCount(), 1);
+    UpdateTitle();
+    m_pCommands->UpdateAll();
+    return true;
+}
+
+void CMainFrame::BuildMenu()
+{
+    std::function<void(QMenu *, const QList<CMenuItem> &)> fill
+        = [&](QMenu *menu, const QList<CMenuItem> &items) {
+              for (const CMenuItem &item : items) {
+                  switch (item.m_kind) {
+                  case CMenuItem::Separator:
+                      menu->addSeparator();
+                      break;
+                  case CMenuItem::Command:
+                      if (QAction *action = m_pCommands->Action(item.m_nID))
+                          menu->addAction(action);
+                      break;
+                  case CMenuItem::Popup: {
+                      QMenu *sub = menu->addMenu(item.m_strText);
+                      m_pCommands->WatchMenu(sub);
+                      fill(sub, item.m_arrItems);
+                      // The Recent Files submenu ends with Clear Recent File List.
+                      if (!item.m_arrItems.isEmpty()
+                          && item.m_arrItems.last().m_nID == ID_FILE_CLEAR_RECENT) {
+                          m_pRecentMenu = sub;
+                          connect(sub, &QMenu::aboutToShow, this,
+                                  &CMainFrame::RefreshRecentFilesMenu);
+                      }
+                      break;
+                  }
+                  }
+              }
+          };
+    for (const CMenuItem &popup : GetMenuResource()) {
+        QMenu *menu = menuBar()->addMenu(popup.m_strText);
+        m_pCommands->WatchMenu(menu);
+        fill(menu, popup.m_arrItems);
+    }
+}
+
+void CMainFrame::RefreshRecentFilesMenu()
+{
+    if (!m_pRecentMenu)
+        return;
+    LoadRecentFiles(m_arrRecent);
+    const QList<QAction *> actions = m_pRecentMenu->actions();
+    for (qsizetype i = 0; i + 2 < actions.size(); ++i)
+        m_pRecentMenu->removeAction(actions[i]);
+    QAction *before = m_pRecentMenu->actions().value(0);
+    for (qsizetype i = 0; i < m_arrRecent.size(); ++i) {
+        QAction *action = m_pCommands->Action(ID_FILE_MRU_FIRST + int(i));
+        QString name = QFileInfo(m_arrRecent[i].m_strPath).fileName();
+        // A "&" in a file name is shown, not taken as a mnemonic.
+        name.replace(u'&', QStringLiteral("&&"));
+        action->setText(QStringLiteral("&%1. %2").arg(i + 1).arg(name));
+        action->setStatusTip(m_arrRecent[i].m_strPath);
+        m_pRecentMenu->insertAction(before, action);
+    }
+}
+
+void CMainFrame::ShowPosition(int nLine, int nLines, int nColumn)
+{
+    if (!m_pPositionPane)
+        return;
+    QString text = LoadString(IDS_POSITION);
+    for (int value : {nLine, nLines, nColumn}) {
+        const qsizetype at = text.indexOf(QStringLiteral("%d"));
+        if (at >= 0)
+            text.replace(at, 2, QString::number(value));
+    }
+    m_pPositionPane->setText(text);
+}
+
+void CMainFrame::SetMessageText(const QString &text)
+{
+    if (m_pMessagePane)
+        m_pMessagePane->setText(text);
+}
+
+void CMainFrame::UpdateTitle()
+{
+    if (!m_wndView)
+        return;
+    const CWorkbook &workbook = m_wndView->GetWorkbook();
+    QString name = workbook.m_strPath.isEmpty() ? LoadString(IDS_UNTITLED)
+                                                : QFileInfo(workbook.m_strPath).fileName();
+    if (workbook.IsModified())
+        name += QStringLiteral(" *");
+    setWindowTitle(name + QStringLiteral(" - ") + LoadString(IDS_APP_TITLE));
+}
+
+bool CMainFrame::event(QEvent *event)
+{
+    if (event->type() == QEvent::StatusTip) {
+        // The prompt of the highlighted item or pointed button; the idle text when none.
+        const QString tip = static_cast<QStatusTipEvent *>(event)->tip();
+        SetMessageText(tip.isEmpty() ? LoadString(IDS_READY) : tip);
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+// --- Placement ---
+
+void CMainFrame::RestorePlacement()
+{
+    if (const auto block = GetSettingBlock(SettingsKey::Root, QStringLiteral("WinRect"))) {
+        const QRect rc = UnpackRect(*block);
+        if (rc.width() > 0 && rc.height() > 0)
+            setGeometry(rc);
+        return;
+    }
+    resize(1000, 700);
+}
+
+void CMainFrame::StorePlacement()
+{
+    CSettingsKey key;
+    if (!key.Open())
+        return;
+    const QRect normal = normalGeometry();
+    if (normal.isValid())
+        key.SetBinary(QStringLiteral("WinRect"), PackRect(normal));
+    key.SetInt(QStringLiteral("WinZoom"), isMaximized() ? 1 : 0);
+}
+
+// --- Closing ---
+
+bool CMainFrame::CloseFrame()
+{
+    if (m_bClosed)
+        return true;
+    if (!m_wndView->PrepareClose())
+        return false;
+    StorePlacement();
+    m_bClosed = true;
+    return true;
+}
+
+void CMainFrame::closeEvent(QCloseEvent *event)
+{
+    if (CloseFrame())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent *event)
+{
+    QString path;
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.first().isLocalFile())
+        path = urls.first().toLocalFile();
+    event->acceptProposedAction();
+    QMetaObject::invokeMethod(m_wndView, [view = m_wndView, path] { view->OpenDroppedFile(path); },
+                              Qt::QueuedConnection);
+}
+
+// --- Toolbar and status bar ---
+
+void CMainFrame::OnViewToolBar()
+{
+    m_wndToolBar->setVisible(m_wndToolBar->isHidden());
+}
+
+void CMainFrame::OnUpdateViewToolBar(CCmdUI *pCmdUI)
+{
+    pCmdUI->SetCheck(m_wndToolBar && !m_wndToolBar->isHidden());
+}
+
+void CMainFrame::OnViewStatusBar()
+{
+    statusBar()->setVisible(statusBar()->isHidden());
+}
+
+void CMainFrame::OnUpdateViewStatusBar(CCmdUI *pCmdUI)
+{
+    pCmdUI->SetCheck(!statusBar()->isHidden());
+}

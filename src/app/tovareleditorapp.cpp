@@ -1,0 +1,114 @@
+#include "app/tovareleditorapp.h"
+
+#include "app/mainframe.h"
+#include "dialogs/aboutdlg.h"
+#include "platform/resource.h"
+#include "platform/settings.h"
+#include "platform/strings.h"
+#include "table/tablectrl.h"
+#include "view/commandmanager.h"
+#include "view/mainview.h"
+#include "workbook/workfolder.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QSessionManager>
+#include <QSocketNotifier>
+
+#include <csignal>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// The write end of the pipe through which a caught signal reaches the event loop.
+int g_signalFd = -1;
+
+void OnSignal(int nSignal)
+{
+    const char byte = char(nSignal);
+    if (g_signalFd >= 0)
+        [[maybe_unused]] auto written = ::write(g_signalFd, &byte, 1);
+}
+
+} // namespace
+
+CTovarelEditorApp::CTovarelEditorApp()
+{
+    g_bReadOnly = false;
+    QApplication::setAttribute(Qt::AA_DontShowIconsInMenus);
+}
+
+CTovarelEditorApp::~CTovarelEditorApp()
+{
+    // However the editor ends, its extracted zip files do not stay behind.
+    DeleteFolderTree(GetWorkFolder(), true);
+}
+
+bool CTovarelEditorApp::InitInstance(const QStringList &files)
+{
+    RemoveStaleWorkFolders();
+    InstallSignalHandlers();
+
+    m_pMainFrame = std::make_unique<CMainFrame>();
+    if (!m_pMainFrame->Create())
+        return false;
+    CCommandManager *commands = m_pMainFrame->GetCommands();
+    commands->Bind(ID_APP_EXIT, this, &CTovarelEditorApp::OnAppExit);
+    commands->Bind(ID_APP_ABOUT, this, &CTovarelEditorApp::OnAppAbout);
+
+    // Logging off or shutting down asks the same question as closing; Cancel refuses it.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
+        if (manager.allowsInteraction() && !m_pMainFrame->CloseFrame())
+            manager.cancel();
+    });
+
+    if (GetWinZoom() != 0)
+        m_pMainFrame->showMaximized();
+    else
+        m_pMainFrame->show();
+
+    if (!files.isEmpty()) {
+        const QString path = files.first();
+        CMainView *view = m_pMainFrame->GetView();
+        QMetaObject::invokeMethod(view, [view, path] { view->OpenDroppedFile(path); },
+                                  Qt::QueuedConnection);
+    }
+    return true;
+}
+
+void CTovarelEditorApp::OnAppExit()
+{
+    m_pMainFrame->close();
+}
+
+void CTovarelEditorApp::OnAppAbout()
+{
+    CAboutDlg dialog(m_pMainFrame.get());
+    dialog.exec();
+}
+
+void CTovarelEditorApp::InstallSignalHandlers()
+{
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+        return;
+    g_signalFd = fds[0];
+    auto *notifier = new QSocketNotifier(fds[1], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [fd = fds[1]] {
+        char byte = 0;
+        if (::read(fd, &byte, 1) != 1)
+            return;
+        // The session is ending or someone asked the editor to stop: nobody can answer a
+        // question now. Remove the extracted files and leave.
+        DeleteFolderTree(GetWorkFolder(), true);
+        QCoreApplication::exit(128 + byte);
+    });
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+}
