@@ -2,9 +2,9 @@
 // would be opened (the desktop's "Open With" starts the editor the same way).
 #include "app/mainframe.h"
 #include "app/tovareleditorapp.h"
+#include "dialogs/aboutdlg.h"
 
 #include <QApplication>
-#include <QIcon>
 
 int main(int argc, char *argv[])
 {
@@ -15,7 +15,7 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Zelvorantix"));
     QApplication::setApplicationVersion(QStringLiteral(TOVAREL_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("tovarel"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tovarel.svg")));
+    QApplication::setWindowIcon(LoadApplicationIcon());
 
     CTovarelEditorApp app;
     if (!app.InitInstance(QApplication::arguments().mid(1)))

@@ -1,6 +1,7 @@
 #include "app/tovareleditorapp.h"
 
 #include "app/mainframe.h"
+#include "app/toolbar32.h"
 #include "dialogs/aboutdlg.h"
 #include "platform/resource.h"
 #include "platform/settings.h"
@@ -85,7 +86,7 @@ void CTovarelEditorApp::OnAppExit()
 
 void CTovarelEditorApp::OnAppAbout()
 {
-    CAboutDlg dialog(m_pMainFrame.get());
+    CAboutDlg dialog(m_pMainFrame->GetToolBar()->IconThemeName(), m_pMainFrame.get());
     dialog.exec();
 }
 

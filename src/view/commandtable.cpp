@@ -45,9 +45,9 @@ QList<CCommandInfo> MakeTable()
         {ID_APP_ABOUT, {}},
     };
     for (int id = ID_FILE_MRU_FIRST; id <= ID_FILE_MRU_LAST; ++id)
-        table.append({id, {}});
+        table.append(CCommandInfo{id, {}});
     for (int id = TagCommand::First; id <= TagCommand::LastSpecialChar; ++id)
-        table.append({id, {}});
+        table.append(CCommandInfo{id, {}});
     return table;
 }
 

@@ -18,6 +18,7 @@
 #include <QDeadlineTimer>
 #include <QFontInfo>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -101,8 +102,10 @@ bool CMainView::Create()
     m_wndEdit->SetWorkbook(&m_workbook);
     m_wndEdit->show();
 
-    m_wndHtml = new CBrowserWnd(this);
+    m_wndHtml = new CBrowserWnd;
     if (!m_wndHtml->CreateWnd(this)) {
+        delete m_wndHtml;
+        m_wndHtml = nullptr;
         QMessageBox::warning(this, LoadString(IDS_APP_TITLE), LoadString(IDS_CREATE_HTMLVIEW_FAILED));
         return false;
     }

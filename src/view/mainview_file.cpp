@@ -140,8 +140,8 @@ bool CMainView::SaveWorkbook(bool bUseCurrentPath)
         return false;
     }
     m_wndTable->m_nSavedIndex = m_wndTable->m_nOpeIndex;
-    if (!arrChanged[0].isEmpty() || !arrChanged[1].isEmpty() || !arrChanged[2].isEmpty()
-        || !arrChanged[3].isEmpty())
+    if (!arrChanged[0].IsEmpty() || !arrChanged[1].IsEmpty() || !arrChanged[2].IsEmpty()
+        || !arrChanged[3].IsEmpty())
         m_wndTable->RecordCellChanges(arrChanged[0], arrChanged[1], arrChanged[2], arrChanged[3]);
     m_pCommands->Invalidate();
     return true;
