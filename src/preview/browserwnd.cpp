@@ -1,0 +1,458 @@
+#include "preview/browserwnd.h"
+
+#include "platform/resource.h"
+#include "platform/strings.h"
+#include "preview/browserfindwnd.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeDatabase>
+#include <QMouseEvent>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include <climits>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int kStrCreateWindowFailed = 14300;
+constexpr int kStrCreateControlFailed = 14301;
+constexpr int kStrEngineNeedsSandbox = 14303;
+
+constexpr QLatin1StringView kRowLinkPrefix("about:Workbook#");
+
+void ShowError(QWidget *parent, const QString &text)
+{
+    QMessageBox::warning(parent, LoadString(IDS_APP_TITLE), text);
+}
+
+// A string as a JavaScript literal.
+QString ScriptString(const QString &text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array) + QLatin1String("[0]");
+}
+
+// The C library's wide-string to int conversion: leading white space, an optional sign and
+// the digits that follow, 0 when there are none, saturating at the int range.
+qint64 ReadLeadingInt(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r')))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
+        negative = text[i++] == u'-';
+    qint64 value = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        value = value * 10 + (text[i].unicode() - u'0');
+        if (value > qint64(INT_MAX) + 1)
+            break;
+    }
+    value = negative ? -value : value;
+    return std::clamp<qint64>(value, INT_MIN, INT_MAX);
+}
+
+} // namespace
+
+// The page of the pane: lets only its own page load in it and passes every link the user
+// follows back to the pane.
+class CBrowserWnd::CPage : public QWebEnginePage
+{
+public:
+    CPage(QWebEngineProfile *profile, CBrowserWnd *owner) : QWebEnginePage(profile, owner)
+    {
+        m_pOwner = owner;
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        if (!isMainFrame)
+            return false; // the cells' frames stay empty, like their scripts
+        if (url.adjusted(QUrl::RemoveFragment) == m_pOwner->m_urlPage ||
+            url == QUrl(QStringLiteral("about:blank")))
+            return true;
+        if (type == NavigationTypeLinkClicked)
+            m_pOwner->FollowLink(url);
+        return false;
+    }
+
+private:
+    CBrowserWnd *m_pOwner;
+};
+
+CBrowserWnd::CBrowserWnd()
+{
+    m_opener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+}
+
+CBrowserWnd::~CBrowserWnd()
+{
+    delete m_pFindWnd; // owned by the main window, but it searches our page
+    // The page must go before its profile.
+    delete m_pView;
+    delete m_pPage;
+    delete m_pProfile;
+}
+
+bool CBrowserWnd::EngineCanStart(bool bRoot, const QByteArray &chromiumFlags,
+                                 const QByteArray &disableSandbox)
+{
+    if (!bRoot)
+        return true;
+    const QList<QByteArray> flags = chromiumFlags.split(' ');
+    return flags.contains("--no-sandbox") || (!disableSandbox.isEmpty() && disableSandbox != "0");
+}
+
+bool CBrowserWnd::CreateWnd(QWidget *pParent)
+{
+    if (!pParent) {
+        ShowError(nullptr, LoadString(kStrCreateWindowFailed));
+        return false;
+    }
+    if (!EngineCanStart(geteuid() == 0, qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"),
+                        qgetenv("QTWEBENGINE_DISABLE_SANDBOX"))) {
+        ShowError(pParent, LoadString(kStrCreateControlFailed) + QLatin1String("\n\n") +
+                               LoadString(kStrEngineNeedsSandbox));
+        return false;
+    }
+    setParent(pParent);
+    hide();
+
+    // A private profile that keeps nothing on disk: no cache, cookies or history of the
+    // pages shown.
+    m_pProfile = new QWebEngineProfile(this);
+    m_pProfile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    m_pProfile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    m_pPage = new CPage(m_pProfile, this);
+    // Workbooks come from anywhere: their scripts never run and cannot reach anything.
+    QWebEngineSettings *settings = m_pPage->settings();
+    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    settings->setAttribute(QWebEngineSettings::HyperlinkAuditingEnabled, false);
+    settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+    settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
+    settings->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+
+    m_pView = new QWebEngineView(this);
+    m_pView->setPage(m_pPage);
+    m_pView->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pView);
+    setFocusProxy(m_pView);
+    // The view draws into a child widget that it creates and may replace; watch for it.
+    m_pView->installEventFilter(this);
+    for (QObject *child : m_pView->children())
+        child->installEventFilter(this);
+
+    connect(m_pPage, &QWebEnginePage::titleChanged, this, &CBrowserWnd::OnTitleChanged);
+    connect(m_pPage, &QWebEnginePage::loadFinished, this, &CBrowserWnd::OnLoadFinished);
+    connect(m_pPage, &QWebEnginePage::linkHovered, this, &CBrowserWnd::OnLinkHovered);
+    connect(m_pPage, &QWebEnginePage::selectionChanged, this, &CBrowserWnd::selectionChanged);
+    connect(m_pPage, &QWebEnginePage::newWindowRequested, this,
+            [this](QWebEngineNewWindowRequest &request) {
+                if (request.isUserInitiated())
+                    FollowLink(request.requestedUrl());
+            });
+    connect(m_pView, &QWidget::customContextMenuRequested, this, &CBrowserWnd::ShowContextMenu);
+    return true;
+}
+
+void CBrowserWnd::SetExternalOpener(std::function<bool(const QUrl &)> opener)
+{
+    m_opener = std::move(opener);
+}
+
+void CBrowserWnd::ShowPage(const QString &strPage, const QString &strTitle,
+                           const QString &strAnchor)
+{
+    m_strTitle = strTitle;
+    m_strAnchor = strAnchor;
+    m_strScrollOnLoad.clear();
+    if (!m_pPage)
+        return;
+    // The page goes through a file of our own: a page given as a string may not exceed
+    // 2 MB, and a workbook's page is often larger. Each page gets a new name, so that the
+    // events of a page still loading are told apart from those of the new one.
+    if (!m_pPageDir) {
+        m_pPageDir = std::make_unique<QTemporaryDir>(QDir::tempPath() +
+                                                     QStringLiteral("/tovarel-preview-XXXXXX"));
+        if (!m_pPageDir->isValid()) {
+            m_pPageDir.reset();
+            return;
+        }
+    }
+    const QString oldPath = m_urlPage.toLocalFile();
+    const QString path = m_pPageDir->filePath(QStringLiteral("page%1.html").arg(++m_nPageSerial));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(strPage.toUtf8());
+    if (!file.commit())
+        return;
+    if (!oldPath.isEmpty())
+        QFile::remove(oldPath);
+    m_urlPage = QUrl::fromLocalFile(path);
+    m_bLoading = true;
+    m_pPage->load(m_urlPage);
+}
+
+void CBrowserWnd::OnTitleChanged(const QString &text)
+{
+    if (m_strTitle.isEmpty() || text != m_strTitle || m_strAnchor.isEmpty())
+        return;
+    const QString anchor = std::exchange(m_strAnchor, QString());
+    // The title arrives as soon as it is parsed; the anchor may still be on its way.
+    if (m_bLoading)
+        m_strScrollOnLoad = anchor;
+    else
+        ScrollToAnchor(anchor);
+}
+
+void CBrowserWnd::OnLoadFinished(bool ok)
+{
+    if (m_pPage->url().adjusted(QUrl::RemoveFragment) != m_urlPage)
+        return; // a page replaced before it finished
+    m_bLoading = false;
+    if (!m_strScrollOnLoad.isEmpty())
+        ScrollToAnchor(std::exchange(m_strScrollOnLoad, QString()));
+    Q_EMIT pageLoaded(ok);
+}
+
+void CBrowserWnd::ScrollToAnchor(const QString &strName)
+{
+    if (!m_pPage || strName.isEmpty())
+        return;
+    // Runs in a world of our own: the page's own scripts are off.
+    const QString script =
+        QStringLiteral("(function(name, half) {"
+                       "  var a = document.anchors.namedItem(name);"
+                       "  if (!a) return null;"
+                       "  var y = -half;"
+                       "  for (var e = a; e; e = e.offsetParent) y += e.offsetTop;"
+                       "  window.scrollTo(0, y);"
+                       "  return y;"
+                       "})(%1, %2)")
+            .arg(ScriptString(strName))
+            .arg(height() / 2);
+    m_pPage->runJavaScript(script, QWebEngineScript::ApplicationWorld);
+}
+
+bool CBrowserWnd::ExecCommand(int nCommand)
+{
+    if (!IsCommandEnabled(nCommand))
+        return false;
+    switch (nCommand) {
+    case IDM_COPY:
+        m_pPage->triggerAction(QWebEnginePage::Copy);
+        return true;
+    case IDM_SELECTALL:
+        m_pPage->triggerAction(QWebEnginePage::SelectAll);
+        return true;
+    case IDM_FIND:
+        if (!m_pFindWnd)
+            m_pFindWnd = new CBrowserFindWnd(m_pPage, window());
+        m_pFindWnd->ShowFind();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CBrowserWnd::IsCommandEnabled(int nCommand) const
+{
+    if (!m_pPage)
+        return false;
+    switch (nCommand) {
+    case IDM_COPY:
+        return m_pPage->hasSelection();
+    case IDM_SELECTALL:
+    case IDM_FIND:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CBrowserWnd::CloseOwnedPopups()
+{
+    if (m_pFindWnd)
+        m_pFindWnd->close();
+    if (m_pMenu)
+        m_pMenu->close();
+}
+
+void CBrowserWnd::ShowContextMenu(const QPoint &pos)
+{
+    // Only what makes sense on a generated page: no navigation, saving or source view.
+    if (!m_pMenu) {
+        m_pMenu = new QMenu(this);
+        m_pMenu->addAction(m_pPage->action(QWebEnginePage::Copy));
+        m_pMenu->addAction(m_pPage->action(QWebEnginePage::SelectAll));
+    }
+    m_pMenu->popup(m_pView->mapToGlobal(pos));
+}
+
+void CBrowserWnd::OnLinkHovered(const QString &url)
+{
+    m_strHoveredLink = url;
+    Q_EMIT statusTextChanged(url);
+}
+
+std::optional<int> CBrowserWnd::RowOfLink(const QString &url)
+{
+    if (!url.startsWith(kRowLinkPrefix, Qt::CaseInsensitive))
+        return std::nullopt;
+    const qint64 number = ReadLeadingInt(QStringView(url).mid(kRowLinkPrefix.size()));
+    return int(std::max<qint64>(number - 1, INT_MIN));
+}
+
+bool CBrowserWnd::IsSafeToOpen(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+        scheme == QLatin1String("mailto"))
+        return url.isValid();
+    if (scheme != QLatin1String("file") || !url.host().isEmpty())
+        return false;
+    const QFileInfo info(url.toLocalFile());
+    if (!info.isFile() || info.isExecutable())
+        return false;
+    // Files that the desktop would run rather than show, even without execute permission.
+    static const char *const kPrograms[] = {
+        "application/x-executable",
+        "application/x-sharedlib",
+        "application/x-shellscript",
+        "application/x-desktop",
+        "application/x-ms-dos-executable",
+        "application/x-msdownload",
+        "application/vnd.microsoft.portable-executable",
+        "application/x-msi",
+        "application/x-java-archive",
+        "application/vnd.appimage",
+        "application/x-ms-shortcut",
+        "application/x-perl",
+        "application/x-python",
+        "text/x-python",
+        "application/x-ruby",
+        "application/x-csh",
+        "application/x-bat",
+        "application/vnd.flatpak.ref",
+        "application/x-deb",
+        "application/x-rpm",
+    };
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
+    for (const char *program : kPrograms) {
+        if (type.inherits(QLatin1String(program)))
+            return false;
+    }
+    return true;
+}
+
+void CBrowserWnd::FollowLink(const QUrl &url)
+{
+    if (const auto row = RowOfLink(url.toString())) {
+        // Posted: the main view handles the row after the browser's event has returned.
+        QMetaObject::invokeMethod(
+            this, [this, nRow = *row] { Q_EMIT rowRequested(nRow); }, Qt::QueuedConnection);
+        return;
+    }
+    if (IsSafeToOpen(url) && m_opener)
+        m_opener(url);
+}
+
+void CBrowserWnd::ActivateFocusedLink(QObject *target, const QKeyEvent &key)
+{
+    // Enter on a focused link: ask the page which link has the focus and follow it
+    // ourselves; anything else gets its Enter after all.
+    const int code = key.key();
+    const Qt::KeyboardModifiers modifiers = key.modifiers();
+    const QString text = key.text();
+    QPointer<QObject> receiver(target);
+    m_pPage->runJavaScript(QStringLiteral("(function() { var e = document.activeElement;"
+                                          "  return e && e.tagName == 'A' && e.hasAttribute('href')"
+                                          "    ? [e.getAttribute('href'), e.href] : null; })()"),
+                           QWebEngineScript::ApplicationWorld, [=, this](const QVariant &result) {
+                               const QStringList link = result.toStringList();
+                               if (link.size() == 2) {
+                                   FollowLink(RowOfLink(link[0]) ? QUrl(link[0]) : QUrl(link[1]));
+                                   return;
+                               }
+                               if (!receiver)
+                                   return;
+                               m_bPassKeys = true;
+                               QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
+                               QCoreApplication::sendEvent(receiver, &press);
+                               QKeyEvent release(QEvent::KeyRelease, code, modifiers, text);
+                               QCoreApplication::sendEvent(receiver, &release);
+                               m_bPassKeys = false;
+                           });
+}
+
+bool CBrowserWnd::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_pView) {
+        if (event->type() == QEvent::ChildAdded)
+            static_cast<QChildEvent *>(event)->child()->installEventFilter(this);
+        return false;
+    }
+    // Row links are caught at the click itself: the engine turns a navigation to an
+    // "about:" address into "about:blank#blocked" before the page is asked about it.
+    // The engine would then replace the page by an empty one, so the engine never sees the
+    // click on a row link at all.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
+            RowOfLink(m_strHoveredLink)) {
+            m_strPressedLink = m_strHoveredLink;
+            return true;
+        }
+        m_strPressedLink.clear();
+        break;
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
+            !m_strPressedLink.isEmpty()) {
+            if (std::exchange(m_strPressedLink, QString()) == m_strHoveredLink)
+                FollowLink(QUrl(m_strHoveredLink));
+            return true;
+        }
+        break;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (m_bPassKeys || (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter))
+            break;
+        if (event->type() == QEvent::KeyPress)
+            ActivateFocusedLink(watched, *key);
+        return true;
+    }
+    default:
+        break;
+    }
+    return false;
+}

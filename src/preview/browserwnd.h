@@ -1,0 +1,107 @@
+// The preview pane: shows a workbook's page in a web engine view, turns clicks on its row
+// links into row requests, hands every other link to the desktop, and runs Copy, Select
+// All and Find on the page for the main view.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CBrowserFindWnd;
+class QKeyEvent;
+class QMenu;
+class QTemporaryDir;
+class QWebEngineProfile;
+class QWebEngineView;
+
+class CBrowserWnd : public QWidget
+{
+    Q_OBJECT
+
+public:
+    CBrowserWnd();
+    ~CBrowserWnd() override;
+
+    // Creates the pane, hidden, as a child of pParent. On failure shows why and returns
+    // false; that includes a web engine that cannot start on this system.
+    bool CreateWnd(QWidget *pParent);
+
+    // Loads strPage. When the page's title turns out to be strTitle, the anchor strAnchor
+    // (if any) is scrolled to the middle of the pane once the page is ready.
+    void ShowPage(const QString &strPage, const QString &strTitle = {},
+                  const QString &strAnchor = {});
+    // Scrolls the anchor named strName to the vertical middle of the pane.
+    void ScrollToAnchor(const QString &strName);
+
+    // IDM_COPY, IDM_SELECTALL and IDM_FIND on the page.
+    bool ExecCommand(int nCommand);
+    bool IsCommandEnabled(int nCommand) const;
+
+    // Closes the find window and any menu the pane opened (the preview is being hidden).
+    void CloseOwnedPopups();
+
+    // Who opens the links that leave the page; only links that pass IsSafeToOpen reach it.
+    // The default is QDesktopServices::openUrl.
+    void SetExternalOpener(std::function<bool(const QUrl &)> opener);
+
+    // The row index (number - 1) of a row link "about:Workbook#n" (prefix in any case,
+    // the number read as _wtoi reads it, -1 when there is none); nothing for other links.
+    static std::optional<int> RowOfLink(const QString &url);
+    // Whether a link may be handed to the desktop: web and mail addresses, and local
+    // files that are documents (never a program, a script, a launcher or a folder).
+    static bool IsSafeToOpen(const QUrl &url);
+    // Chromium refuses to run as root unless its sandbox is turned off; the program
+    // never turns it off, so the preview is unavailable then.
+    static bool EngineCanStart(bool bRoot, const QByteArray &chromiumFlags,
+                               const QByteArray &disableSandbox);
+
+    QWebEngineView *GetView() const { return m_pView; }
+
+Q_SIGNALS:
+    // The address of the hovered link, empty when the pointer leaves it.
+    void statusTextChanged(const QString &text);
+    // A row link was clicked: the row index, delivered after the browser's event returns.
+    void rowRequested(int nRow);
+    // The page written by the last ShowPage finished loading (ok false: it failed).
+    void pageLoaded(bool ok);
+    // The selection of the page changed (Copy's enabled state may have changed).
+    void selectionChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    class CPage;
+    friend class CPage;
+
+    // A link the user activated: a row request or a hand-over to the desktop.
+    void FollowLink(const QUrl &url);
+    void OnTitleChanged(const QString &text);
+    void OnLoadFinished(bool ok);
+    void OnLinkHovered(const QString &url);
+    void ShowContextMenu(const QPoint &pos);
+    void ActivateFocusedLink(QObject *target, const QKeyEvent &key);
+
+    QWebEngineView *m_pView = nullptr;
+    QWebEngineProfile *m_pProfile = nullptr;
+    CPage *m_pPage = nullptr;
+    QPointer<CBrowserFindWnd> m_pFindWnd;
+    QPointer<QMenu> m_pMenu;
+    std::unique_ptr<QTemporaryDir> m_pPageDir;
+    std::function<bool(const QUrl &)> m_opener;
+
+    QString m_strTitle;
+    QString m_strAnchor;
+    QString m_strScrollOnLoad; // anchor whose title matched while the page was loading
+    QUrl m_urlPage;            // the file holding the page of the last ShowPage
+    int m_nPageSerial = 0;
+    bool m_bLoading = false;
+    QString m_strHoveredLink;
+    QString m_strPressedLink; // the row link under the pressed button
+    bool m_bPassKeys = false; // Enter goes to the page unseen (it was no link's)
+};

@@ -1,0 +1,477 @@
+#include "platform/resource.h"
+#include "preview/browserfindwnd.h"
+#include "preview/browserwnd.h"
+#include "workbook/workbook.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kLoadTimeout = 30000;
+
+// One browser for the whole suite: starting the engine and its renderer takes a while.
+class BrowserWndTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_pFrame = new QWidget;
+        s_pFrame->resize(800, 600);
+        s_pBrowser = new CBrowserWnd;
+        ASSERT_TRUE(s_pBrowser->CreateWnd(s_pFrame));
+        s_pBrowser->setGeometry(0, 0, 800, 600);
+        s_pFrame->show();
+        s_pBrowser->show();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_pFrame; // and the browser with it
+        s_pFrame = nullptr;
+        s_pBrowser = nullptr;
+    }
+
+    void SetUp() override
+    {
+        m_opened.clear();
+        s_pBrowser->SetExternalOpener([this](const QUrl &url) {
+            m_opened << url;
+            return true;
+        });
+    }
+
+    static QWebEnginePage *Page() { return s_pBrowser->GetView()->page(); }
+
+    // Shows a page and waits until it is loaded.
+    static bool Show(const QString &page, const QString &title = {}, const QString &anchor = {})
+    {
+        QSignalSpy loaded(s_pBrowser, &CBrowserWnd::pageLoaded);
+        s_pBrowser->ShowPage(page, title, anchor);
+        return loaded.wait(kLoadTimeout) && loaded.first().first().toBool();
+    }
+
+    static bool WaitFor(const std::function<bool()> &condition, int timeout = 10000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition()) {
+            if (timer.elapsed() > timeout)
+                return false;
+            QTest::qWait(20);
+        }
+        return true;
+    }
+
+    // The value of a script run in a world of its own (the page's scripts are off).
+    static QVariant Eval(const QString &script)
+    {
+        QVariant result;
+        bool done = false;
+        Page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                              [&](const QVariant &value) {
+                                  result = value;
+                                  done = true;
+                              });
+        WaitFor([&] { return done; });
+        return result;
+    }
+
+    static int ScrollY() { return Eval(QStringLiteral("window.scrollY")).toInt(); }
+
+    // The middle of an element in the view's coordinates.
+    static QPoint CentreOf(const QString &id)
+    {
+        const QVariantList box =
+            Eval(QStringLiteral("(function() { var r = document.getElementById('%1')"
+                                ".getBoundingClientRect(); return [r.left + r.width / 2,"
+                                " r.top + r.height / 2]; })()")
+                     .arg(id))
+                .toList();
+        return box.size() == 2 ? QPoint(box[0].toInt(), box[1].toInt()) : QPoint(-1, -1);
+    }
+
+    // Points at an element, waits for the engine to report the hovered link, and clicks.
+    static void ClickLink(const QString &id)
+    {
+        QWidget *target = s_pBrowser->GetView()->focusProxy();
+        ASSERT_NE(target, nullptr);
+        const QPoint at = CentreOf(id);
+        QSignalSpy hovered(s_pBrowser, &CBrowserWnd::statusTextChanged);
+        QTest::mouseMove(target, at);
+        ASSERT_TRUE(WaitFor([&] {
+            return !hovered.isEmpty() && !hovered.last().first().toString().isEmpty();
+        })) << "no link reported under "
+            << at.x() << "," << at.y();
+        QTest::mousePress(target, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(target, Qt::LeftButton, {}, at);
+    }
+
+    static QString Links()
+    {
+        return QStringLiteral("<html><head><title>links</title></head><body>"
+                              "<p><a id=\"row12\" href=\"about:Workbook#12\">twelve</a></p>"
+                              "<p><a id=\"upper\" href=\"ABOUT:WORKBOOK#3\">three</a></p>"
+                              "<p><a id=\"bad\" href=\"about:Workbook#x\">x</a></p>"
+                              "<p><a id=\"web\" href=\"https://example.com/page?a=1\">web</a></p>"
+                              "<p><a id=\"exe\" href=\"%1\">program</a></p>"
+                              "<p id=\"end\">end</p></body></html>");
+    }
+
+    static inline QWidget *s_pFrame = nullptr;
+    static inline CBrowserWnd *s_pBrowser = nullptr;
+    QList<QUrl> m_opened;
+};
+
+QString LongPage(int nRows)
+{
+    CWorkbook book;
+    for (int i = 0; i < nRows; ++i) {
+        book.m_arrQSet.push_back(std::make_unique<CQSet>(
+            QStringLiteral("Question %1 with some words to make the row longer").arg(i + 1),
+            QStringLiteral("Answer %1").arg(i + 1), QString(), QString()));
+    }
+    return book.MakePreviewPage(QStringLiteral("Workbook"), QStringLiteral("Sans"), 9, 0xD5EAFF);
+}
+
+TEST_F(BrowserWndTest, WrittenPageReportsItsTitleAndScrollsItsAnchorToTheMiddleOnce)
+{
+    ASSERT_TRUE(Show(LongPage(200), QStringLiteral("12345"), QStringLiteral("L40")));
+    EXPECT_EQ(Page()->title(), QStringLiteral("Workbook"));
+    // The page carries the title "Workbook", not "12345": no scroll.
+    EXPECT_EQ(ScrollY(), 0);
+
+    CWorkbook book;
+    for (int i = 0; i < 200; ++i)
+        book.m_arrQSet.push_back(std::make_unique<CQSet>(QStringLiteral("q%1").arg(i)));
+    const QString page =
+        book.MakePreviewPage(QStringLiteral("12345"), QStringLiteral("Sans"), 9, 0xD5EAFF);
+    ASSERT_TRUE(Show(page, QStringLiteral("12345"), QStringLiteral("L40")));
+    EXPECT_EQ(Page()->title(), QStringLiteral("12345"));
+    ASSERT_TRUE(WaitFor([] { return ScrollY() > 0; }));
+    // The anchor's top is in the vertical middle of the pane.
+    const int anchorTop = Eval(QStringLiteral("Math.round(document.anchors.namedItem('L40')"
+                                              ".getBoundingClientRect().top)"))
+                              .toInt();
+    EXPECT_NEAR(anchorTop, s_pBrowser->height() / 2, 1);
+
+    // The same title once more does not scroll again.
+    Eval(QStringLiteral("window.scrollTo(0, 0); document.title = 'other'; "
+                        "document.title = '12345'; 0"));
+    QTest::qWait(300);
+    EXPECT_EQ(Page()->title(), QStringLiteral("12345"));
+    EXPECT_EQ(ScrollY(), 0);
+}
+
+TEST_F(BrowserWndTest, PageWithoutAnchorOrWithAMissingAnchorStaysAtTheTop)
+{
+    CWorkbook book;
+    for (int i = 0; i < 200; ++i)
+        book.m_arrQSet.push_back(std::make_unique<CQSet>(QStringLiteral("q%1").arg(i)));
+    const QString page = book.MakePreviewPage(QStringLiteral("777"), QStringLiteral("Sans"), 9, 0);
+    ASSERT_TRUE(Show(page, QStringLiteral("777"), QString()));
+    QTest::qWait(200);
+    EXPECT_EQ(ScrollY(), 0);
+    ASSERT_TRUE(Show(page, QStringLiteral("777"), QStringLiteral("L999")));
+    QTest::qWait(200);
+    EXPECT_EQ(ScrollY(), 0);
+    // ScrollToAnchor on its own centres an existing anchor.
+    s_pBrowser->ScrollToAnchor(QStringLiteral("L100"));
+    EXPECT_TRUE(WaitFor([] { return ScrollY() > 0; }));
+}
+
+TEST_F(BrowserWndTest, ClickOnARowLinkRequestsThatRowAfterTheEventReturns)
+{
+    ASSERT_TRUE(Show(Links().arg(QStringLiteral("https://example.org/")), "links"));
+    struct Case
+    {
+        const char *id;
+        int row;
+    } cases[] = {{"row12", 11}, {"upper", 2}, {"bad", -1}};
+    for (const Case &c : cases) {
+        QSignalSpy rows(s_pBrowser, &CBrowserWnd::rowRequested);
+        ClickLink(QString::fromLatin1(c.id));
+        EXPECT_EQ(rows.count(), 0) << "the request must be posted, not sent";
+        ASSERT_TRUE(rows.wait(5000)) << c.id;
+        EXPECT_EQ(rows.count(), 1) << c.id;
+        EXPECT_EQ(rows.first().first().toInt(), c.row) << c.id;
+    }
+    // The page was never left.
+    QTest::qWait(200);
+    EXPECT_EQ(Page()->title(), QStringLiteral("links"));
+    EXPECT_EQ(Eval(QStringLiteral("document.getElementById('end').textContent")).toString(),
+              QStringLiteral("end"));
+    EXPECT_TRUE(m_opened.isEmpty());
+}
+
+TEST_F(BrowserWndTest, EnterOnAFocusedLinkFollowsItLikeAClick)
+{
+    ASSERT_TRUE(Show(Links().arg(QStringLiteral("https://example.org/")), "links"));
+    QWidget *target = s_pBrowser->GetView()->focusProxy();
+    QSignalSpy rows(s_pBrowser, &CBrowserWnd::rowRequested);
+    Eval(QStringLiteral("document.getElementById('row12').focus(); 0"));
+    QTest::keyClick(target, Qt::Key_Return);
+    ASSERT_TRUE(rows.wait(5000));
+    EXPECT_EQ(rows.first().first().toInt(), 11);
+
+    Eval(QStringLiteral("document.getElementById('web').focus(); 0"));
+    QTest::keyClick(target, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([this] { return !m_opened.isEmpty(); }));
+    EXPECT_EQ(m_opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/page?a=1"))});
+    QTest::qWait(200);
+    EXPECT_EQ(Eval(QStringLiteral("document.getElementById('end').textContent")).toString(),
+              QStringLiteral("end"));
+    EXPECT_EQ(rows.count(), 1);
+}
+
+TEST_F(BrowserWndTest, WebLinkGoesToTheExternalHandlerAndThePageStays)
+{
+    ASSERT_TRUE(Show(Links().arg(QStringLiteral("https://example.org/")), "links"));
+    QSignalSpy rows(s_pBrowser, &CBrowserWnd::rowRequested);
+    ClickLink(QStringLiteral("web"));
+    ASSERT_TRUE(WaitFor([this] { return !m_opened.isEmpty(); }));
+    EXPECT_EQ(m_opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/page?a=1"))});
+    QTest::qWait(200);
+    EXPECT_EQ(Page()->title(), QStringLiteral("links"));
+    EXPECT_EQ(Eval(QStringLiteral("document.getElementById('end').textContent")).toString(),
+              QStringLiteral("end"));
+    EXPECT_EQ(rows.count(), 0);
+}
+
+TEST_F(BrowserWndTest, LinkToAProgramIsNeverHandedOut)
+{
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("run.sh"));
+    QFile file(program);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\ntouch ran\n");
+    file.close();
+    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    ASSERT_TRUE(Show(Links().arg(QUrl::fromLocalFile(program).toString()), "links"));
+    ClickLink(QStringLiteral("exe"));
+    QTest::qWait(500);
+    EXPECT_TRUE(m_opened.isEmpty());
+    EXPECT_EQ(Page()->title(), QStringLiteral("links"));
+}
+
+TEST_F(BrowserWndTest, HoveredLinkTextGoesToTheStatusBarAndClearsWhenLeft)
+{
+    ASSERT_TRUE(Show(Links().arg(QStringLiteral("https://example.org/")), "links"));
+    QWidget *target = s_pBrowser->GetView()->focusProxy();
+    QSignalSpy status(s_pBrowser, &CBrowserWnd::statusTextChanged);
+    QTest::mouseMove(target, CentreOf(QStringLiteral("web")));
+    ASSERT_TRUE(WaitFor([&] { return !status.isEmpty(); }));
+    EXPECT_EQ(status.last().first().toString(), QStringLiteral("https://example.com/page?a=1"));
+    QTest::mouseMove(target, QPoint(700, 550));
+    ASSERT_TRUE(WaitFor([&] { return status.last().first().toString().isEmpty(); }));
+}
+
+TEST_F(BrowserWndTest, PageOverTwoMegabytesShowsItsLastRow)
+{
+    const QString page = LongPage(40000);
+    ASSERT_GT(page.toUtf8().size(), 2 * 1024 * 1024);
+    ASSERT_TRUE(Show(page, QStringLiteral("Workbook")));
+    EXPECT_EQ(Eval(QStringLiteral("document.anchors.length")).toInt(), 40000);
+    EXPECT_EQ(Eval(QStringLiteral("document.anchors.namedItem('L40000').textContent")).toString(),
+              QStringLiteral("40000"));
+}
+
+TEST_F(BrowserWndTest, PictureBesideTheWorkbookAppearsEvenInAFolderWithUrlCharacters)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("pics #1 50% ?"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QImage image(24, 16, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(folder + QStringLiteral("/pic.png")));
+    CWorkbook book;
+    book.m_strPath = folder + QStringLiteral("/book.html");
+    book.m_arrQSet.push_back(
+        std::make_unique<CQSet>(QStringLiteral("<img id=\"p\" src=\"pic.png\">")));
+    ASSERT_TRUE(Show(book.MakePreviewPage("Workbook", "Sans", 9, 0)));
+    EXPECT_EQ(Eval(QStringLiteral("document.getElementById('p').naturalWidth")).toInt(), 24);
+    EXPECT_EQ(Eval(QStringLiteral("document.getElementById('p').naturalHeight")).toInt(), 16);
+}
+
+TEST_F(BrowserWndTest, ScriptsAndHandlersInCellsDoNotRun)
+{
+    CWorkbook book;
+    book.m_arrQSet.push_back(std::make_unique<CQSet>(
+        QStringLiteral("<script>document.title = 'ran'; "
+                       "document.body.setAttribute('data-ran', '1');</script>"),
+        QStringLiteral("<img src=\"missing.png\" onerror=\"document.title = 'ran too'\">"),
+        QStringLiteral("<a id=\"js\" href=\"javascript:document.title='clicked'\">js</a>"),
+        QString()));
+    ASSERT_TRUE(Show(book.MakePreviewPage("Workbook", "Sans", 9, 0)));
+    QTest::qWait(300);
+    EXPECT_EQ(Page()->title(), QStringLiteral("Workbook"));
+    // Asked through a world of our own, which does run: the answer is a real false.
+    EXPECT_EQ(Eval(QStringLiteral("document.body.hasAttribute('data-ran')")), QVariant(false));
+}
+
+TEST_F(BrowserWndTest, SelectAllThenCopyPutsThePageTextOnTheClipboard)
+{
+    ASSERT_TRUE(Show(LongPage(3)));
+    QSignalSpy selection(s_pBrowser, &CBrowserWnd::selectionChanged);
+    EXPECT_FALSE(s_pBrowser->IsCommandEnabled(IDM_COPY));
+    EXPECT_TRUE(s_pBrowser->IsCommandEnabled(IDM_SELECTALL));
+    EXPECT_TRUE(s_pBrowser->IsCommandEnabled(IDM_FIND));
+    EXPECT_FALSE(s_pBrowser->IsCommandEnabled(IDM_FIND + 1));
+    EXPECT_TRUE(s_pBrowser->ExecCommand(IDM_SELECTALL));
+    ASSERT_TRUE(WaitFor([] { return s_pBrowser->IsCommandEnabled(IDM_COPY); }));
+    EXPECT_FALSE(selection.isEmpty());
+    QApplication::clipboard()->clear();
+    EXPECT_TRUE(s_pBrowser->ExecCommand(IDM_COPY));
+    ASSERT_TRUE(WaitFor([] { return !QApplication::clipboard()->text().isEmpty(); }));
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("Answer 3")));
+}
+
+TEST_F(BrowserWndTest, FindOpensAWindowOfTheMainWindowThatSearchesThePageAndClosesWithIt)
+{
+    ASSERT_TRUE(Show(LongPage(30)));
+    ASSERT_TRUE(s_pBrowser->ExecCommand(IDM_FIND));
+    auto *find = s_pFrame->findChild<CBrowserFindWnd *>();
+    ASSERT_NE(find, nullptr);
+    EXPECT_TRUE(find->isVisible());
+    EXPECT_TRUE(find->isWindow());
+    EXPECT_EQ(find->parentWidget(), s_pFrame);
+
+    QSignalSpy found(find, &CBrowserFindWnd::found);
+    auto *edit = find->findChild<QLineEdit *>();
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QStringLiteral("Answer 2"));
+    find->FindNext(false);
+    ASSERT_TRUE(found.wait(5000));
+    // "Answer 2" and "Answer 20" to "Answer 29".
+    EXPECT_EQ(found.last().first().toInt(), 11);
+
+    s_pBrowser->CloseOwnedPopups();
+    EXPECT_FALSE(find->isVisible());
+    // Find again shows the same window.
+    ASSERT_TRUE(s_pBrowser->ExecCommand(IDM_FIND));
+    EXPECT_EQ(s_pFrame->findChildren<CBrowserFindWnd *>().size(), 1);
+    s_pBrowser->CloseOwnedPopups();
+}
+
+TEST_F(BrowserWndTest, FocusOnThePaneGoesIntoThePage)
+{
+    s_pFrame->activateWindow();
+    QApplication::setActiveWindow(s_pFrame);
+    s_pBrowser->setFocus();
+    QWidget *inner = s_pBrowser->GetView()->focusProxy();
+    ASSERT_NE(inner, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return QApplication::focusWidget() == inner; }));
+}
+
+TEST_F(BrowserWndTest, ResizingThePaneResizesTheView)
+{
+    s_pBrowser->resize(640, 480);
+    EXPECT_TRUE(WaitFor([] { return s_pBrowser->GetView()->size() == QSize(640, 480); }));
+    s_pBrowser->resize(800, 600);
+}
+
+TEST(BrowserWndLinks, RowLinksReadTheirNumberAsTheCLibraryDoes)
+{
+    struct Case
+    {
+        const char *url;
+        std::optional<int> row;
+    } cases[] = {
+        {"about:Workbook#12", 11},
+        {"ABOUT:WORKBOOK#3", 2},
+        {"about:workbook#1", 0},
+        {"about:Workbook#x", -1},
+        {"about:Workbook#", -1},
+        {"about:Workbook# 7z", 6},
+        {"about:Workbook#+5", 4},
+        {"about:Workbook#-2", -3},
+        {"about:Workbook#99999999999", 2147483646},
+        {"about:Workbook#-99999999999", INT_MIN},
+        {"about:Workbook", std::nullopt},
+        {"about:blank#blocked", std::nullopt},
+        {"https://example.com/#1", std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CBrowserWnd::RowOfLink(QString::fromLatin1(c.url)), c.row) << c.url;
+}
+
+TEST(BrowserWndLinks, OnlyWebMailAndLocalDocumentsMayBeOpened)
+{
+    QTemporaryDir dir;
+    auto write = [&](const QString &name, const QByteArray &bytes, bool executable) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        if (executable)
+            file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+        return QUrl::fromLocalFile(dir.filePath(name));
+    };
+    const QUrl text = write("notes.txt", "plain notes\n", false);
+    const QUrl picture = write("pic.png", "\x89PNG\r\n\x1a\n", false);
+    const QUrl program = write("tool",
+                               "\x7f"
+                               "ELF\x02\x01\x01",
+                               true);
+    const QUrl script = write("run.sh", "#!/bin/sh\necho hi\n", false);
+    const QUrl launcher = write("app.desktop", "[Desktop Entry]\nExec=xterm\n", false);
+    const QUrl marked = write("doc.txt", "text\n", true);
+
+    EXPECT_TRUE(CBrowserWnd::IsSafeToOpen(QUrl("https://example.com/")));
+    EXPECT_TRUE(CBrowserWnd::IsSafeToOpen(QUrl("http://example.com/a?b#c")));
+    EXPECT_TRUE(CBrowserWnd::IsSafeToOpen(QUrl("mailto:someone@example.com")));
+    EXPECT_TRUE(CBrowserWnd::IsSafeToOpen(text));
+    EXPECT_TRUE(CBrowserWnd::IsSafeToOpen(picture));
+
+    EXPECT_FALSE(CBrowserWnd::IsSafeToOpen(program));
+    EXPECT_FALSE(CBrowserWnd::IsSafeToOpen(script));
+    EXPECT_FALSE(CBrowserWnd::IsSafeToOpen(launcher));
+    EXPECT_FALSE(CBrowserWnd::IsSafeToOpen(marked));
+    EXPECT_FALSE(CBrowserWnd::IsSafeToOpen(QUrl::fromLocalFile(dir.path())));
+    EXPECT_FALSE(CBrowserWnd::IsSafeToOpen(QUrl::fromLocalFile(dir.filePath("missing.txt"))));
+    EXPECT_FALSE(CBrowserWnd::IsSafeToOpen(QUrl("file://server/share/notes.txt")));
+    EXPECT_FALSE(CBrowserWnd::IsSafeToOpen(QUrl("javascript:alert(1)")));
+    EXPECT_FALSE(CBrowserWnd::IsSafeToOpen(QUrl("data:text/html,<b>x</b>")));
+    EXPECT_FALSE(CBrowserWnd::IsSafeToOpen(QUrl("ftp://example.com/file")));
+    EXPECT_FALSE(CBrowserWnd::IsSafeToOpen(QUrl("about:blank#blocked")));
+}
+
+TEST(BrowserWndEngine, RootNeedsTheSandboxTurnedOffByTheEnvironment)
+{
+    EXPECT_TRUE(CBrowserWnd::EngineCanStart(false, "", ""));
+    EXPECT_FALSE(CBrowserWnd::EngineCanStart(true, "", ""));
+    EXPECT_FALSE(CBrowserWnd::EngineCanStart(true, "--no-sandboxes --disable-gpu", "0"));
+    EXPECT_TRUE(CBrowserWnd::EngineCanStart(true, "--disable-gpu --no-sandbox", ""));
+    EXPECT_TRUE(CBrowserWnd::EngineCanStart(true, "", "1"));
+}
+
+TEST(BrowserWndCreate, CreatingWithoutAParentReportsTheFailure)
+{
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->accept();
+        }
+    });
+    CBrowserWnd browser;
+    EXPECT_FALSE(browser.CreateWnd(nullptr));
+    EXPECT_EQ(shown, QStringLiteral("Failed to create browser window"));
+    EXPECT_EQ(browser.GetView(), nullptr);
+}
+
+} // namespace
