@@ -1,0 +1,490 @@
+// The editor's main window driven as a user drives it: typing, leaving the edit pane,
+// saving, the conversion and save questions, the recent files, read-only files, closing.
+#include "app/mainframe.h"
+#include "app/tovareleditorapp.h"
+#include "edit/celledit.h"
+#include "platform/recentfiles.h"
+#include "platform/resource.h"
+#include "platform/settings.h"
+#include "platform/settingskey.h"
+#include "platform/strings.h"
+#include "table/tablectrl.h"
+#include "view/commandmanager.h"
+#include "view/mainview.h"
+#include "workbook/workfolder.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QStatusTipEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Answers the next message box with button and keeps its text; "" while none came.
+class CMessageBoxAnswer
+{
+public:
+    explicit CMessageBoxAnswer(QMessageBox::StandardButton button)
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, button] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            m_texts.append(box->text());
+            box->button(button)->click();
+            if (--m_nLeft == 0)
+                m_timer.stop();
+        });
+        m_timer.start();
+    }
+    // Answers count boxes in a row with the same button.
+    CMessageBoxAnswer(QMessageBox::StandardButton button, int count) : CMessageBoxAnswer(button)
+    {
+        m_nLeft = count;
+    }
+    QStringList m_texts;
+
+private:
+    QTimer m_timer;
+    int m_nLeft = 1;
+};
+
+void WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList CollectRecentPaths()
+{
+    CMRUFileList list;
+    LoadRecentFiles(list);
+    QStringList paths;
+    for (const CMRUFileInfo &info : std::as_const(list))
+        paths.append(info.m_strPath);
+    return paths;
+}
+
+class MainFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QFile::remove(GetSettingsFilePath());
+        Start();
+    }
+    void TearDown() override
+    {
+        if (m_app && m_app->GetMainFrame()) {
+            m_app->GetMainFrame()->GetView()->GetWorkbook().SetModified(false);
+            m_app->GetMainFrame()->close();
+        }
+        m_app.reset();
+        QFile(m_dir.path() + QStringLiteral("/ro.html")).setPermissions(QFile::WriteOwner | QFile::ReadOwner);
+    }
+    void Start()
+    {
+        m_app = std::make_unique<CTovarelEditorApp>();
+        ASSERT_TRUE(m_app->InitInstance({}));
+        QApplication::processEvents();
+    }
+    CMainFrame *Frame() const { return m_app->GetMainFrame(); }
+    CMainView *View() const { return Frame()->GetView(); }
+    CTableCtrl *Table() const { return View()->GetTable(); }
+    CCellEdit *Edit() const { return View()->GetEdit(); }
+    CCommandManager *Commands() const { return Frame()->GetCommands(); }
+    QString Path(const QString &name) const { return m_dir.path() + u'/' + name; }
+    // Lets the posted notifications of the table arrive.
+    static void Settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+    // Focus moves as a click would move it; offscreen windows need activation first.
+    void FocusPane(QWidget *pane)
+    {
+        Frame()->activateWindow();
+        pane->setFocus(Qt::MouseFocusReason);
+        Settle();
+    }
+    QString Title() const { return Frame()->windowTitle(); }
+    QString AppTitle() const { return LoadString(IDS_APP_TITLE); }
+    void OpenFile(const QString &path)
+    {
+        View()->OpenDroppedFile(path);
+        Settle();
+    }
+
+    std::unique_ptr<CTovarelEditorApp> m_app;
+    QTemporaryDir m_dir;
+};
+
+TEST_F(MainFrameTest, FreshStartShowsTheDefaultWorkbookAndLayout)
+{
+    EXPECT_EQ(Table()->GetRowCount(), 100);
+    ASSERT_EQ(Table()->GetColumnCount(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Table()->GetColumn(i).m_nWidth, 200);
+    EXPECT_EQ(View()->GetEditHeight(), 100);
+    EXPECT_EQ(Edit()->height(), 100);
+    EXPECT_EQ(Frame()->GetPositionPane()->text(), QStringLiteral("Line[ 1 / 100 ], Column[ 1 ]"));
+    EXPECT_EQ(Title(), QStringLiteral("Untitled - ") + AppTitle());
+    EXPECT_EQ(Frame()->GetMessagePane()->text(), QStringLiteral("Ready"));
+}
+
+TEST_F(MainFrameTest, MovingInTheTableUpdatesThePositionPaneAndTheEditPane)
+{
+    CQSet &set = View()->GetWorkbook().GetQSet(4);
+    set.SetHint(QStringLiteral("the hint"));
+    Table()->SetCurrentCell(4, 2, true);
+    Settle();
+    EXPECT_EQ(Frame()->GetPositionPane()->text(), QStringLiteral("Line[ 5 / 100 ], Column[ 3 ]"));
+    EXPECT_EQ(Edit()->GetText(), QStringLiteral("the hint"));
+}
+
+TEST_F(MainFrameTest, LeavingTheEditPaneCommitsTheTrimmedTextAsOneUndoStep)
+{
+    FocusPane(Edit());
+    QTest::keyClicks(Edit(), QStringLiteral("abc  "));
+    QTest::keyClick(Edit(), Qt::Key_Return);
+    QTest::keyClicks(Edit(), QStringLiteral("d "));
+    FocusPane(Table());
+    EXPECT_EQ(View()->GetWorkbook().GetQSet(0).GetText(0), QStringLiteral("abc\r\nd"));
+    EXPECT_EQ(Table()->GetOpeCount(), 1);
+    EXPECT_EQ(Title(), QStringLiteral("Untitled * - ") + AppTitle());
+
+    // Leaving again without a change records nothing more.
+    FocusPane(Edit());
+    FocusPane(Table());
+    EXPECT_EQ(Table()->GetOpeCount(), 1);
+}
+
+TEST_F(MainFrameTest, AnUntouchedCellWithALoneLineFeedLeavesNoUndoStep)
+{
+    WriteFile(Path(QStringLiteral("lf.html")), "first\nline<br>\r\nanswer\r\n");
+    OpenFile(Path(QStringLiteral("lf.html")));
+    ASSERT_TRUE(View()->GetWorkbook().GetQSet(0).GetText(0).contains(u'\n'));
+    FocusPane(Edit());
+    FocusPane(Table());
+    EXPECT_EQ(Table()->GetOpeCount(), 0);
+    EXPECT_FALSE(View()->GetWorkbook().IsModified());
+    EXPECT_FALSE(Title().contains(u'*'));
+}
+
+TEST_F(MainFrameTest, SaveAsWritesHtmlAndZipWorkbooksAndRenamesTheWindow)
+{
+    View()->GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("Q1"));
+    View()->GetWorkbook().SetModified(true);
+    View()->m_fnChooseSaveFile = [&](QWidget *, const QString &initial, const QString &filter) {
+        EXPECT_EQ(initial, QStringLiteral("Untitled.html"));
+        EXPECT_TRUE(filter.startsWith(QStringLiteral("HTML files")));
+        return Path(QStringLiteral("one.html"));
+    };
+    ASSERT_TRUE(Commands()->Execute(ID_FILE_SAVE_AS));
+    EXPECT_TRUE(ReadFile(Path(QStringLiteral("one.html"))).contains("Q1"));
+    EXPECT_EQ(Title(), QStringLiteral("one.html - ") + AppTitle());
+
+    // A name ending in .zip writes a zip workbook whatever the filter was.
+    View()->m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
+        return Path(QStringLiteral("two.zip"));
+    };
+    CMessageBoxAnswer none(QMessageBox::Ok, 0);
+    ASSERT_TRUE(Commands()->Execute(ID_FILE_SAVE_AS));
+    EXPECT_TRUE(ReadFile(Path(QStringLiteral("two.zip"))).startsWith("PK\x03\x04"));
+    EXPECT_EQ(Title(), QStringLiteral("two.zip - ") + AppTitle());
+    EXPECT_EQ(CollectRecentPaths().value(0), Path(QStringLiteral("two.zip")));
+}
+
+TEST_F(MainFrameTest, LocalLinksAskToBecomeAZipWorkbookBeforeSaving)
+{
+    WriteFile(Path(QStringLiteral("a.png")), QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=="));
+    struct Case
+    {
+        QMessageBox::StandardButton answer;
+        QString proposed; // the name the save dialog starts with; empty: no dialog
+    };
+    for (const Case &c : {Case{QMessageBox::Yes, QStringLiteral("Untitled.zip")},
+                          Case{QMessageBox::No, QStringLiteral("Untitled.html")},
+                          Case{QMessageBox::Cancel, QString()}}) {
+        Commands()->Execute(ID_FILE_NEW);
+        View()->GetWorkbook().m_strHtmlFolder = m_dir.path() + u'/';
+        View()->GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("<img src=\"a.png\">"));
+        QString proposed;
+        View()->m_fnChooseSaveFile = [&](QWidget *, const QString &initial, const QString &) {
+            proposed = initial;
+            return QString(); // cancel the file dialog: only the proposal matters here
+        };
+        CMessageBoxAnswer answer(c.answer);
+        Commands()->Execute(ID_FILE_SAVE);
+        ASSERT_EQ(answer.m_texts.size(), 1);
+        EXPECT_EQ(answer.m_texts[0], LoadString(IDS_CHANGE_TO_ZIP));
+        EXPECT_EQ(proposed, c.proposed);
+        View()->GetWorkbook().SetModified(false);
+    }
+}
+
+TEST_F(MainFrameTest, AZipWorkbookWithoutLinksAsksToBecomeHtml)
+{
+    View()->GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("plain"));
+    View()->m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
+        return Path(QStringLiteral("b.zip"));
+    };
+    {
+        CMessageBoxAnswer none(QMessageBox::Ok, 0);
+        ASSERT_TRUE(Commands()->Execute(ID_FILE_SAVE_AS));
+    }
+    ASSERT_TRUE(QFile::exists(Path(QStringLiteral("b.zip"))));
+
+    // No keeps the kind.
+    View()->GetWorkbook().GetQSet(1).SetQuestion(QStringLiteral("more"));
+    {
+        CMessageBoxAnswer no(QMessageBox::No);
+        Commands()->Execute(ID_FILE_SAVE);
+        EXPECT_EQ(no.m_texts, QStringList{LoadString(IDS_CHANGE_TO_HTML)});
+    }
+    EXPECT_EQ(View()->GetWorkbook().m_strPath, Path(QStringLiteral("b.zip")));
+
+    // Yes saves it as b.html without a file dialog, renames the window and the recent entry.
+    View()->GetWorkbook().GetQSet(2).SetQuestion(QStringLiteral("again"));
+    View()->m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
+        ADD_FAILURE() << "Save asked for a name";
+        return QString();
+    };
+    {
+        CMessageBoxAnswer yes(QMessageBox::Yes);
+        Commands()->Execute(ID_FILE_SAVE);
+        EXPECT_EQ(yes.m_texts.size(), 1);
+    }
+    EXPECT_EQ(View()->GetWorkbook().m_strPath, Path(QStringLiteral("b.html")));
+    EXPECT_TRUE(ReadFile(Path(QStringLiteral("b.html"))).contains("again"));
+    EXPECT_EQ(Title(), QStringLiteral("b.html - ") + AppTitle());
+    EXPECT_EQ(CollectRecentPaths().value(0), Path(QStringLiteral("b.html")));
+}
+
+TEST_F(MainFrameTest, ReopeningFromTheRecentListReturnsToTheRememberedCell)
+{
+    QByteArray rows;
+    for (int i = 1; i <= 30; ++i)
+        rows += "q" + QByteArray::number(i) + "\r\na\r\n\r\n";
+    WriteFile(Path(QStringLiteral("first.html")), rows);
+    WriteFile(Path(QStringLiteral("second.html")), "x\r\ny\r\n");
+    OpenFile(Path(QStringLiteral("first.html")));
+    Table()->SetCurrentCell(19, 1, true);
+    OpenFile(Path(QStringLiteral("second.html")));
+    Table()->SetCurrentCell(0, 1, true);
+    Settle();
+
+    Frame()->RefreshRecentFilesMenu();
+    const QList<QAction *> items = Frame()->GetRecentFilesMenu()->actions();
+    ASSERT_EQ(items.size(), 4); // two files, the separator, Clear Recent File List
+    EXPECT_EQ(items[0]->text(), QStringLiteral("&1. second.html"));
+    EXPECT_EQ(items[1]->text(), QStringLiteral("&2. first.html"));
+    EXPECT_EQ(items[1]->statusTip(), Path(QStringLiteral("first.html")));
+
+    ASSERT_TRUE(Commands()->Execute(ID_FILE_MRU_FIRST + 1));
+    Settle();
+    EXPECT_EQ(View()->GetWorkbook().m_strPath, Path(QStringLiteral("first.html")));
+    EXPECT_EQ(Table()->m_nCurRow, 19);
+    EXPECT_EQ(Table()->m_nCurCol, 1);
+    // The file left keeps its own cell.
+    EXPECT_EQ(FindRecentFile(Path(QStringLiteral("second.html"))).m_nCol, 1);
+}
+
+TEST_F(MainFrameTest, AFileWithoutAWorkbookExtensionIsRefusedAndNothingChanges)
+{
+    WriteFile(Path(QStringLiteral("notes.txt")), "q\r\na\r\n");
+    CMessageBoxAnswer ok(QMessageBox::Ok);
+    OpenFile(Path(QStringLiteral("notes.txt")));
+    EXPECT_EQ(ok.m_texts, QStringList{LoadString(IDS_NOT_WORKBOOK)});
+    EXPECT_TRUE(View()->GetWorkbook().m_strPath.isEmpty());
+    EXPECT_EQ(Table()->GetRowCount(), 100);
+}
+
+TEST_F(MainFrameTest, AMissingRecentFileIsReportedAndRemovedFromTheList)
+{
+    const QString gone = Path(QStringLiteral("gone.html"));
+    SaveRecentFiles({{gone, 3, 1}});
+    Frame()->RefreshRecentFilesMenu();
+    CMessageBoxAnswer ok(QMessageBox::Ok);
+    ASSERT_TRUE(Commands()->Execute(ID_FILE_MRU_FIRST));
+    EXPECT_EQ(ok.m_texts, QStringList{QStringLiteral("\"%1\" do not exists").arg(gone)});
+    EXPECT_TRUE(CollectRecentPaths().isEmpty());
+}
+
+TEST_F(MainFrameTest, AReadOnlyFileTurnsOnReadOnlyUntilNew)
+{
+    const QString path = Path(QStringLiteral("ro.html"));
+    WriteFile(path, "q\r\na\r\n");
+    QFile(path).setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    OpenFile(path);
+    Commands()->UpdateAll();
+    EXPECT_TRUE(Commands()->Action(ID_EDIT_READ_ONLY)->isChecked());
+    EXPECT_TRUE(Edit()->isReadOnly());
+    EXPECT_FALSE(Commands()->Action(ID_FILE_SAVE)->isEnabled());
+    // Typing into the read-only pane changes nothing.
+    FocusPane(Edit());
+    QTest::keyClicks(Edit(), QStringLiteral("zz"));
+    FocusPane(Table());
+    EXPECT_FALSE(View()->GetWorkbook().IsModified());
+
+    Commands()->Execute(ID_FILE_NEW);
+    Commands()->UpdateAll();
+    EXPECT_FALSE(Commands()->Action(ID_EDIT_READ_ONLY)->isChecked());
+    EXPECT_FALSE(Edit()->isReadOnly());
+    EXPECT_TRUE(Commands()->Action(ID_FILE_SAVE)->isEnabled());
+}
+
+TEST_F(MainFrameTest, CancelAtTheSaveQuestionKeepsTheWindowAndTheWorkbook)
+{
+    View()->GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("keep me"));
+    ASSERT_TRUE(View()->GetWorkbook().IsModified());
+    {
+        CMessageBoxAnswer cancel(QMessageBox::Cancel);
+        EXPECT_FALSE(Frame()->close());
+        EXPECT_EQ(cancel.m_texts, QStringList{QStringLiteral("Save modified \"Untitled\" ?")});
+    }
+    EXPECT_TRUE(Frame()->isVisible());
+    EXPECT_EQ(View()->GetWorkbook().GetQSet(0).GetText(0), QStringLiteral("keep me"));
+    EXPECT_TRUE(View()->GetWorkbook().IsModified());
+}
+
+TEST_F(MainFrameTest, ClosingStoresTheLayoutAndRemovesTheWorkFolder)
+{
+    View()->m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
+        return Path(QStringLiteral("w.zip"));
+    };
+    View()->GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("zipped"));
+    ASSERT_TRUE(Commands()->Execute(ID_FILE_SAVE_AS));
+    OpenFile(Path(QStringLiteral("w.zip")));
+    ASSERT_TRUE(QDir(GetWorkFolder()).exists());
+    Table()->SetColumnWidth(2, 123);
+
+    EXPECT_TRUE(Frame()->close());
+    EXPECT_FALSE(QDir(GetWorkFolder()).exists());
+    CSettingsKey key;
+    ASSERT_TRUE(key.Open());
+    EXPECT_EQ(key.GetInt(QStringLiteral("Column2"), 0), 123);
+    EXPECT_EQ(key.GetInt(QStringLiteral("EditHeight"), 0), 100);
+    EXPECT_TRUE(key.GetBinary(QStringLiteral("WinRect")).has_value());
+    EXPECT_EQ(key.GetBinary(QStringLiteral("WinRect"))->size(), 16);
+}
+
+TEST_F(MainFrameTest, StoredLayoutIsUsedAtTheNextStart)
+{
+    Frame()->close(); // closing writes the layout of this window
+    m_app.reset();
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open());
+        key.SetInt(QStringLiteral("Column1"), 150);
+        key.SetString(QStringLiteral("Column3"), QStringLiteral("300")); // wrong type: ignored
+        key.SetInt(QStringLiteral("EditHeight"), 160);
+        ASSERT_TRUE(key.Open(SettingsKey::Settings));
+        key.SetInt(QStringLiteral("NewItemCt"), 7);
+    }
+    Start();
+    EXPECT_EQ(Table()->GetColumn(1).m_nWidth, 150);
+    EXPECT_EQ(Table()->GetColumn(3).m_nWidth, 200);
+    EXPECT_EQ(View()->GetEditHeight(), 160);
+    EXPECT_EQ(Table()->GetRowCount(), 7);
+}
+
+TEST_F(MainFrameTest, DisabledCommandsDoNothingWhateverTriggersThem)
+{
+    g_bReadOnly = true;
+    Commands()->UpdateAll();
+    ASSERT_FALSE(View()->GetWorkbook().IsModified());
+    QAction *save = Commands()->Action(ID_FILE_SAVE);
+    EXPECT_FALSE(save->isEnabled());
+    bool asked = false;
+    View()->m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
+        asked = true;
+        return QString();
+    };
+    EXPECT_FALSE(Commands()->Execute(ID_FILE_SAVE));
+    Commands()->Post(ID_FILE_SAVE);
+    Settle();
+    EXPECT_FALSE(asked);
+    g_bReadOnly = false;
+}
+
+TEST_F(MainFrameTest, StatusPromptsComeFromTheCommandStrings)
+{
+    QAction *html = Commands()->Action(ID_VIEW_HTML);
+    EXPECT_EQ(html->toolTip(), QStringLiteral("HTML View"));
+    EXPECT_EQ(html->statusTip(), QStringLiteral("Show or hide the HTML view"));
+    for (int id : {TagCommand::Bold, TagCommand::Heading1 + 3, TagCommand::BreakLine})
+        EXPECT_EQ(Commands()->Action(id)->statusTip(), LoadString(IDS_TAG_PROMPT));
+    EXPECT_EQ(Commands()->Action(TagCommand::QuoteChar)->statusTip(),
+              LoadString(IDS_SPECIAL_CHAR_PROMPT));
+    // A prompt reaches the message pane; when it ends the idle text comes back.
+    QStatusTipEvent tip(html->statusTip());
+    QApplication::sendEvent(Frame(), &tip);
+    EXPECT_EQ(Frame()->GetMessagePane()->text(), html->statusTip());
+    QStatusTipEvent none{QString()};
+    QApplication::sendEvent(Frame(), &none);
+    EXPECT_EQ(Frame()->GetMessagePane()->text(), QStringLiteral("Ready"));
+}
+
+TEST_F(MainFrameTest, TheMenuHoldsEveryCommandOfTheCommandTableWithItsShortcutText)
+{
+    const QList<QAction *> menus = Frame()->menuBar()->actions();
+    QStringList titles;
+    for (QAction *menu : menus)
+        titles.append(menu->text());
+    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&Find", "&View", "&Tool", "&Help"}));
+    EXPECT_EQ(Commands()->Action(TagCommand::Bold)->text(), QStringLiteral("&Bold <b>..</b>\tCtrl+T>B"));
+    EXPECT_EQ(Commands()->Action(ID_FILE_SAVE)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_EQ(Commands()->Action(ID_VIEW_HTML)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
+}
+
+TEST_F(MainFrameTest, AJapaneseSystemGetsJapaneseMenusTextsAndFileDescription)
+{
+    Frame()->close();
+    m_app.reset();
+    SetUiLanguage(UiLanguage::Japanese);
+    Start();
+    EXPECT_EQ(Frame()->menuBar()->actions().value(0)->text(), QStringLiteral("ファイル(&F)"));
+    EXPECT_EQ(Frame()->GetPositionPane()->text(), QStringLiteral("行[ 1 / 100 ]、列[ 1 ]"));
+    EXPECT_EQ(Title(), QStringLiteral("無題 - 「トヴァレル」問題集エディタ"));
+    EXPECT_EQ(Table()->GetColumn(0).m_strTitle, QStringLiteral("問題"));
+    EXPECT_EQ(Commands()->Action(TagCommand::Bold)->text(),
+              QStringLiteral("太字(&B) <b>..</b>\tCtrl+T>B"));
+
+    View()->GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("問1"));
+    View()->m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
+        return Path(QStringLiteral("ja.html"));
+    };
+    ASSERT_TRUE(Commands()->Execute(ID_FILE_SAVE_AS));
+    QFile description(QStringLiteral(":/format/description.ja.txt"));
+    ASSERT_TRUE(description.open(QIODevice::ReadOnly));
+    const QByteArray text = description.readAll();
+    EXPECT_EQ(text.size(), 778);
+    EXPECT_TRUE(ReadFile(Path(QStringLiteral("ja.html"))).startsWith(text));
+    SetUiLanguage(UiLanguage::English);
+}
+
+} // namespace
