@@ -1,0 +1,107 @@
+// The recent-file list as stored in the settings: its format, its order and its limits.
+#include "platform/recentfiles.h"
+#include "platform/settings.h"
+#include "platform/settingskey.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList StoredStrings()
+{
+    CSettingsKey key;
+    QStringList list;
+    if (key.Open(SettingsKey::RecentFiles))
+        key.GetStringList(100, list);
+    return list;
+}
+
+void Store(const QStringList &list)
+{
+    CSettingsKey key;
+    ASSERT_TRUE(key.Open(SettingsKey::RecentFiles));
+    ASSERT_TRUE(key.SetStringList(list));
+}
+
+class RecentFilesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { QFile::remove(GetSettingsFilePath()); }
+};
+
+TEST_F(RecentFilesTest, EntriesAreStoredAsPathColonRowCommaColumnAndReadBackByTheLastColon)
+{
+    SaveRecentFiles({{QStringLiteral("C:/w/a.html"), 3, 1}, {QStringLiteral("/x:y/b.zip"), 0, 2}});
+    EXPECT_EQ(StoredStrings(), (QStringList{"C:/w/a.html:3,1", "/x:y/b.zip:0,2"}));
+    CMRUFileList list;
+    LoadRecentFiles(list);
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0], (CMRUFileInfo{QStringLiteral("C:/w/a.html"), 3, 1}));
+    EXPECT_EQ(list[1], (CMRUFileInfo{QStringLiteral("/x:y/b.zip"), 0, 2}));
+}
+
+TEST_F(RecentFilesTest, MalformedStoredStringsAreDroppedAndNumbersReadLikeTheCLibrary)
+{
+    Store({"/a.html:3", "/b.html", "/c.html: +7x,-2", "/d.html:x,y", "/e.html:99999999999,1"});
+    CMRUFileList list;
+    LoadRecentFiles(list);
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[0], (CMRUFileInfo{QStringLiteral("/c.html"), 7, -2}));
+    EXPECT_EQ(list[1], (CMRUFileInfo{QStringLiteral("/d.html"), 0, 0}));
+    EXPECT_EQ(list[2].m_nRow, INT_MAX); // clamped, not wrapped
+    // The next save leaves only the readable entries.
+    NoteRecentFile(QStringLiteral("/f.html"), 0, 0);
+    EXPECT_EQ(StoredStrings().size(), 4);
+}
+
+TEST_F(RecentFilesTest, RecordingTheFirstEntryAgainWithTheSameCellWritesNothing)
+{
+    NoteRecentFile(QStringLiteral("/a.html"), 2, 3);
+    const QByteArray before = [] {
+        QFile file(GetSettingsFilePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    CMRUFileList list;
+    LoadRecentFiles(list);
+    EXPECT_FALSE(AddRecentFile(list, QStringLiteral("/a.html"), 2, 3));
+    EXPECT_FALSE(AddRecentFile(list, QStringLiteral("/a.html"), -1, -1));
+    NoteRecentFile(QStringLiteral("/a.html"), 2, 3);
+    QFile file(GetSettingsFilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+}
+
+TEST_F(RecentFilesTest, AnotherLetterCaseReplacesTheEntryAndKeepsItsCellWhenNoneIsGiven)
+{
+    UpdateRecentFiles(QStringLiteral("/w/A.html"), 5, 2, {}, {});
+    UpdateRecentFiles(QStringLiteral("/w/b.html"), 1, 1, {}, {});
+    UpdateRecentFiles({}, 0, 0, QStringLiteral("/W/a.HTML"), {});
+    CMRUFileList list;
+    LoadRecentFiles(list);
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0], (CMRUFileInfo{QStringLiteral("/W/a.HTML"), 5, 2}));
+    EXPECT_EQ(FindRecentFile(QStringLiteral("/w/a.html")).m_nRow, 5);
+    EXPECT_EQ(FindRecentFile(QStringLiteral("/nowhere.html")), (CMRUFileInfo{"/nowhere.html", 0, 0}));
+}
+
+TEST_F(RecentFilesTest, ATenthFilePushesTheOldestOutAndARemovedPathGoes)
+{
+    for (int i = 0; i < 10; ++i)
+        NoteRecentFile(QStringLiteral("/f%1.html").arg(i), i, 0);
+    CMRUFileList list;
+    LoadRecentFiles(list);
+    ASSERT_EQ(list.size(), 9);
+    EXPECT_EQ(list.first().m_strPath, QStringLiteral("/f9.html"));
+    EXPECT_EQ(list.last().m_strPath, QStringLiteral("/f1.html"));
+
+    UpdateRecentFiles(QStringLiteral("/f3.html"), 7, 1, {}, QStringLiteral("/F5.HTML"));
+    LoadRecentFiles(list);
+    ASSERT_EQ(list.size(), 8);
+    EXPECT_EQ(list.first(), (CMRUFileInfo{QStringLiteral("/f3.html"), 7, 1}));
+    for (const CMRUFileInfo &info : list)
+        EXPECT_NE(info.m_strPath, QStringLiteral("/f5.html"));
+}
+
+} // namespace
