@@ -13,7 +13,7 @@
 namespace {
 
 const QString kCustomColors = QStringLiteral("CustomColors");
-constexpr int kCustomCount = 16;
+constexpr qsizetype kCustomCount = 16;
 
 using CustomColors = std::array<unsigned, kCustomCount>;
 
@@ -24,7 +24,7 @@ std::optional<CustomColors> ReadCustomColors()
     if (!block)
         return std::nullopt;
     CustomColors colors;
-    for (int i = 0; i < kCustomCount; ++i)
+    for (qsizetype i = 0; i < kCustomCount; ++i)
         colors[i] = qFromLittleEndian<quint32>(block->constData() + 4 * i);
     return colors;
 }
@@ -32,7 +32,7 @@ std::optional<CustomColors> ReadCustomColors()
 void WriteCustomColors(const CustomColors &colors)
 {
     QByteArray block(4 * kCustomCount, '\0');
-    for (int i = 0; i < kCustomCount; ++i)
+    for (qsizetype i = 0; i < kCustomCount; ++i)
         qToLittleEndian<quint32>(colors[i], block.data() + 4 * i);
     CSettingsKey key;
     if (key.Open(SettingsKey::Root))
@@ -45,8 +45,8 @@ bool PickColor(unsigned &clrInOut, QWidget *pParent)
 {
     const std::optional<CustomColors> stored = ReadCustomColors();
     if (stored) {
-        for (int i = 0; i < kCustomCount; ++i)
-            QColorDialog::setCustomColor(i, ColorFromColorRef((*stored)[i]));
+        for (qsizetype i = 0; i < kCustomCount; ++i)
+            QColorDialog::setCustomColor(int(i), ColorFromColorRef((*stored)[i]));
     }
 
     // Qt's own dialog, since a platform dialog would not use the custom colours above.
@@ -57,8 +57,8 @@ bool PickColor(unsigned &clrInOut, QWidget *pParent)
     clrInOut = ColorRefFromColor(dialog.selectedColor());
 
     CustomColors chosen;
-    for (int i = 0; i < kCustomCount; ++i)
-        chosen[i] = ColorRefFromColor(QColorDialog::customColor(i));
+    for (qsizetype i = 0; i < kCustomCount; ++i)
+        chosen[i] = ColorRefFromColor(QColorDialog::customColor(int(i)));
     if (!stored || *stored != chosen)
         WriteCustomColors(chosen);
     return true;

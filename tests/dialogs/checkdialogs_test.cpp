@@ -240,6 +240,13 @@ TEST_F(CheckDialogsTest, ClosingCheckDuplicateCarriesItsColumnIntoTheNextDialog)
     CCheckDupDialog next(&m_target);
     EXPECT_EQ(CheckedRadio(next.m_rdoColumns), 3);
     EXPECT_EQ(next.GetColumn(), 3);
+
+    // The window's close box does the same.
+    next.show();
+    next.m_rdoColumns[1]->setChecked(true);
+    next.close();
+    EXPECT_FALSE(next.isVisible());
+    EXPECT_EQ(CCheckDupDialog::s_nDupColumn, 1);
 }
 
 TEST_F(CheckDialogsTest, SortReturnsColumnAndOrderAndTheNextDialogStartsThere)
