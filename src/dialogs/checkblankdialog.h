@@ -3,6 +3,8 @@
 // carry over to the next dialog of the run.
 #pragma once
 
+#include "workbook/qset.h" // kColumnCount
+
 #include <QDialog>
 #include <QList>
 
@@ -25,7 +27,7 @@ public:
     void OnCheckPrev();
 
     // Question, Answer, Hint, Supplement as last left by a dialog of this run.
-    static inline bool s_bBlankColumns[4] = {true, true, false, false};
+    static inline bool s_bBlankColumns[kColumnCount] = {true, true, false, false};
 
     QList<QCheckBox *> m_chkColumns;
     QPushButton *m_btnCheckPrev = nullptr;

@@ -3,16 +3,15 @@
 // one column is chosen.
 #pragma once
 
+#include "workbook/qset.h" // kColumnCount
+
 #include <QList>
 #include <QString>
 
-class QAbstractButton;
 class QCheckBox;
 class QGroupBox;
 class QRadioButton;
 class QWidget;
-
-constexpr int kColumnCount = 4;
 
 // A group box titled strTitle holding one check box per column in column order, stacked.
 QGroupBox *MakeColumnCheckGroup(const QString &strTitle, QWidget *parent,
