@@ -26,10 +26,21 @@ const CWorkbook &Workbook(int nCount)
     return *book;
 }
 
-QString Page(int nCount)
+// The generated workbook (cells of mixed length, a 195 MB page at the largest size), or
+// with bShort one short question and answer per set, as a vocabulary workbook has.
+QString Page(int nCount, bool bShort)
 {
-    return Workbook(nCount).MakePreviewPage(QStringLiteral("Workbook"), QStringLiteral("Sans"), 9,
-                                            0xD5EAFF, 96);
+    if (!bShort)
+        return Workbook(nCount).MakePreviewPage(QStringLiteral("Workbook"), QStringLiteral("Sans"),
+                                                9, 0xD5EAFF, 96);
+    CWorkbook book;
+    for (int i = 0; i < nCount; ++i) {
+        book.m_arrQSet.push_back(std::make_unique<CQSet>(QStringLiteral("Question %1").arg(i + 1),
+                                                         QStringLiteral("Answer %1").arg(i + 1),
+                                                         QString(), QString()));
+    }
+    return book.MakePreviewPage(QStringLiteral("Workbook"), QStringLiteral("Sans"), 9, 0xD5EAFF,
+                                96);
 }
 
 void BM_MakePreviewPage(benchmark::State &state)
@@ -65,11 +76,13 @@ CBrowserWnd &Browser()
     return *g_pBrowser;
 }
 
-// ShowPage until the page has loaded (its last row is in the document by then).
+// ShowPage until the page has loaded (its last row is in the document by then). The
+// second argument 1 takes short cells.
 void BM_ShowPageUntilLoaded(benchmark::State &state)
 {
     CBrowserWnd &browser = Browser();
-    const QString page = Page(int(state.range(0)));
+    const QString page = Page(int(state.range(0)), state.range(1) != 0);
+    state.counters["page_MB"] = double(page.toUtf8().size()) / (1024 * 1024);
     for (auto _ : state) {
         QEventLoop loop;
         bool ok = false;
@@ -89,12 +102,14 @@ void BM_ShowPageUntilLoaded(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ShowPageUntilLoaded)
-    ->Arg(10000)
+    ->Args({10000, 0})
+    ->Args({10000, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
 BENCHMARK(BM_ShowPageUntilLoaded)
-    ->Arg(kLargestWorkbook)
+    ->Args({kLargestWorkbook, 1})
+    ->Args({kLargestWorkbook, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
