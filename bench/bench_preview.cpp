@@ -108,6 +108,7 @@ BENCHMARK(BM_ShowPageUntilLoaded)
     ->UseRealTime()
     ->Iterations(3);
 BENCHMARK(BM_ShowPageUntilLoaded)
+    ->Args({131072, 1})
     ->Args({kLargestWorkbook, 1})
     ->Args({kLargestWorkbook, 0})
     ->Unit(benchmark::kMillisecond)
