@@ -280,7 +280,7 @@ void CMainView::OnEditNewLines()
         return;
     CNewLinesDialog dialog(this);
     if (dialog.exec() == QDialog::Accepted)
-        m_wndTable->InsertLines(dialog.m_nCount);
+        m_wndTable->InsertLines(dialog.m_nLines);
 }
 
 void CMainView::OnUpdateTableLineCommand(CCmdUI *pCmdUI)
@@ -467,14 +467,20 @@ bool CMainView::HandleKeyPress(QWidget *target, QKeyEvent *event)
     default:
         break;
     }
-    if ((target == m_wndTable || target == this) && IsTypedCharacter(event)) {
-        // Typing in the table continues the current cell's text in the edit pane.
+    // Characters for the table, and the text an input method composed in the table (which
+    // the table hands to the view as a key without a key code), continue the current
+    // cell's text in the edit pane. A key the edit pane did not take comes back to the
+    // view as its parent; that one is left alone.
+    const bool forTable = target == m_wndTable || (target == this && key == Qt::Key_unknown);
+    if (forTable && !m_bForwardingChar && IsTypedCharacter(event)) {
         if (m_wndTable->m_nCurRow >= 0 && m_wndTable->m_nCurCol >= 0)
             m_wndTable->EnsureVisible(m_wndTable->m_nCurRow, m_wndTable->m_nCurCol);
         FocusEditAtEnd();
         QKeyEvent copy(QEvent::KeyPress, event->key(), event->modifiers(), event->text(),
                        event->isAutoRepeat(), ushort(event->count()));
+        m_bForwardingChar = true;
         QCoreApplication::sendEvent(m_wndEdit, &copy);
+        m_bForwardingChar = false;
         return true;
     }
     return false;
