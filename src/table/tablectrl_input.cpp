@@ -354,6 +354,9 @@ void CTableCtrl::mousePressEvent(QMouseEvent *event)
     const int y = event->position().toPoint().y();
     m_ptLastMouse = QPoint(x, y);
     if (event->button() == Qt::RightButton) {
+        // The context menu this press opens takes the mouse, so a drag or a resize ends now,
+        // and the cell under the pointer is judged by the selection the drag made.
+        EndMouseGestures();
         if (!hasFocus())
             setFocus(Qt::MouseFocusReason);
         // A click on a selected cell keeps the selection, so the context menu acts on it.
@@ -556,6 +559,10 @@ void CTableCtrl::contextMenuEvent(QContextMenuEvent *event)
         QWidget::contextMenuEvent(event);
         return;
     }
+    // The popup takes the mouse without a release reaching the table, and its focus change
+    // does not end a gesture: left running, the gesture would go on under the hovering
+    // pointer once the menu closed and swallow the next press.
+    EndMouseGestures();
     const QPoint point =
         ContextMenuPoint(event->globalPos(), event->reason() == QContextMenuEvent::Keyboard);
     // The menu's actions belong to the main window, so its commands take the normal route.

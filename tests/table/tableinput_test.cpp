@@ -66,6 +66,11 @@ protected:
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(m_table.get(), &wheel);
     }
+    // A press that takes the platform's route, which also raises the context menu event.
+    void RightPressThroughTheWindow(QPoint at)
+    {
+        QTest::mousePress(m_table->windowHandle(), Qt::RightButton, {}, at);
+    }
     CTablePos Current() const { return {m_table->m_nCurRow, m_table->m_nCurCol}; }
     static Cells Rect(int r1, int c1, int r2, int c2)
     {
@@ -408,6 +413,63 @@ TEST_F(TableInputTest, RightClickSelectsAnUnselectedCellAndKeepsASelectedOne)
     QTest::mouseClick(m_table.get(), Qt::RightButton, {}, CellPoint(3, 2));
     EXPECT_EQ(Selection(), (Cells{{3, 2}}));
     EXPECT_EQ(Current(), (CTablePos{3, 2}));
+}
+
+// The context menu takes the mouse: a drag or a column resize must end when it opens, or it
+// would go on under the hovering pointer after the menu closed and swallow the next press.
+TEST_F(TableInputTest, RightClickDuringADragEndsItWhenTheContextMenuOpens)
+{
+    MakeBlank(6);
+    Show();
+    QMenu menu;
+    menu.addAction(QStringLiteral("Copy"));
+    m_table->SetContextMenu(&menu);
+    QTest::mousePress(m_table.get(), Qt::LeftButton, {}, CellPoint(1, 1));
+    QTest::mouseMove(m_table.get(), CellPoint(2, 2));
+    RightPressThroughTheWindow(CellPoint(2, 2));
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_EQ(m_table->m_nDragMode, CTableCtrl::DRAG_NONE);
+    EXPECT_EQ(Selection(), Rect(1, 1, 2, 2)) << "the dragged cells, which the menu acts on";
+    EXPECT_EQ(Current(), (CTablePos{2, 2}));
+    menu.hide();
+
+    QTest::mouseMove(m_table.get(), CellPoint(4, 3));
+    EXPECT_EQ(Selection(), Rect(1, 1, 2, 2)) << "no drag under the hovering pointer";
+    Click(CellPoint(5, 0));
+    EXPECT_EQ(Selection(), (Cells{{5, 0}})) << "the next press starts a new selection";
+
+    // A menu opened from the keyboard ends a drag alike.
+    QTest::mousePress(m_table.get(), Qt::LeftButton, {}, CellPoint(0, 0));
+    QTest::mouseMove(m_table.get(), CellPoint(0, 2));
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                            m_table->mapToGlobal(QPoint(0, 0)));
+    QApplication::sendEvent(m_table.get(), &event);
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_EQ(m_table->m_nDragMode, CTableCtrl::DRAG_NONE);
+    EXPECT_EQ(Selection(), Rect(0, 0, 0, 2));
+    menu.hide();
+}
+
+TEST_F(TableInputTest, RightClickDuringAColumnResizeEndsItWhenTheContextMenuOpens)
+{
+    MakeBlank(6);
+    Show();
+    QMenu menu;
+    menu.addAction(QStringLiteral("Copy"));
+    m_table->SetContextMenu(&menu);
+    const QPoint border(m_table->m_nRowHeaderWidth + 200 - 2, m_table->m_nHeaderHeight / 2);
+    QTest::mousePress(m_table.get(), Qt::LeftButton, {}, border);
+    QTest::mouseMove(m_table.get(), border + QPoint(40, 0));
+    ASSERT_EQ(m_table->GetColumn(0).m_nWidth, 240);
+    RightPressThroughTheWindow(CellPoint(3, 1));
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_EQ(m_table->m_nSizingCol, -1);
+    menu.hide();
+
+    QTest::mouseMove(m_table.get(), border + QPoint(100, 0));
+    EXPECT_EQ(m_table->GetColumn(0).m_nWidth, 240) << "the width stays as dragged";
+    Click(CellPoint(4, 2));
+    EXPECT_EQ(Selection(), (Cells{{4, 2}})) << "the next press is not swallowed";
 }
 
 TEST_F(TableInputTest, ContextMenuFromTheKeyboardOpensAtTheCurrentCell)
