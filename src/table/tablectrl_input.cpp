@@ -519,14 +519,15 @@ void CTableCtrl::timerEvent(QTimerEvent *event)
 
 void CTableCtrl::wheelEvent(QWheelEvent *event)
 {
-    const QPoint delta = event->angleDelta();
-    // A sideways tilt is not the vertical wheel.
-    if (delta.y() == 0 && delta.x() != 0) {
+    const int dy = event->angleDelta().y();
+    // Without a vertical delta there is no direction to scroll in: a sideways tilt, or a
+    // touchpad marking the begin or the end of its scrolling.
+    if (dy == 0) {
         QWidget::wheelEvent(event);
         return;
     }
     // One step of 60 pixels per message, whatever the size of the delta.
-    ScrollVert(delta.y() > 0 ? -60 : 60);
+    ScrollVert(dy > 0 ? -60 : 60);
     event->accept();
 }
 

@@ -59,12 +59,14 @@ protected:
         QApplication::sendEvent(m_table.get(), &release);
         return press.isAccepted();
     }
-    void Wheel(int nDelta)
+    // Sends one wheel event and tells whether the table consumed it.
+    bool Wheel(int nDelta, Qt::ScrollPhase phase = Qt::NoScrollPhase)
     {
         const QPointF pos = CellPoint(0, 0);
         QWheelEvent wheel(pos, m_table->mapToGlobal(pos), QPoint(), QPoint(0, nDelta), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+                          Qt::NoModifier, phase, false);
         QApplication::sendEvent(m_table.get(), &wheel);
+        return wheel.isAccepted();
     }
     // A press that takes the platform's route, which also raises the context menu event.
     void RightPressThroughTheWindow(QPoint at)
@@ -383,8 +385,24 @@ TEST_F(TableInputTest, WheelScrollsSixtyPixelsPerMessageWhateverTheDelta)
     EXPECT_EQ(m_table->m_nScrollY, 120);
     Wheel(120);
     EXPECT_EQ(m_table->m_nScrollY, 60);
-    Wheel(0);
-    EXPECT_EQ(m_table->m_nScrollY, 120) << "a zero delta scrolls down";
+}
+
+// A touchpad marks the begin and the end of its scrolling with events of no delta; they and
+// any other event without a vertical delta leave the table where it is.
+TEST_F(TableInputTest, WheelEventsWithoutDeltaScrollNothing)
+{
+    MakeBlank(100, QSize(900, 300));
+    m_table->ScrollVert(200);
+    for (Qt::ScrollPhase phase : {Qt::ScrollBegin, Qt::ScrollUpdate, Qt::ScrollEnd,
+                                  Qt::ScrollMomentum, Qt::NoScrollPhase}) {
+        EXPECT_FALSE(Wheel(0, phase)) << "phase " << phase;
+        EXPECT_EQ(m_table->m_nScrollY, 200) << "phase " << phase;
+    }
+    // The updates between them scroll as the wheel does.
+    EXPECT_TRUE(Wheel(-15, Qt::ScrollUpdate));
+    EXPECT_EQ(m_table->m_nScrollY, 260);
+    EXPECT_TRUE(Wheel(8, Qt::ScrollUpdate));
+    EXPECT_EQ(m_table->m_nScrollY, 200);
 }
 
 TEST_F(TableInputTest, ScrollBarsScrollByLinesPagesAndTracking)
