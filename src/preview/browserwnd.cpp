@@ -122,16 +122,26 @@ bool CBrowserWnd::EngineCanStart(bool bRoot, const QByteArray &chromiumFlags,
     return flags.contains("--no-sandbox") || (!disableSandbox.isEmpty() && disableSandbox != "0");
 }
 
+bool CBrowserWnd::EngineCanStartHere(QString *pReason)
+{
+    if (EngineCanStart(geteuid() == 0, qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"),
+                       qgetenv("QTWEBENGINE_DISABLE_SANDBOX")))
+        return true;
+    if (pReason)
+        *pReason = LoadString(kStrCreateControlFailed) + QLatin1String("\n\n")
+                   + LoadString(kStrEngineNeedsSandbox);
+    return false;
+}
+
 bool CBrowserWnd::CreateWnd(QWidget *pParent)
 {
     if (!pParent) {
         ShowError(nullptr, LoadString(kStrCreateWindowFailed));
         return false;
     }
-    if (!EngineCanStart(geteuid() == 0, qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"),
-                        qgetenv("QTWEBENGINE_DISABLE_SANDBOX"))) {
-        ShowError(pParent, LoadString(kStrCreateControlFailed) + QLatin1String("\n\n") +
-                               LoadString(kStrEngineNeedsSandbox));
+    QString reason;
+    if (!EngineCanStartHere(&reason)) {
+        ShowError(pParent, reason);
         return false;
     }
     setParent(pParent);

@@ -59,6 +59,8 @@ public:
     // never turns it off, so the preview is unavailable then.
     static bool EngineCanStart(bool bRoot, const QByteArray &chromiumFlags,
                                const QByteArray &disableSandbox);
+    // The same for this process; when it cannot, strReason says why for the user.
+    static bool EngineCanStartHere(QString *pReason = nullptr);
 
     QWebEngineView *GetView() const { return m_pView; }
 

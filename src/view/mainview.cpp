@@ -107,21 +107,28 @@ bool CMainView::Create()
     m_wndEdit->SetWorkbook(&m_workbook);
     m_wndEdit->show();
 
-    m_wndHtml = new CBrowserWnd;
-    if (!m_wndHtml->CreateWnd(this)) {
-        delete m_wndHtml;
-        m_wndHtml = nullptr;
-        QMessageBox::warning(this, LoadString(IDS_APP_TITLE), LoadString(IDS_CREATE_HTMLVIEW_FAILED));
-        return false;
+    // Where the web engine cannot start (as root, whose sandbox it refuses), the editor
+    // works without the preview and HTML View says why.
+    if (CBrowserWnd::EngineCanStartHere()) {
+        m_wndHtml = new CBrowserWnd;
+        if (!m_wndHtml->CreateWnd(this)) {
+            delete m_wndHtml;
+            m_wndHtml = nullptr;
+            QMessageBox::warning(this, LoadString(IDS_APP_TITLE),
+                                 LoadString(IDS_CREATE_HTMLVIEW_FAILED));
+            return false;
+        }
+        m_wndHtml->hide();
+        connect(m_wndHtml, &CBrowserWnd::rowRequested, this, &CMainView::OnShowRowRequest);
+        connect(m_wndHtml, &CBrowserWnd::statusTextChanged, this, &CMainView::messageText);
+        connect(m_wndHtml, &CBrowserWnd::selectionChanged, m_pCommands,
+                &CCommandManager::Invalidate);
     }
-    m_wndHtml->hide();
 
     connect(m_wndTable, &CTableCtrl::tableNotify, this, &CMainView::OnTableNotify);
     connect(m_wndEdit, &CCellEdit::killFocus, this, &CMainView::CommitEdit);
     connect(m_wndEdit, &QPlainTextEdit::textChanged, m_pCommands, &CCommandManager::Invalidate);
     connect(m_wndEdit, &QPlainTextEdit::selectionChanged, m_pCommands, &CCommandManager::Invalidate);
-    connect(m_wndHtml, &CBrowserWnd::rowRequested, this, &CMainView::OnShowRowRequest);
-    connect(m_wndHtml, &CBrowserWnd::statusTextChanged, this, &CMainView::messageText);
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
         m_nClipboardHasText = -1;
         m_pCommands->Invalidate();
@@ -408,6 +415,8 @@ void CMainView::ResolvePreviewFont()
 void CMainView::ShowPreviewPage(const QString &strTitle, const QString &strAnchor,
                                 const unsigned *pBookmarkColor)
 {
+    if (!m_wndHtml)
+        return;
     ResolvePreviewFont();
     const unsigned crBookmark
         = pBookmarkColor ? *pBookmarkColor : ColorRefFromColor(m_wndTable->m_crBookmark);
@@ -449,7 +458,13 @@ void CMainView::ShowPreview(bool bShow)
 
 void CMainView::OnViewHtml()
 {
-    ShowPreview(!IsPreviewShown());
+    QString reason;
+    if (!m_wndHtml && !CBrowserWnd::EngineCanStartHere(&reason)) {
+        QMessageBox::warning(this, LoadString(IDS_APP_TITLE), reason);
+        return;
+    }
+    if (m_wndHtml)
+        ShowPreview(!IsPreviewShown());
 }
 
 void CMainView::OnUpdateViewHtml(CCmdUI *pCmdUI)
