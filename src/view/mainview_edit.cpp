@@ -252,7 +252,7 @@ void CMainView::OnEditSelectAll()
         m_wndEdit->SetSel(0, length);
     } else if (m_wndTable->GetRowCount() > 0) {
         m_wndTable->SelectRange(0, 0, m_wndTable->GetRowCount() - 1,
-                                m_wndTable->GetColumnCount() - 1, 1, true);
+                                m_wndTable->GetColumnCount() - 1, 0, true);
     }
 }
 

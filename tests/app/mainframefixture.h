@@ -1,0 +1,142 @@
+// The editor's main window as the tests drive it: a fresh window per test on a fresh
+// settings file, message boxes answered by the test, and small file helpers.
+#pragma once
+
+#include "app/mainframe.h"
+#include "app/tovareleditorapp.h"
+#include "edit/celledit.h"
+#include "platform/recentfiles.h"
+#include "platform/resource.h"
+#include "platform/settings.h"
+#include "platform/settingskey.h"
+#include "platform/strings.h"
+#include "table/tablectrl.h"
+#include "view/commandmanager.h"
+#include "view/mainview.h"
+#include "workbook/workfolder.h"
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QStatusTipEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+// Answers the next message box with button and keeps its text; "" while none came.
+class CMessageBoxAnswer
+{
+public:
+    explicit CMessageBoxAnswer(QMessageBox::StandardButton button)
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, button] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            m_texts.append(box->text());
+            box->button(button)->click();
+            if (--m_nLeft == 0)
+                m_timer.stop();
+        });
+        m_timer.start();
+    }
+    // Answers count boxes in a row with the same button; 0 answers every box that comes (a
+    // guard that keeps an unexpected question from blocking the test, which then checks
+    // m_texts).
+    CMessageBoxAnswer(QMessageBox::StandardButton button, int count) : CMessageBoxAnswer(button)
+    {
+        m_nLeft = count;
+    }
+    QStringList m_texts;
+
+private:
+    QTimer m_timer;
+    int m_nLeft = 1;
+};
+
+inline void WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+inline QByteArray ReadFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline QStringList CollectRecentPaths()
+{
+    CMRUFileList list;
+    LoadRecentFiles(list);
+    QStringList paths;
+    for (const CMRUFileInfo &info : std::as_const(list))
+        paths.append(info.m_strPath);
+    return paths;
+}
+
+class MainFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QFile::remove(GetSettingsFilePath());
+        Start();
+    }
+    void TearDown() override
+    {
+        if (m_app && m_app->GetMainFrame()) {
+            m_app->GetMainFrame()->GetView()->GetWorkbook().SetModified(false);
+            m_app->GetMainFrame()->close();
+        }
+        m_app.reset();
+        QFile(m_dir.path() + QStringLiteral("/ro.html")).setPermissions(QFile::WriteOwner | QFile::ReadOwner);
+    }
+    void Start()
+    {
+        m_app = std::make_unique<CTovarelEditorApp>();
+        ASSERT_TRUE(m_app->InitInstance({}));
+        QApplication::processEvents();
+    }
+    CMainFrame *Frame() const { return m_app->GetMainFrame(); }
+    CMainView *View() const { return Frame()->GetView(); }
+    CTableCtrl *Table() const { return View()->GetTable(); }
+    CCellEdit *Edit() const { return View()->GetEdit(); }
+    CCommandManager *Commands() const { return Frame()->GetCommands(); }
+    QString Path(const QString &name) const { return m_dir.path() + u'/' + name; }
+    // Lets the posted notifications of the table arrive.
+    static void Settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
+    // Focus moves as a click would move it; offscreen windows need activation first.
+    void FocusPane(QWidget *pane)
+    {
+        Frame()->activateWindow();
+        pane->setFocus(Qt::MouseFocusReason);
+        Settle();
+    }
+    QString Title() const { return Frame()->windowTitle(); }
+    QString AppTitle() const { return LoadString(IDS_APP_TITLE); }
+    void OpenFile(const QString &path)
+    {
+        View()->OpenDroppedFile(path);
+        Settle();
+    }
+
+    std::unique_ptr<CTovarelEditorApp> m_app;
+    QTemporaryDir m_dir;
+};
+

@@ -1,0 +1,456 @@
+// The commands of the main window as the keyboard, the menu and the dialogs reach them: the
+// keyboard layer before the accelerators, the routing and enabling of the Edit commands,
+// searching and replacing through the dialogs, the preview toggle and the options.
+#include "app/mainframefixture.h"
+#include "dialogs/colorbutton.h"
+#include "dialogs/finddialog.h"
+#include "dialogs/optiondialog.h"
+#include "dialogs/replacedialog.h"
+#include "preview/browserwnd.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QSignalSpy>
+
+namespace {
+
+class MainViewCommandsTest : public MainFrameTest
+{
+protected:
+    // Keys go where a user's keys go: to the focused pane, through the application.
+    void Key(QWidget *target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(target, Qt::Key(key), modifiers);
+        Settle();
+    }
+    void ReleaseCtrl(QWidget *target)
+    {
+        QTest::keyRelease(target, Qt::Key_Control);
+        Settle();
+    }
+    QString Cell(int row, int col) const { return View()->GetWorkbook().GetQSet(row).GetText(col); }
+    bool Enabled(int id)
+    {
+        Commands()->UpdateAll();
+        return Commands()->Action(id)->isEnabled();
+    }
+    QString Message() const { return Frame()->GetMessagePane()->text(); }
+    void SetCells(const QStringList &questions)
+    {
+        for (int i = 0; i < questions.size(); ++i)
+            View()->GetWorkbook().GetQSet(i).SetQuestion(questions[i]);
+        Table()->LoadRows(0, 0, false);
+        Settle();
+    }
+};
+
+TEST_F(MainViewCommandsTest, CtrlTThenADigitWithCtrlHeldMakesEmptyHeadingsInTheSelectedCells)
+{
+    FocusPane(Table());
+    Table()->SelectRange(0, 0, 1, 0, 0, true);
+    Key(Table(), Qt::Key_T, Qt::ControlModifier);
+    Key(Table(), Qt::Key_3, Qt::ControlModifier);
+    EXPECT_EQ(Cell(0, 0), QStringLiteral("<h3></h3>"));
+    EXPECT_EQ(Cell(1, 0), QStringLiteral("<h3></h3>"));
+    EXPECT_EQ(Table()->GetOpeCount(), 1);
+}
+
+TEST_F(MainViewCommandsTest, CtrlBDuringAPendingCtrlTGivesBoldNotBookmark)
+{
+    FocusPane(Table());
+    Key(Table(), Qt::Key_T, Qt::ControlModifier);
+    Key(Table(), Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(Cell(0, 0), QStringLiteral("<b></b>"));
+    EXPECT_FALSE(View()->GetWorkbook().GetQSet(0).m_bBookmark);
+    // Without a pending prefix Ctrl+B is the Bookmark accelerator.
+    Key(Table(), Qt::Key_B, Qt::ControlModifier);
+    EXPECT_TRUE(View()->GetWorkbook().GetQSet(0).m_bBookmark);
+}
+
+TEST_F(MainViewCommandsTest, ReleasingCtrlCancelsThePrefixAndTheNextKeyIsTyped)
+{
+    SetCells({QStringLiteral("ab")});
+    FocusPane(Table());
+    Key(Table(), Qt::Key_T, Qt::ControlModifier);
+    ReleaseCtrl(Table());
+    QTest::keyClicks(Table(), QStringLiteral("B"));
+    Settle();
+    EXPECT_TRUE(Edit()->hasFocus());
+    EXPECT_EQ(Edit()->GetText(), QStringLiteral("abB"));
+    int start = 0, end = 0;
+    Edit()->GetSel(start, end);
+    EXPECT_EQ(start, 3);
+    EXPECT_EQ(Cell(0, 0), QStringLiteral("ab")); // not committed before the pane is left
+}
+
+TEST_F(MainViewCommandsTest, CtrlEThenAnUnlistedKeyDoesNothingAndSwallowsTheKey)
+{
+    FocusPane(Table());
+    Key(Table(), Qt::Key_E, Qt::ControlModifier);
+    Key(Table(), Qt::Key_X, Qt::ControlModifier); // would be Cut
+    EXPECT_EQ(Table()->GetOpeCount(), 0);
+    EXPECT_TRUE(Table()->hasFocus());
+    Key(Table(), Qt::Key_E, Qt::ControlModifier);
+    Key(Table(), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(Cell(0, 0), QStringLiteral("&lt;"));
+}
+
+TEST_F(MainViewCommandsTest, EscInTheEditPaneDiscardsOrAppliesAsTheOptionSays)
+{
+    for (int escEdit : {0, 1}) {
+        {
+            CSettingsKey key;
+            ASSERT_TRUE(key.Open(SettingsKey::Settings));
+            key.SetInt(QStringLiteral("EscEdit"), escEdit);
+        }
+        SetCells({QStringLiteral("old")});
+        const int steps = Table()->GetOpeCount();
+        FocusPane(Edit());
+        QTest::keyClicks(Edit(), QStringLiteral("X"));
+        Key(Edit(), Qt::Key_Escape);
+        EXPECT_TRUE(Table()->hasFocus());
+        EXPECT_EQ(Cell(0, 0), escEdit == 1 ? QStringLiteral("Xold") : QStringLiteral("old"));
+        EXPECT_EQ(Table()->GetOpeCount(), steps + escEdit);
+    }
+}
+
+TEST_F(MainViewCommandsTest, EscWithoutAChangeMovesToTheTableWithoutAnUndoStep)
+{
+    FocusPane(Edit());
+    Key(Edit(), Qt::Key_Escape);
+    EXPECT_TRUE(Table()->hasFocus());
+    EXPECT_EQ(Table()->GetOpeCount(), 0);
+}
+
+TEST_F(MainViewCommandsTest, TabAndEnterMoveBetweenThePanesAndTabStoresTheEdit)
+{
+    FocusPane(Table());
+    Key(Table(), Qt::Key_Tab);
+    EXPECT_TRUE(Edit()->hasFocus());
+    QTest::keyClicks(Edit(), QStringLiteral("typed"));
+    Key(Edit(), Qt::Key_Return, Qt::ShiftModifier); // a line break in the edit pane
+    Key(Edit(), Qt::Key_Tab);
+    EXPECT_TRUE(Table()->hasFocus());
+    EXPECT_EQ(Cell(0, 0), QStringLiteral("typed"));
+    EXPECT_FALSE(Edit()->CanUndoStatus());
+    Key(Table(), Qt::Key_Return);
+    EXPECT_TRUE(Edit()->hasFocus());
+}
+
+TEST_F(MainViewCommandsTest, ReadOnlyTableKeysChangeNothingButUndoStillWorks)
+{
+    SetCells({QStringLiteral("a"), QStringLiteral("b")});
+    FocusPane(Table());
+    Table()->SetCurrentCell(0, 0, true);
+    Key(Table(), Qt::Key_Delete);
+    EXPECT_EQ(Cell(0, 0), QString());
+    Commands()->Execute(ID_EDIT_READ_ONLY);
+    const int rows = Table()->GetRowCount();
+    Table()->SetCurrentCell(1, 0, true);
+    Key(Table(), Qt::Key_Delete);
+    Key(Table(), Qt::Key_Delete, Qt::ShiftModifier);
+    Key(Table(), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(Cell(1, 0), QStringLiteral("b"));
+    EXPECT_EQ(Table()->GetRowCount(), rows);
+    EXPECT_TRUE(Enabled(ID_EDIT_UNDO));
+    Key(Table(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Cell(0, 0), QStringLiteral("a"));
+}
+
+TEST_F(MainViewCommandsTest, ShiftEnterAndShiftDeleteInTheTableInsertAndDeleteLines)
+{
+    FocusPane(Table());
+    Key(Table(), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(Table()->GetRowCount(), 101);
+    Table()->SelectRange(0, 0, 2, 0, 0, true);
+    Key(Table(), Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(Table()->GetRowCount(), 98);
+}
+
+TEST_F(MainViewCommandsTest, InputMethodTextCommittedInTheTableContinuesTheCell)
+{
+    SetCells({QStringLiteral("問")});
+    FocusPane(Table());
+    QInputMethodEvent compose(QStringLiteral("だい"), {});
+    QApplication::sendEvent(Table(), &compose);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("題"));
+    QApplication::sendEvent(Table(), &commit);
+    Settle();
+    EXPECT_TRUE(Edit()->hasFocus());
+    EXPECT_EQ(Edit()->GetText(), QStringLiteral("問題"));
+}
+
+TEST_F(MainViewCommandsTest, FindNextFromTheFindDialogSearchesThePaneThatHadTheFocus)
+{
+    SetCells({QStringLiteral("apple"), QStringLiteral("banana"), QStringLiteral("apple pie")});
+    FocusPane(Table());
+    Table()->SetCurrentCell(1, 0, true);
+    Commands()->Execute(ID_EDIT_FIND);
+    CFindDialog *dialog = View()->GetFindDialog();
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    EXPECT_EQ(dialog->m_cbFind->currentText(), QStringLiteral("banana")); // the current cell
+    dialog->m_cbFind->setCurrentText(QStringLiteral("apple"));
+    dialog->activateWindow();
+    dialog->m_cbFind->setFocus();
+    dialog->OnFindNext();
+    Settle();
+    EXPECT_EQ(Table()->m_nCurRow, 2); // the table: the match after the current cell
+    EXPECT_EQ(Message(), QString());
+
+    // After the edit pane had the focus, the same button searches the edit pane.
+    FocusPane(Edit());
+    Edit()->SetSel(0, 0);
+    dialog->activateWindow();
+    dialog->m_cbFind->setFocus();
+    Settle();
+    dialog->OnFindNext();
+    Settle();
+    int start = 0, end = 0;
+    Edit()->GetSel(start, end);
+    EXPECT_EQ(Edit()->GetSelText(), QStringLiteral("apple"));
+    EXPECT_EQ(Table()->m_nCurRow, 2);
+}
+
+TEST_F(MainViewCommandsTest, ASearchThatFindsNothingSaysSoUntilTheNextSuccess)
+{
+    SetCells({QStringLiteral("one"), QStringLiteral("two")});
+    FocusPane(Table());
+    Table()->SetCurrentCell(0, 0, true);
+    Commands()->Execute(ID_EDIT_FIND);
+    CFindDialog *dialog = View()->GetFindDialog();
+    dialog->m_cbFind->setCurrentText(QStringLiteral("two"));
+    dialog->OnFindPrev();
+    Settle();
+    EXPECT_EQ(Message(), QStringLiteral("\"two\" is not found previous in the table"));
+    FocusPane(Table());
+    Key(Table(), Qt::Key_F3);
+    EXPECT_EQ(Table()->m_nCurRow, 1);
+    EXPECT_EQ(Message(), QString());
+}
+
+TEST_F(MainViewCommandsTest, ClearHighlightingDisablesFindNextUntilTheNextSearch)
+{
+    EXPECT_FALSE(Enabled(ID_FIND_NEXT));
+    SetCells({QStringLiteral("x")});
+    Commands()->Execute(ID_EDIT_FIND);
+    View()->GetFindDialog()->m_cbFind->setCurrentText(QStringLiteral("x"));
+    View()->GetFindDialog()->OnFindNext();
+    Settle();
+    EXPECT_TRUE(Enabled(ID_FIND_NEXT));
+    EXPECT_TRUE(Enabled(ID_FIND_CLEAR));
+    Commands()->Execute(ID_FIND_CLEAR);
+    EXPECT_FALSE(Enabled(ID_FIND_NEXT));
+    EXPECT_FALSE(Enabled(ID_FIND_PREV));
+    EXPECT_FALSE(Enabled(ID_FIND_CLEAR));
+    EXPECT_TRUE(View()->GetFindText().isEmpty());
+}
+
+TEST_F(MainViewCommandsTest, AReplacementEqualToTheSearchChangesAndReportsNothing)
+{
+    SetCells({QStringLiteral("cat"), QStringLiteral("cat")});
+    FocusPane(Table());
+    Commands()->Execute(ID_EDIT_REPLACE);
+    CReplaceDialog *dialog = View()->GetReplaceDialog();
+    ASSERT_TRUE(dialog);
+    dialog->m_cbFind->setCurrentText(QStringLiteral("cat"));
+    dialog->m_cbReplace->setCurrentText(QStringLiteral("cat"));
+    Frame()->SetMessageText(QStringLiteral("earlier"));
+    ASSERT_TRUE(dialog->GetReplaceData());
+    View()->ReplaceFromDialog(dialog, true);
+    EXPECT_EQ(Table()->GetOpeCount(), 0);
+    EXPECT_EQ(Message(), QString());
+
+    dialog->m_cbReplace->setCurrentText(QStringLiteral("dog"));
+    ASSERT_TRUE(dialog->GetReplaceData());
+    View()->ReplaceFromDialog(dialog, true);
+    EXPECT_EQ(Cell(0, 0), QStringLiteral("dog"));
+    EXPECT_EQ(Cell(1, 0), QStringLiteral("dog"));
+    EXPECT_EQ(Table()->GetOpeCount(), 1);
+}
+
+TEST_F(MainViewCommandsTest, OpeningOneModelessDialogHidesTheOthers)
+{
+    Commands()->Execute(ID_EDIT_FIND);
+    Commands()->Execute(ID_TOOL_CHECK_BLANK);
+    EXPECT_FALSE(View()->GetFindDialog()->isVisible());
+    EXPECT_TRUE(View()->GetCheckBlankDialog()->isVisible());
+    Commands()->Execute(ID_EDIT_REPLACE);
+    EXPECT_FALSE(View()->GetCheckBlankDialog()->isVisible());
+    EXPECT_TRUE(View()->GetReplaceDialog()->isVisible());
+}
+
+TEST_F(MainViewCommandsTest, BookmarkMovesReportWhenThereIsNoFurtherBookmark)
+{
+    FocusPane(Table());
+    Table()->GoToRow(3);
+    Commands()->Execute(ID_VIEW_BOOKMARK);
+    Table()->GoToRow(5);
+    Settle();
+    ASSERT_TRUE(Enabled(ID_VIEW_NEXT_BOOKMARK));
+    Commands()->Execute(ID_VIEW_NEXT_BOOKMARK);
+    EXPECT_EQ(Message(), QStringLiteral("Not found a next bookmark"));
+    Commands()->Execute(ID_VIEW_PREV_BOOKMARK);
+    EXPECT_EQ(Table()->m_nCurRow, 3);
+    EXPECT_EQ(Message(), QString());
+}
+
+// The Edit commands' enabled states for every combination of the facts they depend on.
+TEST_F(MainViewCommandsTest, EditCommandsAreEnabledByFocusPreviewReadOnlyAndSelection)
+{
+    if (!View()->GetBrowser())
+        GTEST_SKIP() << "the web engine cannot start here";
+    enum Focus { TableFocus, EditFocus };
+    struct Case
+    {
+        bool preview;
+        Focus focus;
+        bool readOnly;
+        bool selection;
+        // Undo, Cut, Copy, Paste, Delete, SelectAll, NewLine, DeleteLine, Bold, Replace, Bookmark, Sort
+        std::array<bool, 12> expected;
+    };
+    const Case cases[] = {
+        {false, TableFocus, false, true, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+        {false, TableFocus, false, false, {1, 0, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1}},
+        {false, TableFocus, true, true, {1, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1}},
+        {false, TableFocus, true, false, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1}},
+        {false, EditFocus, false, true, {1, 1, 1, 1, 1, 1, 0, 0, 1, 1, 1, 1}},
+        {false, EditFocus, false, false, {1, 0, 0, 1, 1, 1, 0, 0, 1, 1, 1, 1}},
+        {false, EditFocus, true, true, {1, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1}},
+        {false, EditFocus, true, false, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1}},
+        {true, TableFocus, false, false, {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}},
+        {true, TableFocus, true, false, {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}},
+    };
+    const int ids[12] = {ID_EDIT_UNDO,   ID_EDIT_CUT,      ID_EDIT_COPY,        ID_EDIT_PASTE,
+                         ID_EDIT_CLEAR,  ID_EDIT_SELECT_ALL, ID_EDIT_NEW_LINE, ID_EDIT_DELETE_LINE,
+                         TagCommand::Bold, ID_EDIT_REPLACE, ID_VIEW_BOOKMARK,    ID_TOOL_SORT};
+    QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "preview " << c.preview << ", focus " << c.focus
+                                        << ", read-only " << c.readOnly << ", selection "
+                                        << c.selection);
+        Commands()->Execute(ID_FILE_NEW);
+        View()->GetWorkbook().SetModified(false);
+        SetCells({QStringLiteral("text")});
+        // One undo step in each pane.
+        Table()->BeginOpe(CTableCtrl::OPE_MODIFY);
+        bool heightChanged = false;
+        Table()->SetCellText(1, 0, QStringLiteral("step"), true, heightChanged);
+        Table()->EndOpe();
+        Table()->SetCurrentCell(0, 0, true);
+        Settle();
+        if (c.focus == EditFocus) {
+            FocusPane(Edit());
+            QTest::keyClicks(Edit(), QStringLiteral("!"));
+            Edit()->SetSel(0, c.selection ? 2 : 0);
+        } else {
+            FocusPane(Table());
+            if (!c.selection)
+                Table()->DeselectAll(true);
+        }
+        if (c.readOnly)
+            Commands()->Execute(ID_EDIT_READ_ONLY);
+        if (c.preview)
+            Commands()->Execute(ID_VIEW_HTML);
+        Settle();
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(Enabled(ids[i]), c.expected[size_t(i)]) << "command " << ids[i];
+        if (c.preview)
+            Commands()->Execute(ID_VIEW_HTML);
+        if (c.readOnly)
+            Commands()->Execute(ID_EDIT_READ_ONLY);
+        FocusPane(Table());
+        View()->GetWorkbook().SetModified(false);
+    }
+}
+
+TEST_F(MainViewCommandsTest, ThePreviewIsMadeOnceThenOnlyScrolledUntilTheWorkbookChanges)
+{
+    CBrowserWnd *browser = View()->GetBrowser();
+    if (!browser)
+        GTEST_SKIP() << "the web engine cannot start here";
+    QSignalSpy loads(browser, &CBrowserWnd::pageLoaded);
+    SetCells({QStringLiteral("first")});
+    Commands()->Execute(ID_VIEW_HTML);
+    ASSERT_TRUE(loads.wait(20000));
+    EXPECT_TRUE(View()->IsPreviewShown());
+    EXPECT_FALSE(View()->GetWorkbook().IsPreviewDirty());
+    Commands()->Execute(ID_VIEW_HTML);
+    EXPECT_FALSE(View()->IsPreviewShown());
+    Commands()->Execute(ID_VIEW_HTML);
+    EXPECT_FALSE(loads.wait(1500));
+    EXPECT_EQ(loads.size(), 1);
+
+    Commands()->Execute(ID_VIEW_HTML);
+    View()->GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("changed"));
+    Commands()->Execute(ID_VIEW_HTML);
+    ASSERT_TRUE(loads.wait(20000));
+    EXPECT_EQ(loads.size(), 2);
+}
+
+TEST_F(MainViewCommandsTest, ARowLinkOfThePreviewLeavesItAtThatRow)
+{
+    if (!View()->GetBrowser())
+        GTEST_SKIP() << "the web engine cannot start here";
+    Commands()->Execute(ID_VIEW_HTML);
+    ASSERT_TRUE(View()->IsPreviewShown());
+    Q_EMIT View()->GetBrowser()->rowRequested(11);
+    Settle();
+    EXPECT_FALSE(View()->IsPreviewShown());
+    EXPECT_EQ(Table()->m_nCurRow, 11);
+    EXPECT_EQ(Frame()->GetPositionPane()->text(), QStringLiteral("Line[ 12 / 100 ], Column[ 1 ]"));
+
+    // A row beyond the table only turns the preview off.
+    Commands()->Execute(ID_VIEW_HTML);
+    Q_EMIT View()->GetBrowser()->rowRequested(100);
+    Q_EMIT View()->GetBrowser()->rowRequested(-1);
+    Settle();
+    EXPECT_FALSE(View()->IsPreviewShown());
+    EXPECT_EQ(Table()->m_nCurRow, 11);
+}
+
+TEST_F(MainViewCommandsTest, ChangingOnlyTheFindColourRepaintsAndStoresTheDisplayValues)
+{
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<COptionDialog *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        dialog->m_btnFind->SetColor(0x00FF00); // green
+        dialog->accept();
+    });
+    const bool dirtyBefore = View()->GetWorkbook().IsPreviewDirty();
+    Commands()->Execute(ID_TOOL_OPTION);
+    EXPECT_EQ(ColorRefFromColor(Table()->m_crFind), 0x00FF00u);
+    EXPECT_EQ(View()->GetWorkbook().IsPreviewDirty(), dirtyBefore);
+    CSettingsKey key;
+    ASSERT_TRUE(key.Open(SettingsKey::Settings));
+    EXPECT_EQ(key.GetInt(QStringLiteral("FindColor"), -1), 0x00FF00);
+    EXPECT_EQ(key.GetInt(QStringLiteral("TagColor"), -1), 0x808000);
+    EXPECT_EQ(key.GetInt(QStringLiteral("BookmarkColor"), -1), 0xD5EAFF);
+    EXPECT_EQ(key.GetInt(QStringLiteral("LineSpace"), -1), 4);
+    EXPECT_TRUE(key.GetString(QStringLiteral("FontName")).isEmpty()); // the font is unchanged
+}
+
+TEST_F(MainViewCommandsTest, AnEditorWithoutThePreviewEngineStillWorksAndHtmlViewSaysWhy)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only a root process lacks the engine's sandbox";
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    Frame()->close();
+    m_app.reset();
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "");
+    Start();
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+    EXPECT_EQ(View()->GetBrowser(), nullptr);
+    CMessageBoxAnswer ok(QMessageBox::Ok);
+    Commands()->Execute(ID_VIEW_HTML);
+    ASSERT_EQ(ok.m_texts.size(), 1);
+    EXPECT_TRUE(ok.m_texts[0].contains(QStringLiteral("sandbox"), Qt::CaseInsensitive));
+    EXPECT_FALSE(View()->IsPreviewShown());
+    FocusPane(Edit());
+    QTest::keyClicks(Edit(), QStringLiteral("still edits"));
+    FocusPane(Table());
+    EXPECT_EQ(Cell(0, 0), QStringLiteral("still edits"));
+}
+
+} // namespace
