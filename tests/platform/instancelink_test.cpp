@@ -68,10 +68,10 @@ public:
         Run([&] { result = m_pLink->ActivateNext(); });
         return result;
     }
-    // The requests this editor received, once they stopped coming for a moment.
+    // The requests this editor received. An editor answers a request before it reports it,
+    // but this runs in its thread after that message's handling has ended.
     int Requests()
     {
-        QThread::msleep(50);
         int count = 0;
         Run([&] { count = m_nRequests; });
         return count;
