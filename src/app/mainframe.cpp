@@ -139,6 +139,9 @@ void CMainFrame::BuildMenu()
         QMenu *menu = menuBar()->addMenu(popup.m_strText);
         m_pCommands->WatchMenu(menu);
         fill(menu, popup.m_arrItems);
+        // The Edit menu (the one with Undo) is also the panes' context menu.
+        if (menu->actions().contains(m_pCommands->Action(ID_EDIT_UNDO)))
+            m_wndView->SetEditMenu(menu);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "cli/clicommands.h"
 
+#include "platform/settings.h"
+#include "platform/settingskey.h"
 #include "platform/strings.h"
 #include "workbook/duplicateindex.h"
 #include "workbook/sortorder.h"
@@ -7,6 +9,7 @@
 
 #include <QFileInfo>
 
+#include <cctype>
 #include <cstdio>
 #include <optional>
 #include <set>
@@ -76,6 +79,29 @@ bool ParseColumn(const QString &text, int &column)
     return ok && column >= 0 && column < kColumnCount && text == QString::number(column);
 }
 
+// A whole number of at least 1 (a point size or a resolution).
+bool ParsePositive(const QString &text, int &value)
+{
+    bool ok = false;
+    value = text.toInt(&ok);
+    return ok && value > 0 && text == QString::number(value);
+}
+
+// A colour as the settings store it, 0x00BBGGRR, written as "0xBBGGRR".
+bool ParseColorRef(const QString &text, unsigned &value)
+{
+    const QString digits = text.mid(2);
+    if (!text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) || digits.isEmpty() ||
+        digits.size() > 6)
+        return false;
+    for (const QChar c : digits) {
+        if (c.unicode() > 0x7F || !std::isxdigit(c.unicode()))
+            return false;
+    }
+    value = digits.toUInt(nullptr, 16);
+    return true;
+}
+
 void PrintItem(int row, int column, const QString &text)
 {
     Print(stdout, QStringLiteral("%1,%2: %3\n").arg(row + 1).arg(column).arg(OneLine(text)));
@@ -115,6 +141,14 @@ QString CliUsage()
         "      Sorts the question sets of IN by column N as the editor's Sort command does\n"
         "      (markup ignored, numbers by value, kana forms together, equal rows keeping\n"
         "      their order) and saves the result as OUT with the editor's saving options.\n"
+        "  preview FILE [--font NAME] [--size POINTS] [--dpi N] [--bookmark-color 0xBBGGRR]\n"
+        "          [--title TEXT]\n"
+        "      Prints the editor's HTML preview page of FILE, to publish a workbook as a\n"
+        "      web page. The font, its size and the bookmark colour come from the editor's\n"
+        "      settings (9 points when no size is stored) unless given; the size in pixels\n"
+        "      is reckoned at 96 dpi unless --dpi says otherwise; the title is \"Workbook\".\n"
+        "      Relative pictures are looked up beside FILE (for a zip workbook, in its\n"
+        "      extracted folder, which is deleted again when the command ends).\n"
         "  --help       Prints this text.\n"
         "  --version    Prints the version.\n"
         "\n"
@@ -320,4 +354,65 @@ int RunSort(const QStringList &args)
     if (book.GetCount() > 1)
         book.Reorder(MakeSortPermutation(book, *column, !descending), true);
     return SaveWorkbookAs(book, files[1], CWorkbook::CSaveOptions::FromSettings());
+}
+
+int RunPreview(const QStringList &args)
+{
+    std::optional<QString> font, title;
+    std::optional<int> size, dpi;
+    std::optional<unsigned> bookmark;
+    QStringList files;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (!arg.startsWith(QLatin1String("--"))) {
+            files << arg;
+            continue;
+        }
+        if (arg != QLatin1String("--font") && arg != QLatin1String("--size") &&
+            arg != QLatin1String("--dpi") && arg != QLatin1String("--bookmark-color") &&
+            arg != QLatin1String("--title"))
+            return UsageError(QStringLiteral("unknown option '%1'").arg(arg));
+        if (i + 1 >= args.size())
+            return UsageError(QStringLiteral("%1 needs a value").arg(arg));
+        const QString &value = args[++i];
+        int number = 0;
+        unsigned color = 0;
+        if (arg == QLatin1String("--font")) {
+            font = value;
+        } else if (arg == QLatin1String("--title")) {
+            title = value;
+        } else if (arg == QLatin1String("--bookmark-color")) {
+            if (!ParseColorRef(value, color))
+                return UsageError(
+                    QStringLiteral("--bookmark-color needs a colour 0xBBGGRR, not '%1'")
+                        .arg(value));
+            bookmark = color;
+        } else if (!ParsePositive(value, number)) {
+            return UsageError(
+                QStringLiteral("%1 needs a whole number above 0, not '%2'").arg(arg, value));
+        } else {
+            (arg == QLatin1String("--size") ? size : dpi) = number;
+        }
+    }
+    if (files.size() != 1)
+        return UsageError(QStringLiteral("preview needs exactly one FILE"));
+
+    CWorkbook book;
+    if (const int code = LoadWorkbook(files[0], book))
+        return code;
+    if (!font) {
+        CSettingsKey key;
+        if (key.Open(SettingsKey::Settings))
+            font = key.GetString(QStringLiteral("FontName"));
+    }
+    if (!size) {
+        const int stored = GetSettingInt(SettingsKey::Settings, QStringLiteral("FontSize"));
+        size = stored > 0 ? stored : 9;
+    }
+    if (!bookmark)
+        bookmark = unsigned(GetSettingInt(SettingsKey::Settings, QStringLiteral("BookmarkColor")));
+    Print(stdout,
+          book.MakePreviewPage(title.value_or(QStringLiteral("Workbook")), font.value_or(QString()),
+                               *size, *bookmark, dpi.value_or(96)));
+    return ExitOk;
 }

@@ -14,6 +14,7 @@ int RunDump(const QStringList &args);
 int RunConvert(const QStringList &args);
 int RunCheck(const QStringList &args);
 int RunSort(const QStringList &args);
+int RunPreview(const QStringList &args);
 
 // The JSON form of a string: quoted, with quotes, backslashes and control characters
 // escaped.

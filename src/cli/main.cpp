@@ -32,6 +32,8 @@ int main(int argc, char *argv[])
         code = RunCheck(rest);
     } else if (command == QLatin1String("sort")) {
         code = RunSort(rest);
+    } else if (command == QLatin1String("preview")) {
+        code = RunPreview(rest);
     } else {
         std::fprintf(stderr, "tovarel-cli: unknown command '%s'\nTry 'tovarel-cli --help'.\n",
                      command.toLocal8Bit().constData());

@@ -43,6 +43,7 @@ CTableCtrl::CTableCtrl(CWorkbook *pWorkbook, QWidget *parent)
     SetFontMetrics();
     MeasureHeaders();
     InitInput();
+    InitClipboard();
 }
 
 CTableCtrl::~CTableCtrl() = default;

@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -468,5 +469,8 @@ private:
     int FirstRowForCheck(int nCol, bool bNext) const;
 
     // Clipboard (tablectrl_clipboard.cpp).
+    void InitClipboard();
     ExtendQuestion m_extendQuestion;
+    // CanPaste's answer, forgotten whenever the clipboard changes.
+    mutable std::optional<bool> m_bCanPaste;
 };

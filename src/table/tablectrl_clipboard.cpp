@@ -211,10 +211,21 @@ void CTableCtrl::Copy()
     QApplication::clipboard()->setMimeData(pData.release());
 }
 
+void CTableCtrl::InitClipboard()
+{
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this,
+            [this] { m_bCanPaste.reset(); });
+}
+
 bool CTableCtrl::CanPaste() const
 {
-    const QMimeData *pData = QApplication::clipboard()->mimeData();
-    return pData && (pData->hasFormat(ClipboardMimeType()) || pData->hasText());
+    // Asking the system clipboard is a round trip to the display server, and the main
+    // window's idle update asks often; the answer holds until the clipboard changes.
+    if (!m_bCanPaste) {
+        const QMimeData *pData = QApplication::clipboard()->mimeData();
+        m_bCanPaste = pData && (pData->hasFormat(ClipboardMimeType()) || pData->hasText());
+    }
+    return *m_bCanPaste;
 }
 
 void CTableCtrl::Paste()

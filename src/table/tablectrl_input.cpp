@@ -354,6 +354,9 @@ void CTableCtrl::mousePressEvent(QMouseEvent *event)
     const int y = event->position().toPoint().y();
     m_ptLastMouse = QPoint(x, y);
     if (event->button() == Qt::RightButton) {
+        // The context menu this press opens takes the mouse, so a drag or a resize ends now,
+        // and the cell under the pointer is judged by the selection the drag made.
+        EndMouseGestures();
         if (!hasFocus())
             setFocus(Qt::MouseFocusReason);
         // A click on a selected cell keeps the selection, so the context menu acts on it.
@@ -516,14 +519,15 @@ void CTableCtrl::timerEvent(QTimerEvent *event)
 
 void CTableCtrl::wheelEvent(QWheelEvent *event)
 {
-    const QPoint delta = event->angleDelta();
-    // A sideways tilt is not the vertical wheel.
-    if (delta.y() == 0 && delta.x() != 0) {
+    const int dy = event->angleDelta().y();
+    // Without a vertical delta there is no direction to scroll in: a sideways tilt, or a
+    // touchpad marking the begin or the end of its scrolling.
+    if (dy == 0) {
         QWidget::wheelEvent(event);
         return;
     }
     // One step of 60 pixels per message, whatever the size of the delta.
-    ScrollVert(delta.y() > 0 ? -60 : 60);
+    ScrollVert(dy > 0 ? -60 : 60);
     event->accept();
 }
 
@@ -556,6 +560,10 @@ void CTableCtrl::contextMenuEvent(QContextMenuEvent *event)
         QWidget::contextMenuEvent(event);
         return;
     }
+    // The popup takes the mouse without a release reaching the table, and its focus change
+    // does not end a gesture: left running, the gesture would go on under the hovering
+    // pointer once the menu closed and swallow the next press.
+    EndMouseGestures();
     const QPoint point =
         ContextMenuPoint(event->globalPos(), event->reason() == QContextMenuEvent::Keyboard);
     // The menu's actions belong to the main window, so its commands take the normal route.

@@ -390,13 +390,14 @@ void CTableCtrl::ScrollVert(int dy)
     QRect area = GetClientRect();
     area.setTop(m_nHeaderHeight);
     scroll(0, nOld - nNew, area);
-    // A line that the old client bottom cut was left out; where it moved up into view it
-    // is drawn now.
-    if (nNew > nOld) {
-        const int nLine = GetLineHeight();
-        update(QRect(area.left(), area.top() + area.height() - (nNew - nOld) - nLine, area.width(),
-                     nLine));
-    }
+    // Lines cut by the client bottom are left out. Scrolling down, a line the old bottom cut
+    // moved up into view and is drawn now; scrolling up, a line drawn whole may have moved
+    // down across the bottom and has to go. Either way the strip one line high above the
+    // edge the line left is painted again.
+    const int nLine = GetLineHeight();
+    const int nBottom = area.top() + area.height();
+    const int nEdge = nNew > nOld ? nBottom - (nNew - nOld) : nBottom;
+    update(QRect(area.left(), nEdge - nLine, area.width(), nLine).intersected(area));
 }
 
 void CTableCtrl::EnsureVisible(int nRow, int nCol)

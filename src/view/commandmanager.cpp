@@ -99,7 +99,7 @@ CCmdUI CCommandManager::Query(int nID, const CBinding *pBinding) const
 void CCommandManager::Apply(int nID, const CCmdUI &ui)
 {
     QAction *action = m_actions.value(nID);
-    if (!action)
+    if (!action || ui.m_bUnchanged)
         return;
     if (action->isEnabled() != ui.m_bEnabled)
         action->setEnabled(ui.m_bEnabled);
@@ -119,7 +119,7 @@ bool CCommandManager::IsEnabled(int nID)
     const CBinding *binding = FindBinding(nID);
     const CCmdUI ui = Query(nID, binding);
     Apply(nID, ui);
-    return ui.m_bEnabled;
+    return ui.m_bUnchanged ? Action(nID) && Action(nID)->isEnabled() : ui.m_bEnabled;
 }
 
 bool CCommandManager::Execute(int nID)
@@ -127,7 +127,8 @@ bool CCommandManager::Execute(int nID)
     const CBinding *binding = FindBinding(nID);
     const CCmdUI ui = Query(nID, binding);
     Apply(nID, ui);
-    if (!binding || !ui.m_bEnabled)
+    const bool bEnabled = ui.m_bUnchanged ? Action(nID) && Action(nID)->isEnabled() : ui.m_bEnabled;
+    if (!binding || !bEnabled)
         return false;
     // Copy: the handler may rebind or destroy what the binding refers to.
     const Handler handler = binding->m_handler;

@@ -20,9 +20,12 @@ public:
     explicit CCmdUI(int nID) : m_nID(nID) {}
     void Enable(bool bOn = true) { m_bEnabled = bOn; }
     void SetCheck(bool bCheck = true) { m_bChecked = bCheck; }
+    // Keeps the state the command had (while a table drag is under way).
+    void LeaveUnchanged() { m_bUnchanged = true; }
     int m_nID;
     bool m_bEnabled = true;
     bool m_bChecked = false;
+    bool m_bUnchanged = false;
 };
 
 class CCommandManager : public QObject

@@ -1,5 +1,6 @@
 #include "view/mainview.h"
 
+#include "dialogs/finddialog.h"
 #include "edit/celledit.h"
 #include "edit/panetext.h"
 #include "platform/frametitle.h"
@@ -17,6 +18,7 @@
 #include <QClipboard>
 #include <QDeadlineTimer>
 #include <QFontInfo>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -64,7 +66,10 @@ CMainView::CMainView(CCommandManager *pCommands, QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-CMainView::~CMainView() = default;
+CMainView::~CMainView()
+{
+    qApp->removeEventFilter(this);
+}
 
 bool CMainView::Create()
 {
@@ -117,8 +122,12 @@ bool CMainView::Create()
     connect(m_wndEdit, &QPlainTextEdit::selectionChanged, m_pCommands, &CCommandManager::Invalidate);
     connect(m_wndHtml, &CBrowserWnd::rowRequested, this, &CMainView::OnShowRowRequest);
     connect(m_wndHtml, &CBrowserWnd::statusTextChanged, this, &CMainView::messageText);
-    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, m_pCommands,
-            &CCommandManager::Invalidate);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+        m_nClipboardHasText = -1;
+        m_pCommands->Invalidate();
+    });
+    // The keyboard layer sees the keys of every pane before the accelerators do.
+    qApp->installEventFilter(this);
 
     BindCommands();
     LayoutPanes();
@@ -128,6 +137,15 @@ bool CMainView::Create()
     UpdateFrameTitle();
     setAcceptDrops(true);
     return true;
+}
+
+void CMainView::SetEditMenu(QMenu *pMenu)
+{
+    m_wndTable->SetContextMenu(pMenu);
+    m_wndEdit->SetContextMenuHandler([pMenu](const QPoint &globalPos) {
+        if (pMenu)
+            pMenu->popup(globalPos);
+    });
 }
 
 bool CMainView::IsPreviewShown() const
@@ -168,13 +186,16 @@ void CMainView::ShowMessage(const QString &text, bool bBeep)
 void CMainView::BindCommands()
 {
     BindFileCommands();
-    m_pCommands->Bind(ID_VIEW_HTML, this, &CMainView::OnViewHtml, &CMainView::OnUpdateViewHtml);
+    BindEditCommands();
+    BindFindCommands();
 }
 
 void CMainView::DestroyModelessDialogs()
 {
-    for (QPointer<QWidget> *dialog : {&m_pFindDlg, &m_pReplaceDlg, &m_pCheckBlankDlg, &m_pCheckDupDlg})
-        delete dialog->data();
+    delete m_pFindDlg.data();
+    delete m_pReplaceDlg.data();
+    delete m_pCheckBlankDlg.data();
+    delete m_pCheckDupDlg.data();
 }
 
 // --- Layout, painting and the splitter ---
@@ -401,6 +422,7 @@ void CMainView::ShowPreview(bool bShow)
     if (bShow) {
         if (EditHasFocus())
             CommitEdit();
+        HideModelessDialogs(nullptr);
         const int r = CurrentRow(), c = CurrentCol();
         const QString anchor = r >= 0 && c >= 0 ? QStringLiteral("L%1").arg(r + 1) : QString();
         if (m_workbook.IsPreviewDirty()) {

@@ -4,6 +4,8 @@
 // edited text back as one undo step of the table, and handles the program's commands.
 #pragma once
 
+#include "dialogs/checktarget.h"
+#include "dialogs/findtarget.h"
 #include "platform/recentfiles.h"
 #include "workbook/workbook.h"
 
@@ -14,12 +16,15 @@
 #include <functional>
 
 class CBrowserWnd;
+class QDialog;
+class QKeyEvent;
+class QMenu;
 class CCellEdit;
 class CCmdUI;
 class CCommandManager;
 class CTableCtrl;
 
-class CMainView : public QWidget
+class CMainView : public QWidget, public CFindTarget, public CCheckTarget
 {
     Q_OBJECT
 
@@ -47,6 +52,9 @@ public:
     // A file dropped on the window or named on the command line.
     void OpenDroppedFile(const QString &path);
 
+    // The Edit menu, shown as the context menu of the table and of the edit pane.
+    void SetEditMenu(QMenu *pMenu);
+
     // The recent files as the frame last loaded them for its submenu.
     void SetRecentList(const CMRUFileList *pList) { m_pRecent = pList; }
 
@@ -63,6 +71,21 @@ public:
                                               const QString &strFilter)>;
     FileChooser m_fnChooseOpenFile;
     FileChooser m_fnChooseSaveFile;
+    // Brings the editor that follows this one in the window order forward (Next Window).
+    std::function<void()> m_fnActivateNextWindow;
+
+    // Called by the modeless dialogs.
+    void FindFromDialog(CFindDialog *pDialog, bool bForward) override;
+    void ReplaceFromDialog(CReplaceDialog *pDialog, bool bAll) override;
+    bool CheckBlank(const bool *pColumns, int nCount, bool bNext) override;
+    bool CheckDuplicateText(int nCol, bool bNext, QString &strText) override;
+    bool CheckDuplicateItem(int nCol, bool bNext, const QString &strText) override;
+    void HideModelessDialogs(QWidget *pExcept);
+    CFindDialog *GetFindDialog() const;
+    CReplaceDialog *GetReplaceDialog() const;
+    QDialog *GetCheckBlankDialog() const { return m_pCheckBlankDlg; }
+    QDialog *GetCheckDupDialog() const { return m_pCheckDupDlg; }
+    const QString &GetFindText() const { return m_strFindText; }
 
 Q_SIGNALS:
     // For the frame's status bar: the position pane and the message pane.
@@ -78,10 +101,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void BindCommands();
     void BindFileCommands();
+    void BindEditCommands();
+    void BindFindCommands();
     void DestroyModelessDialogs();
     void OnTableNotify(int nCode);
     void OnShowRowRequest(int nRow);
@@ -107,6 +133,64 @@ private:
     void OnClearRecentFiles();
     void OnReadOnly();
     void OnUpdateReadOnly(CCmdUI *pCmdUI);
+    // Edit commands.
+    bool TableHasFocus() const;
+    bool TableDragging() const;
+    bool ClipboardHasText();
+    void OnEditUndo();
+    void OnUpdateEditUndo(CCmdUI *pCmdUI);
+    void OnEditRedo();
+    void OnUpdateEditRedo(CCmdUI *pCmdUI);
+    void OnEditCut();
+    void OnUpdateEditCut(CCmdUI *pCmdUI);
+    void OnEditCopy();
+    void OnUpdateEditCopy(CCmdUI *pCmdUI);
+    void OnEditPaste();
+    void OnUpdateEditPaste(CCmdUI *pCmdUI);
+    void OnEditClear();
+    void OnUpdateEditClear(CCmdUI *pCmdUI);
+    void OnEditSelectAll();
+    void OnUpdateEditSelectAll(CCmdUI *pCmdUI);
+    void OnEditNewLine();
+    void OnEditNewLines();
+    void OnUpdateTableLineCommand(CCmdUI *pCmdUI);
+    void OnEditDeleteLine();
+    void OnUpdateEditDeleteLine(CCmdUI *pCmdUI);
+    void OnTagCommand(int nID);
+    void OnSpecialCharCommand(int nID);
+    void OnUpdateInsertCommand(CCmdUI *pCmdUI);
+    // The keyboard layer.
+    bool IsOwnKeyTarget(QObject *watched) const;
+    bool OwnsKey(QObject *watched, const QKeyEvent *event) const;
+    bool HandleKeyPress(QWidget *target, QKeyEvent *event);
+    // Find, check, sort, bookmark, preview, option and window commands.
+    void OnUpdatePreviewHidden(CCmdUI *pCmdUI);
+    void CenterOnView(QWidget *dialog);
+    void OpenFindDialog(CFindDialog *dialog, const QString &initial);
+    void TakeSearchFrom(const CFindDialog *pDialog);
+    bool SearchTargetIsEdit() const;
+    void ReportSearch(bool bFound, int nNotFoundId);
+    void FindNextPrev(bool bForward);
+    void OnEditFind();
+    void OnUpdateEditFind(CCmdUI *pCmdUI);
+    void OnEditReplace();
+    void OnUpdateEditReplace(CCmdUI *pCmdUI);
+    void OnFindNext();
+    void OnFindPrev();
+    void OnUpdateFindNext(CCmdUI *pCmdUI);
+    void OnFindClear();
+    void OnToolCheckBlank();
+    void OnToolCheckDuplicate();
+    void OnToolSort();
+    void OnViewBookmark();
+    void OnUpdateViewBookmark(CCmdUI *pCmdUI);
+    void GoToBookmark(bool bNext);
+    void OnNextBookmark();
+    void OnPrevBookmark();
+    void OnUpdateGoToBookmark(CCmdUI *pCmdUI);
+    void OnToolOption();
+    void OnToolNewWindow();
+    void OnToolNextWindow();
     // The preview.
     void OnViewHtml();
     void OnUpdateViewHtml(CCmdUI *pCmdUI);
@@ -127,6 +211,7 @@ private:
     bool m_bTagPrefix = false;
     bool m_bEntityPrefix = false;
     bool m_bSplitDrag = false;
+    bool m_bForwardingChar = false; // a typed character is on its way to the edit pane
     int m_nDragStartHeight = 0;
     int m_nDragStartY = 0;
 
@@ -136,5 +221,9 @@ private:
     bool m_bWholeWord = false;
 
     // The modeless dialogs, created on first use and destroyed when the window closes.
-    QPointer<QWidget> m_pFindDlg, m_pReplaceDlg, m_pCheckBlankDlg, m_pCheckDupDlg;
+    QPointer<QDialog> m_pFindDlg;
+    QPointer<QDialog> m_pReplaceDlg;
+    QPointer<QDialog> m_pCheckBlankDlg;
+    QPointer<QDialog> m_pCheckDupDlg;
+    int m_nClipboardHasText = -1; // unknown until asked after the last clipboard change
 };

@@ -1,5 +1,6 @@
 #include "platform/settings.h"
 #include "platform/settingskey.h"
+#include "workbook/workbook.h"
 
 #include <QDir>
 #include <QFile>
@@ -225,6 +226,16 @@ TEST_F(CliTest, BadArgumentsExitTwoWithAMessage)
         {"sort", "--column", book, book},
         {"sort", "--column", "0", "--ascending", book, book},
         {"sort", "--column", "0", book},
+        {"preview"},
+        {"preview", book, book},
+        {"preview", book, "--size"},
+        {"preview", book, "--size", "0"},
+        {"preview", book, "--size", "9pt"},
+        {"preview", book, "--dpi", "-96"},
+        {"preview", book, "--bookmark-color", "ff0000"},
+        {"preview", book, "--bookmark-color", "0x1000000"},
+        {"preview", book, "--bookmark-color", "0xgg0000"},
+        {"preview", book, "--color", "0xff0000"},
     };
     for (const QStringList &args : cases) {
         const CRun run = RunCli(args);
@@ -238,11 +249,12 @@ TEST_F(CliTest, HelpDocumentsEveryCommandAndExitCode)
 {
     const CRun run = RunCli({"--help"});
     EXPECT_EQ(run.m_nExit, 0);
-    for (const char *text : {"dump FILE", "convert IN OUT", "--bom", "--no-header", "--no-br",
-                             "check --blank COLUMNS FILE", "check --duplicates COLUMN FILE",
-                             "sort --column N [--descending] IN OUT",
-                             "0 Question, 1 Answer, 2 Hint, 3 Supplement", "LINE,COLUMN: text",
-                             "  3  a check found items"})
+    for (const char *text :
+         {"dump FILE", "convert IN OUT", "--bom", "--no-header", "--no-br",
+          "check --blank COLUMNS FILE", "check --duplicates COLUMN FILE",
+          "sort --column N [--descending] IN OUT", "preview FILE", "--bookmark-color 0xBBGGRR",
+          "0 Question, 1 Answer, 2 Hint, 3 Supplement", "LINE,COLUMN: text",
+          "  3  a check found items"})
         EXPECT_TRUE(run.m_out.contains(text)) << text;
 }
 
@@ -278,3 +290,72 @@ TEST_F(CliTest, SortOrdersLikeTheEditorAndBookmarksTravel)
     EXPECT_EQ(RunCli({"sort", "--column", "0", m_dir.path() + "/missing.html", never}).m_nExit, 1);
     EXPECT_FALSE(QFile::exists(never));
 }
+
+namespace {
+
+// The page the editor's preview shows for path, as the command prints it.
+QByteArray PageOf(const QString &path, const QString &title, const QString &font, int points,
+                  unsigned bookmark, int dpi)
+{
+    CWorkbook book;
+    book.m_strPath = path;
+    QString error;
+    EXPECT_TRUE(book.Load(error)) << error.toStdString();
+    return book.MakePreviewPage(title, font, points, bookmark, dpi).toUtf8();
+}
+
+TEST_F(CliTest, PreviewPrintsTheEditorsPageWithTheStoredSettings)
+{
+    const QString book = Write("pics/book.html", "<!-- bookmark=2 -->\nQ1\nA1\n\n"
+                                                 "<img src=\"p.png\">\nA\xc3\xa4\n");
+    const CRun plain = RunCli({"preview", book});
+    EXPECT_EQ(plain.m_nExit, 0) << plain.m_err.constData();
+    EXPECT_EQ(plain.m_out, PageOf(book, "Workbook", "", 9, 0xD5EAFF, 96));
+    EXPECT_TRUE(
+        plain.m_out.contains("<base href=\"" + QFile::encodeName(m_dir.path()) + "/pics/\">"));
+    EXPECT_TRUE(plain.m_out.contains("font-size: 12px;"));
+    EXPECT_TRUE(plain.m_out.contains("\t<td class=\"bookmarked\">A\xc3\xa4</td>\n"));
+
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(SettingsKey::Settings));
+        key.SetString("FontName", "Noto Serif");
+        key.SetInt("FontSize", 12);
+        key.SetInt("BookmarkColor", 0x0000FF);
+    }
+    const CRun stored = RunCli({"preview", book});
+    EXPECT_EQ(stored.m_nExit, 0);
+    EXPECT_EQ(stored.m_out, PageOf(book, "Workbook", "Noto Serif", 12, 0x0000FF, 96));
+    EXPECT_TRUE(stored.m_out.contains("td.bookmarked { background-color: #ff0000; }"));
+}
+
+TEST_F(CliTest, PreviewOptionsOverrideTheSettings)
+{
+    const QString book = Write("book.html", "Q1\nA1\n");
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(SettingsKey::Settings));
+        key.SetString("FontName", "Noto Serif");
+        key.SetInt("FontSize", 12);
+    }
+    const CRun run = RunCli({"preview", "--font", "Arial", "--size", "10", book, "--dpi", "120",
+                             "--bookmark-color", "0x00Ff00", "--title", "My book"});
+    EXPECT_EQ(run.m_nExit, 0) << run.m_err.constData();
+    EXPECT_EQ(run.m_out, PageOf(book, "My book", "Arial", 10, 0x00FF00, 120));
+    EXPECT_TRUE(run.m_out.startsWith("<html>\n<head>\n<title>My book</title>\n"));
+    EXPECT_TRUE(run.m_out.contains("font-size: 17px;"));
+    EXPECT_TRUE(run.m_out.contains("body { font-family: \"Arial\"; }"));
+}
+
+TEST_F(CliTest, PreviewOfAMissingOrForeignFileFailsWithAMessage)
+{
+    const QString text = Write("notes.txt", "Q\nA\n");
+    for (const QString &path : {m_dir.path() + "/missing.html", text}) {
+        const CRun run = RunCli({"preview", path});
+        EXPECT_EQ(run.m_nExit, 1) << path.toStdString();
+        EXPECT_FALSE(run.m_err.isEmpty());
+        EXPECT_EQ(run.m_out, "");
+    }
+}
+
+} // namespace

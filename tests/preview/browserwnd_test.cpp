@@ -282,12 +282,12 @@ TEST_F(BrowserWndTest, HoveredLinkTextGoesToTheStatusBarAndClearsWhenLeft)
 
 TEST_F(BrowserWndTest, PageOverTwoMegabytesShowsItsLastRow)
 {
-    const QString page = LongPage(40000);
+    const QString page = LongPage(12000);
     ASSERT_GT(page.toUtf8().size(), 2 * 1024 * 1024);
     ASSERT_TRUE(Show(page, QStringLiteral("Workbook")));
-    EXPECT_EQ(Eval(QStringLiteral("document.anchors.length")).toInt(), 40000);
-    EXPECT_EQ(Eval(QStringLiteral("document.anchors.namedItem('L40000').textContent")).toString(),
-              QStringLiteral("40000"));
+    EXPECT_EQ(Eval(QStringLiteral("document.anchors.length")).toInt(), 12000);
+    EXPECT_EQ(Eval(QStringLiteral("document.anchors.namedItem('L12000').textContent")).toString(),
+              QStringLiteral("12000"));
 }
 
 TEST_F(BrowserWndTest, PictureBesideTheWorkbookAppearsEvenInAFolderWithUrlCharacters)

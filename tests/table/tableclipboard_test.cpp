@@ -131,6 +131,61 @@ TEST_F(TableClipboardTest, CopyPutsBothFormsOnTheClipboard)
     EXPECT_TRUE(m_table->CanPaste());
 }
 
+// Clipboard data that counts how often its formats are asked for: each question stands for
+// a round trip to the system clipboard.
+class CountingMimeData : public QMimeData
+{
+public:
+    explicit CountingMimeData(int &nQueries) : m_nQueries(nQueries) {}
+    bool hasFormat(const QString &mimeType) const override
+    {
+        ++m_nQueries;
+        return QMimeData::hasFormat(mimeType);
+    }
+    QStringList formats() const override
+    {
+        ++m_nQueries;
+        return QMimeData::formats();
+    }
+
+private:
+    int &m_nQueries;
+};
+
+TEST_F(TableClipboardTest, CanPasteAsksTheClipboardOnlyAfterItChanged)
+{
+    MakeBlank(1);
+    QClipboard *clipboard = QApplication::clipboard();
+    int nQueries = 0;
+    auto *pImage = new CountingMimeData(nQueries);
+    pImage->setData(QStringLiteral("image/png"), QByteArray("png"));
+    clipboard->setMimeData(pImage);
+    EXPECT_FALSE(m_table->CanPaste()) << "neither text nor table cells";
+    const int nFirst = nQueries;
+    EXPECT_GT(nFirst, 0);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(m_table->CanPaste());
+    EXPECT_EQ(nQueries, nFirst) << "the answer is kept until the clipboard changes";
+
+    // Every change of the clipboard gives a fresh answer.
+    auto *pText = new CountingMimeData(nQueries);
+    pText->setText(QStringLiteral("plain"));
+    clipboard->setMimeData(pText);
+    EXPECT_TRUE(m_table->CanPaste());
+    auto *pCells = new QMimeData;
+    pCells->setData(CTableCtrl::ClipboardMimeType(), BlockWriter(1).Record(0, 0, "x").m_bytes);
+    clipboard->setMimeData(pCells);
+    EXPECT_TRUE(m_table->CanPaste());
+    clipboard->clear();
+    EXPECT_FALSE(m_table->CanPaste());
+    Select({});
+    m_table->Copy(); // nothing selected: the clipboard stays empty
+    EXPECT_FALSE(m_table->CanPaste());
+    Select({{0, 0}});
+    m_table->Copy();
+    EXPECT_TRUE(m_table->CanPaste());
+}
+
 TEST_F(TableClipboardTest, ParsingGivesRelativePositionsAndExtents)
 {
     Parse(BlockWriter(3).Record(5, 2, "a").Record(6, 0, "b").Record(7, 3, "c").m_bytes);

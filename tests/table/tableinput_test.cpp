@@ -59,12 +59,19 @@ protected:
         QApplication::sendEvent(m_table.get(), &release);
         return press.isAccepted();
     }
-    void Wheel(int nDelta)
+    // Sends one wheel event and tells whether the table consumed it.
+    bool Wheel(int nDelta, Qt::ScrollPhase phase = Qt::NoScrollPhase)
     {
         const QPointF pos = CellPoint(0, 0);
         QWheelEvent wheel(pos, m_table->mapToGlobal(pos), QPoint(), QPoint(0, nDelta), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
+                          Qt::NoModifier, phase, false);
         QApplication::sendEvent(m_table.get(), &wheel);
+        return wheel.isAccepted();
+    }
+    // A press that takes the platform's route, which also raises the context menu event.
+    void RightPressThroughTheWindow(QPoint at)
+    {
+        QTest::mousePress(m_table->windowHandle(), Qt::RightButton, {}, at);
     }
     CTablePos Current() const { return {m_table->m_nCurRow, m_table->m_nCurCol}; }
     static Cells Rect(int r1, int c1, int r2, int c2)
@@ -378,8 +385,24 @@ TEST_F(TableInputTest, WheelScrollsSixtyPixelsPerMessageWhateverTheDelta)
     EXPECT_EQ(m_table->m_nScrollY, 120);
     Wheel(120);
     EXPECT_EQ(m_table->m_nScrollY, 60);
-    Wheel(0);
-    EXPECT_EQ(m_table->m_nScrollY, 120) << "a zero delta scrolls down";
+}
+
+// A touchpad marks the begin and the end of its scrolling with events of no delta; they and
+// any other event without a vertical delta leave the table where it is.
+TEST_F(TableInputTest, WheelEventsWithoutDeltaScrollNothing)
+{
+    MakeBlank(100, QSize(900, 300));
+    m_table->ScrollVert(200);
+    for (Qt::ScrollPhase phase : {Qt::ScrollBegin, Qt::ScrollUpdate, Qt::ScrollEnd,
+                                  Qt::ScrollMomentum, Qt::NoScrollPhase}) {
+        EXPECT_FALSE(Wheel(0, phase)) << "phase " << phase;
+        EXPECT_EQ(m_table->m_nScrollY, 200) << "phase " << phase;
+    }
+    // The updates between them scroll as the wheel does.
+    EXPECT_TRUE(Wheel(-15, Qt::ScrollUpdate));
+    EXPECT_EQ(m_table->m_nScrollY, 260);
+    EXPECT_TRUE(Wheel(8, Qt::ScrollUpdate));
+    EXPECT_EQ(m_table->m_nScrollY, 200);
 }
 
 TEST_F(TableInputTest, ScrollBarsScrollByLinesPagesAndTracking)
@@ -408,6 +431,63 @@ TEST_F(TableInputTest, RightClickSelectsAnUnselectedCellAndKeepsASelectedOne)
     QTest::mouseClick(m_table.get(), Qt::RightButton, {}, CellPoint(3, 2));
     EXPECT_EQ(Selection(), (Cells{{3, 2}}));
     EXPECT_EQ(Current(), (CTablePos{3, 2}));
+}
+
+// The context menu takes the mouse: a drag or a column resize must end when it opens, or it
+// would go on under the hovering pointer after the menu closed and swallow the next press.
+TEST_F(TableInputTest, RightClickDuringADragEndsItWhenTheContextMenuOpens)
+{
+    MakeBlank(6);
+    Show();
+    QMenu menu;
+    menu.addAction(QStringLiteral("Copy"));
+    m_table->SetContextMenu(&menu);
+    QTest::mousePress(m_table.get(), Qt::LeftButton, {}, CellPoint(1, 1));
+    QTest::mouseMove(m_table.get(), CellPoint(2, 2));
+    RightPressThroughTheWindow(CellPoint(2, 2));
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_EQ(m_table->m_nDragMode, CTableCtrl::DRAG_NONE);
+    EXPECT_EQ(Selection(), Rect(1, 1, 2, 2)) << "the dragged cells, which the menu acts on";
+    EXPECT_EQ(Current(), (CTablePos{2, 2}));
+    menu.hide();
+
+    QTest::mouseMove(m_table.get(), CellPoint(4, 3));
+    EXPECT_EQ(Selection(), Rect(1, 1, 2, 2)) << "no drag under the hovering pointer";
+    Click(CellPoint(5, 0));
+    EXPECT_EQ(Selection(), (Cells{{5, 0}})) << "the next press starts a new selection";
+
+    // A menu opened from the keyboard ends a drag alike.
+    QTest::mousePress(m_table.get(), Qt::LeftButton, {}, CellPoint(0, 0));
+    QTest::mouseMove(m_table.get(), CellPoint(0, 2));
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                            m_table->mapToGlobal(QPoint(0, 0)));
+    QApplication::sendEvent(m_table.get(), &event);
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_EQ(m_table->m_nDragMode, CTableCtrl::DRAG_NONE);
+    EXPECT_EQ(Selection(), Rect(0, 0, 0, 2));
+    menu.hide();
+}
+
+TEST_F(TableInputTest, RightClickDuringAColumnResizeEndsItWhenTheContextMenuOpens)
+{
+    MakeBlank(6);
+    Show();
+    QMenu menu;
+    menu.addAction(QStringLiteral("Copy"));
+    m_table->SetContextMenu(&menu);
+    const QPoint border(m_table->m_nRowHeaderWidth + 200 - 2, m_table->m_nHeaderHeight / 2);
+    QTest::mousePress(m_table.get(), Qt::LeftButton, {}, border);
+    QTest::mouseMove(m_table.get(), border + QPoint(40, 0));
+    ASSERT_EQ(m_table->GetColumn(0).m_nWidth, 240);
+    RightPressThroughTheWindow(CellPoint(3, 1));
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_EQ(m_table->m_nSizingCol, -1);
+    menu.hide();
+
+    QTest::mouseMove(m_table.get(), border + QPoint(100, 0));
+    EXPECT_EQ(m_table->GetColumn(0).m_nWidth, 240) << "the width stays as dragged";
+    Click(CellPoint(4, 2));
+    EXPECT_EQ(Selection(), (Cells{{4, 2}})) << "the next press is not swallowed";
 }
 
 TEST_F(TableInputTest, ContextMenuFromTheKeyboardOpensAtTheCurrentCell)
