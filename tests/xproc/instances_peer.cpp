@@ -283,10 +283,10 @@ int RunDriver(const QString &editor, const QStringList &editorArgs)
         return finish();
     }
     const QString window1 = EditorWindows().first();
-    if (!WaitFor([&] { return HasSocket(socketFolder, pid1); }, 10000)) {
+    // New Window is still checked when the editor cannot be reached; Next Window is not.
+    const bool bReachable = WaitFor([&] { return HasSocket(socketFolder, pid1); }, 10000);
+    if (!bReachable)
         Fail(QStringLiteral("the editor is not reachable through %1").arg(socketFolder));
-        return finish();
-    }
     Focus(window1);
     if (FocusedWindow() != window1)
         Fail(QStringLiteral("the first editor's window did not take the focus"));
@@ -312,6 +312,8 @@ int RunDriver(const QString &editor, const QStringList &editorArgs)
         pid2 = 0;
         return finish();
     }
+    if (!bReachable)
+        return finish();
     if (!WaitFor([&] { return HasSocket(socketFolder, pid2); }, 10000)) {
         Fail(QStringLiteral("the second editor is not reachable"));
         return finish();
