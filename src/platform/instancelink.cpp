@@ -1,0 +1,336 @@
+#include "platform/instancelink.h"
+
+#include "platform/errortext.h"
+#include "workbook/workfolder.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <memory>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+// No editor waits longer than this for one other editor, so a hung or stopped editor delays
+// a Next Window by a moment and never blocks it.
+constexpr int kPeerTimeoutMs = 500;
+// Messages are one short line; anything longer is not read further.
+constexpr qint64 kMaxMessage = 32;
+// Connections waiting for their message at one time; more are closed at once.
+constexpr int kMaxPending = 16;
+
+const QByteArray kQuery = QByteArrayLiteral("query\n");
+const QByteArray kActivate = QByteArrayLiteral("activate\n");
+const QByteArray kActivated = QByteArrayLiteral("ok\n");
+
+// The system-wide monotonic clock, so that the stamps of different processes compare.
+qint64 MonotonicNanoseconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// Socket names are "<pid in lower-case hex>-<sequence>"; other entries of the folder (such as
+// the temporary folder a server binds in before it renames its socket) are not editors.
+bool IsSocketName(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{1,8}-[0-9]{1,9}$"));
+    return pattern.match(name).hasMatch();
+}
+
+// A socket file of this user: only those are connected to or removed.
+bool IsOwnSocket(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISSOCK(st.st_mode) &&
+           st.st_uid == ::geteuid();
+}
+
+// Makes sure folder is a real folder of this user with mode 0700, creating it when missing.
+// The sockets' folder may lie in a shared temporary folder, where someone else could have put
+// a folder or a link in its place to catch or redirect the editors' messages.
+// TODO(lead): the same check guards the work folder (PrepareOwnedFolder in
+// workbook/workfolder.cpp); it belongs in one shared function.
+bool PrepareOwnedFolder(const QString &path, QString &strError)
+{
+    QString folder = path;
+    if (folder.endsWith(u'/') && folder.size() > 1)
+        folder.chop(1);
+    const QByteArray native = QFile::encodeName(folder);
+    struct stat st;
+    if (::lstat(native.constData(), &st) != 0) {
+        if (errno != ENOENT || (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) ||
+            ::lstat(native.constData(), &st) != 0) {
+            strError = GetSystemErrorText(errno);
+            return false;
+        }
+    }
+    if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+        strError =
+            QStringLiteral("%1 is a symbolic link, not a folder or another user's").arg(path);
+        return false;
+    }
+    if ((st.st_mode & 07777) != 0700 && ::chmod(native.constData(), 0700) != 0) {
+        strError = GetSystemErrorText(errno);
+        return false;
+    }
+    return true;
+}
+
+// The user's runtime folder when the session has one (private to the user by the desktop's
+// own rules), else empty.
+QString RuntimeFolder()
+{
+    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.startsWith(u'/'))
+        return {};
+    while (runtime.endsWith(u'/'))
+        runtime.chop(1);
+    return runtime + u'/';
+}
+
+bool PrepareSocketFolder(QString &strError)
+{
+    // Without a runtime folder the sockets lie below the per-user temporary folder, which is
+    // checked first like for the work folders.
+    if (RuntimeFolder().isEmpty() && !PrepareUserTempFolder(strError))
+        return false;
+    return PrepareOwnedFolder(CInstanceLink::SocketFolder(), strError);
+}
+
+enum class PeerReply { Answered, Dead, Silent };
+
+// Sends one message to the editor listening at path and reads its one-line answer, all within
+// kPeerTimeoutMs. Dead: nobody listens there any more (the editor ended without removing its
+// socket). Silent: no answer in time, or the other end is not this user.
+PeerReply Exchange(const QString &path, const QByteArray &message, QByteArray &answer)
+{
+    answer.clear();
+    QDeadlineTimer deadline(kPeerTimeoutMs);
+    QLocalSocket socket;
+    socket.setReadBufferSize(kMaxMessage);
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(int(deadline.remainingTime()))) {
+        return socket.error() == QLocalSocket::ConnectionRefusedError ? PeerReply::Dead
+                                                                      : PeerReply::Silent;
+    }
+    if (!CInstanceLink::PeerHasUid(int(socket.socketDescriptor()), ::geteuid()))
+        return PeerReply::Silent;
+    socket.write(message);
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
+            return PeerReply::Silent;
+    }
+    while (!answer.contains('\n') && answer.size() < kMaxMessage) {
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(int(deadline.remainingTime())))
+            return PeerReply::Silent;
+        answer += socket.read(kMaxMessage - answer.size());
+    }
+    socket.abort();
+    return answer.endsWith('\n') ? PeerReply::Answered : PeerReply::Silent;
+}
+
+// Position in the window order: the most recent stamp first; equal stamps by name, so that
+// every editor sees the same order.
+struct COrderKey
+{
+    qint64 m_nStamp;
+    QString m_strName;
+    bool operator<(const COrderKey &other) const // "comes before"
+    {
+        if (m_nStamp != other.m_nStamp)
+            return m_nStamp > other.m_nStamp;
+        return m_strName < other.m_strName;
+    }
+};
+
+std::atomic<int> s_nSequence{0};
+
+} // namespace
+
+CInstanceLink::CInstanceLink(QObject *parent) : QObject(parent), m_nStamp(MonotonicNanoseconds()) {}
+
+CInstanceLink::~CInstanceLink()
+{
+    // The server goes first: its connections must not outlive the members they count in.
+    if (m_pServer) {
+        const QString path = m_pServer->fullServerName();
+        delete m_pServer;
+        if (!path.isEmpty() && IsOwnSocket(path))
+            ::unlink(QFile::encodeName(path).constData());
+    }
+}
+
+QString CInstanceLink::SocketFolder()
+{
+    const QString runtime = RuntimeFolder();
+    if (!runtime.isEmpty())
+        return runtime + QStringLiteral("tovarel/");
+    return GetUserTempFolder() + QStringLiteral("instances/");
+}
+
+bool CInstanceLink::PeerHasUid(int fd, uint uid)
+{
+    ucred cred{};
+    socklen_t size = sizeof(cred);
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 || size != sizeof(cred))
+        return false;
+    return cred.uid == uid;
+}
+
+bool CInstanceLink::Listen()
+{
+    if (m_pServer)
+        return true;
+    QString strError;
+    if (!PrepareSocketFolder(strError)) {
+        qWarning("Other editors cannot reach this one: %s", qPrintable(strError));
+        return false;
+    }
+    const QString folder = SocketFolder();
+    const QString prefix = QString::number(QCoreApplication::applicationPid(), 16) + u'-';
+    auto server = std::make_unique<QLocalServer>(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = prefix + QString::number(++s_nSequence);
+        const QString path = folder + name;
+        // A name in use is normally a live editor; a socket an ended editor left behind
+        // (a process number used again) is cleared.
+        struct stat st;
+        if (::lstat(QFile::encodeName(path).constData(), &st) == 0) {
+            QByteArray answer;
+            if (!IsOwnSocket(path) || Exchange(path, kQuery, answer) != PeerReply::Dead)
+                continue;
+            ::unlink(QFile::encodeName(path).constData());
+        }
+        if (server->listen(path)) {
+            m_strName = name;
+            m_pServer = server.release();
+            connect(m_pServer, &QLocalServer::newConnection, this, &CInstanceLink::OnNewConnection);
+            return true;
+        }
+        if (server->serverError() != QAbstractSocket::AddressInUseError)
+            break;
+    }
+    qWarning("Other editors cannot reach this one: %s", qPrintable(server->errorString()));
+    return false;
+}
+
+void CInstanceLink::NoteActivated()
+{
+    m_nStamp = MonotonicNanoseconds();
+}
+
+bool CInstanceLink::ActivateNext()
+{
+    QString strError;
+    if (!PrepareSocketFolder(strError))
+        return false;
+    const QString folder = SocketFolder();
+    const COrderKey self{m_nStamp, m_strName};
+    QList<COrderKey> followers;
+    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::System |
+                                                     QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        if (name == m_strName || !IsSocketName(name))
+            continue;
+        const QString path = folder + name;
+        if (!IsOwnSocket(path))
+            continue;
+        QByteArray answer;
+        const PeerReply reply = Exchange(path, kQuery, answer);
+        if (reply == PeerReply::Dead) {
+            ::unlink(QFile::encodeName(path).constData());
+            continue;
+        }
+        bool ok = false;
+        const qint64 stamp = answer.trimmed().toLongLong(&ok);
+        if (reply != PeerReply::Answered || !ok)
+            continue;
+        const COrderKey key{stamp, name};
+        if (self < key)
+            followers.append(key);
+    }
+    std::sort(followers.begin(), followers.end());
+    // The first that follows is asked; when it went away in the meantime, the one after it.
+    for (const COrderKey &key : std::as_const(followers)) {
+        QByteArray answer;
+        if (Exchange(folder + key.m_strName, kActivate, answer) == PeerReply::Answered &&
+            answer == kActivated)
+            return true;
+    }
+    return false;
+}
+
+void CInstanceLink::OnNewConnection()
+{
+    while (QLocalSocket *pSocket = m_pServer->nextPendingConnection()) {
+        // Only this user's editors may talk to this one; anyone else is cut off unread.
+        if (m_nPending >= kMaxPending ||
+            !PeerHasUid(int(pSocket->socketDescriptor()), ::geteuid())) {
+            pSocket->abort();
+            pSocket->deleteLater();
+            continue;
+        }
+        ++m_nPending;
+        pSocket->setReadBufferSize(kMaxMessage);
+        connect(pSocket, &QObject::destroyed, this, [this] { --m_nPending; });
+        connect(pSocket, &QLocalSocket::disconnected, pSocket, &QObject::deleteLater);
+        connect(pSocket, &QLocalSocket::readyRead, this, [this, pSocket] { OnReadyRead(pSocket); });
+        // A connection that says nothing in time is dropped.
+        QTimer::singleShot(kPeerTimeoutMs, pSocket, [pSocket] {
+            pSocket->abort();
+            pSocket->deleteLater();
+        });
+        if (pSocket->bytesAvailable() > 0)
+            OnReadyRead(pSocket);
+    }
+}
+
+void CInstanceLink::OnReadyRead(QLocalSocket *pSocket)
+{
+    if (pSocket->state() != QLocalSocket::ConnectedState)
+        return;
+    const QByteArray data = pSocket->peek(kMaxMessage);
+    const qsizetype newline = data.indexOf('\n');
+    if (newline < 0) {
+        if (data.size() >= kMaxMessage) {
+            pSocket->abort();
+            pSocket->deleteLater();
+        }
+        return; // the rest of the line is still on its way
+    }
+    // One line and nothing after it.
+    const QByteArray message =
+        data.size() == newline + 1 ? pSocket->read(newline + 1) : QByteArray();
+    disconnect(pSocket, &QLocalSocket::readyRead, this, nullptr);
+    if (message == kQuery) {
+        pSocket->write(QByteArray::number(m_nStamp) + '\n');
+        pSocket->disconnectFromServer();
+    } else if (message == kActivate) {
+        // The editor asked to come forward heads the order even when the desktop refuses to
+        // raise its window.
+        NoteActivated();
+        pSocket->write(kActivated);
+        pSocket->flush();
+        pSocket->disconnectFromServer();
+        Q_EMIT activateRequested();
+    } else {
+        pSocket->abort();
+        pSocket->deleteLater();
+    }
+}

@@ -1,0 +1,44 @@
+// The link between running editors of one user: each editor listens on a local socket in a
+// private per-user folder, so that New Window and Next Window can reach the other editors.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+class QLocalSocket;
+
+class CInstanceLink : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CInstanceLink(QObject *parent = nullptr);
+    ~CInstanceLink() override;
+
+    // Makes this editor reachable by the others; false when it cannot (the editor still
+    // works, it is only left out of the window order).
+    bool Listen();
+    // This editor's window came to the foreground: it heads the window order now.
+    void NoteActivated();
+    // Asks the editor that follows this one in the window order (most recently activated
+    // first) to come forward; false when none follows. The order does not wrap around.
+    bool ActivateNext();
+
+    // The private per-user folder that holds the editors' sockets, with a trailing "/".
+    static QString SocketFolder();
+    // Whether the process at the other end of the connected local socket fd runs as uid.
+    static bool PeerHasUid(int fd, uint uid);
+
+Q_SIGNALS:
+    // Another editor asked this one to come forward.
+    void activateRequested();
+
+private:
+    void OnNewConnection();
+    void OnReadyRead(QLocalSocket *pSocket);
+
+    QLocalServer *m_pServer = nullptr;
+    QString m_strName;   // the file name of this editor's socket
+    qint64 m_nStamp = 0; // monotonic nanoseconds of the last activation (or of the start)
+    int m_nPending = 0;  // connections waiting for their message
+};

@@ -1,0 +1,402 @@
+#include "platform/instancelink.h"
+#include "workbook/workfolder.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include <poll.h>
+#include <sys/fsuid.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// One editor's link living in its own thread with its own event loop, as if it were another
+// process: an editor asking the others waits for their answers without running its own loop.
+class CLinkThread
+{
+public:
+    CLinkThread()
+    {
+        m_thread.start();
+        m_context.moveToThread(&m_thread);
+        Run([this] {
+            m_pLink = new CInstanceLink;
+            QObject::connect(m_pLink, &CInstanceLink::activateRequested, [this] { ++m_nRequests; });
+        });
+    }
+    ~CLinkThread()
+    {
+        Run([this] { delete m_pLink; });
+        m_thread.quit();
+        m_thread.wait();
+    }
+    void Run(const std::function<void()> &work)
+    {
+        QMetaObject::invokeMethod(&m_context, work, Qt::BlockingQueuedConnection);
+    }
+    bool Listen()
+    {
+        bool result = false;
+        Run([&] { result = m_pLink->Listen(); });
+        return result;
+    }
+    void NoteActivated()
+    {
+        Run([this] { m_pLink->NoteActivated(); });
+        // Stamps of activations in a row differ even on a coarse clock.
+        QThread::usleep(100);
+    }
+    bool ActivateNext()
+    {
+        bool result = false;
+        Run([&] { result = m_pLink->ActivateNext(); });
+        return result;
+    }
+    // The requests this editor received. An editor answers a request before it reports it,
+    // but this runs in its thread after that message's handling has ended.
+    int Requests()
+    {
+        int count = 0;
+        Run([&] { count = m_nRequests; });
+        return count;
+    }
+
+private:
+    QThread m_thread;
+    QObject m_context;
+    CInstanceLink *m_pLink = nullptr;
+    std::atomic<int> m_nRequests{0};
+};
+
+QStringList SocketNames()
+{
+    return QDir(CInstanceLink::SocketFolder())
+        .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// A socket file whose process ended without removing it.
+void MakeDeadSocket(const QString &path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    ASSERT_LT(size_t(native.size()), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+    ::close(fd);
+}
+
+class InstanceLinkTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_runtime.isValid());
+        m_strSavedRuntime = qgetenv("XDG_RUNTIME_DIR");
+        m_bHadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+    }
+    void TearDown() override
+    {
+        if (m_bHadRuntime)
+            qputenv("XDG_RUNTIME_DIR", m_strSavedRuntime);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+    }
+    QTemporaryDir m_runtime;
+    QByteArray m_strSavedRuntime;
+    bool m_bHadRuntime = false;
+};
+
+TEST_F(InstanceLinkTest, NextWindowReachesTheFollowingEditorAndRepeatingSwitchesBack)
+{
+    CLinkThread a, b, c;
+    ASSERT_TRUE(a.Listen());
+    ASSERT_TRUE(b.Listen());
+    ASSERT_TRUE(c.Listen());
+    EXPECT_EQ(SocketNames().size(), 3);
+    // Window order: a, b, c.
+    c.NoteActivated();
+    b.NoteActivated();
+    a.NoteActivated();
+
+    EXPECT_TRUE(a.ActivateNext());
+    EXPECT_EQ(b.Requests(), 1);
+    EXPECT_EQ(c.Requests(), 0);
+    // b came forward, so the order is b, a, c: the same command in b switches back.
+    EXPECT_TRUE(b.ActivateNext());
+    EXPECT_EQ(a.Requests(), 1);
+    EXPECT_EQ(c.Requests(), 0);
+    // The last one in the order does nothing; it does not wrap around to the first.
+    EXPECT_FALSE(c.ActivateNext());
+    EXPECT_EQ(a.Requests(), 1);
+    EXPECT_EQ(b.Requests(), 1);
+}
+
+TEST_F(InstanceLinkTest, AnEditorNeverActivatedCountsFromItsStart)
+{
+    CLinkThread a, b;
+    ASSERT_TRUE(a.Listen());
+    ASSERT_TRUE(b.Listen());
+    b.NoteActivated();
+    a.NoteActivated();
+    QThread::usleep(100);
+    CLinkThread started; // started after both were activated: it heads the order
+    ASSERT_TRUE(started.Listen());
+    EXPECT_TRUE(started.ActivateNext());
+    EXPECT_EQ(a.Requests(), 1);
+    EXPECT_EQ(b.Requests(), 0);
+    // a heads now, then the new one, then b.
+    EXPECT_TRUE(a.ActivateNext());
+    EXPECT_EQ(started.Requests(), 1);
+    EXPECT_FALSE(b.ActivateNext());
+}
+
+TEST_F(InstanceLinkTest, SocketOfAnEndedEditorIsSkippedAndRemoved)
+{
+    CLinkThread a, b;
+    ASSERT_TRUE(a.Listen());
+    ASSERT_TRUE(b.Listen());
+    const QString dead = CInstanceLink::SocketFolder() + QStringLiteral("7ffffffe-1");
+    MakeDeadSocket(dead);
+    ASSERT_TRUE(QFileInfo::exists(dead));
+    b.NoteActivated();
+    a.NoteActivated();
+
+    EXPECT_TRUE(a.ActivateNext());
+    EXPECT_EQ(b.Requests(), 1);
+    EXPECT_FALSE(QFileInfo::exists(dead));
+
+    // A dead socket is no follower either: the last live editor still does nothing.
+    MakeDeadSocket(dead);
+    EXPECT_FALSE(a.ActivateNext());
+    EXPECT_FALSE(QFileInfo::exists(dead));
+    EXPECT_EQ(b.Requests(), 1);
+}
+
+TEST_F(InstanceLinkTest, ClosingAnEditorRemovesItsSocket)
+{
+    {
+        CLinkThread a;
+        ASSERT_TRUE(a.Listen());
+        EXPECT_EQ(SocketNames().size(), 1);
+    }
+    EXPECT_TRUE(SocketNames().isEmpty());
+}
+
+TEST_F(InstanceLinkTest, GarbageMessagesAreIgnoredAndTheConnectionClosed)
+{
+    CLinkThread b;
+    ASSERT_TRUE(b.Listen());
+    const QStringList names = SocketNames();
+    ASSERT_EQ(names.size(), 1);
+    const QString path = CInstanceLink::SocketFolder() + names.first();
+
+    struct Case
+    {
+        QByteArray message;
+        bool bActedOn;
+    };
+    const Case cases[] = {
+        {"hello\n", false},
+        {"ACTIVATE\n", false},
+        {"activate", false},             // the line never ends
+        {"activate\nactivate\n", false}, // more than one line
+        {" activate\n", false},
+        {QByteArray(4096, 'a'), false},
+        {QByteArray("activate\0\n", 10), false},
+        {"activate\n", true},
+    };
+    int nExpected = 0;
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.message.left(40).toStdString());
+        QLocalSocket socket;
+        socket.connectToServer(path);
+        ASSERT_TRUE(socket.waitForConnected(1000));
+        socket.write(test.message);
+        socket.waitForBytesWritten(1000);
+        QByteArray answer;
+        QDeadlineTimer deadline(2000);
+        while (socket.state() == QLocalSocket::ConnectedState && !deadline.hasExpired()) {
+            socket.waitForReadyRead(int(deadline.remainingTime()));
+            answer += socket.readAll();
+        }
+        answer += socket.readAll();
+        // Either way the editor hangs up; only a valid message gets an answer.
+        EXPECT_NE(socket.state(), QLocalSocket::ConnectedState);
+        if (test.bActedOn) {
+            ++nExpected;
+            EXPECT_EQ(answer, QByteArray("ok\n"));
+        } else {
+            EXPECT_TRUE(answer.isEmpty());
+        }
+        EXPECT_EQ(b.Requests(), nExpected);
+    }
+}
+
+// Connects to path as another user (when uid is not ours) and sends "activate"; returns what
+// came back. The child keeps root's file-system identity only to get through the private
+// folder, which another user's process could not even enter; the credentials the listening
+// editor sees are the effective user's.
+QByteArray ActivateAsUser(const QString &path, uid_t uid)
+{
+    const QByteArray native = QFile::encodeName(path);
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return "pipe failed";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        if (uid != ::geteuid() && ::setresuid(0, uid, 0) != 0)
+            ::_exit(3);
+        ::setfsuid(0);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+        if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0)
+            ::_exit(4);
+        if (::write(fd, "activate\n", 9) != 9)
+            ::_exit(5);
+        char buffer[64];
+        pollfd wait{fd, POLLIN, 0};
+        while (::poll(&wait, 1, 3000) > 0) {
+            const ssize_t size = ::read(fd, buffer, sizeof(buffer));
+            if (size <= 0)
+                break;
+            if (::write(pipeFds[1], buffer, size_t(size)) != size)
+                break;
+        }
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    QByteArray received;
+    char buffer[64];
+    ssize_t size;
+    while ((size = ::read(pipeFds[0], buffer, sizeof(buffer))) > 0)
+        received.append(buffer, size);
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "child failed " + QByteArray::number(WEXITSTATUS(status));
+    return received;
+}
+
+TEST_F(InstanceLinkTest, PeerOfAnotherUserIsCutOffUnread)
+{
+    // The check itself on a connected pair: the other end is this process.
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    EXPECT_TRUE(CInstanceLink::PeerHasUid(pair[0], ::geteuid()));
+    EXPECT_FALSE(CInstanceLink::PeerHasUid(pair[0], ::geteuid() + 1));
+    ::close(pair[0]);
+    ::close(pair[1]);
+    EXPECT_FALSE(CInstanceLink::PeerHasUid(-1, ::geteuid()));
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a process of another user can only be made as root";
+    CLinkThread b;
+    ASSERT_TRUE(b.Listen());
+    const QString path = CInstanceLink::SocketFolder() + SocketNames().value(0);
+    // The same request from this user is served, so the refusal below is the uid's doing.
+    EXPECT_EQ(ActivateAsUser(path, ::geteuid()), QByteArray("ok\n"));
+    EXPECT_EQ(b.Requests(), 1);
+    EXPECT_EQ(ActivateAsUser(path, 65534), QByteArray());
+    EXPECT_EQ(b.Requests(), 1);
+}
+
+TEST_F(InstanceLinkTest, SocketFolderIsPrivateToTheUser)
+{
+    const QString folder = CInstanceLink::SocketFolder();
+    EXPECT_EQ(folder, m_runtime.path() + QStringLiteral("/tovarel/"));
+    const QByteArray native = QFile::encodeName(folder.chopped(1));
+
+    // Created with mode 0700; a looser mode is tightened.
+    {
+        CLinkThread a;
+        ASSERT_TRUE(a.Listen());
+        struct stat st;
+        ASSERT_EQ(::lstat(native.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        ASSERT_EQ(::chmod(native.constData(), 0755), 0);
+    }
+    {
+        CLinkThread a;
+        ASSERT_TRUE(a.Listen());
+        struct stat st;
+        ASSERT_EQ(::lstat(native.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+    }
+
+    // A link in place of the folder is refused, and nothing lands where it points.
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_EQ(::symlink(QFile::encodeName(elsewhere.path()).constData(), native.constData()), 0);
+    {
+        CLinkThread a;
+        EXPECT_FALSE(a.Listen());
+        EXPECT_FALSE(a.ActivateNext());
+    }
+    EXPECT_TRUE(
+        QDir(elsewhere.path())
+            .isEmpty(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot));
+    ASSERT_EQ(::unlink(native.constData()), 0);
+
+    // So is a plain file, and a folder of another user.
+    {
+        QFile file(folder.chopped(1));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    {
+        CLinkThread a;
+        EXPECT_FALSE(a.Listen());
+    }
+    ASSERT_EQ(::unlink(native.constData()), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::mkdir(native.constData(), 0700), 0);
+        ASSERT_EQ(::chown(native.constData(), 65534, 65534), 0);
+        CLinkThread a;
+        EXPECT_FALSE(a.Listen());
+    }
+}
+
+TEST_F(InstanceLinkTest, WithoutARuntimeFolderTheSocketsLieInTheUserTemporaryFolder)
+{
+    qunsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(CInstanceLink::SocketFolder(), GetUserTempFolder() + QStringLiteral("instances/"));
+    CLinkThread a, b;
+    ASSERT_TRUE(a.Listen());
+    ASSERT_TRUE(b.Listen());
+    struct stat st;
+    ASSERT_EQ(::lstat(QFile::encodeName(CInstanceLink::SocketFolder().chopped(1)).constData(), &st),
+              0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    b.NoteActivated();
+    a.NoteActivated();
+    EXPECT_TRUE(a.ActivateNext());
+    EXPECT_EQ(b.Requests(), 1);
+    // The work folders' clean-up leaves the sockets' folder alone.
+    RemoveStaleWorkFolders();
+    EXPECT_EQ(SocketNames().size(), 2);
+}
+
+} // namespace
