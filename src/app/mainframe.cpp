@@ -204,6 +204,8 @@ bool CMainFrame::event(QEvent *event)
         SetMessageText(tip.isEmpty() ? LoadString(IDS_READY) : tip);
         return true;
     }
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Q_EMIT activated();
     return QMainWindow::event(event);
 }
 

@@ -44,6 +44,10 @@ public:
     // The closing steps; false when the window must stay open.
     bool CloseFrame();
 
+Q_SIGNALS:
+    // The window came to the foreground.
+    void activated();
+
 protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

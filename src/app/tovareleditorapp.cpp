@@ -3,6 +3,7 @@
 #include "app/mainframe.h"
 #include "app/toolbar32.h"
 #include "dialogs/aboutdlg.h"
+#include "platform/instancelink.h"
 #include "platform/resource.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
@@ -58,6 +59,19 @@ bool CTovarelEditorApp::InitInstance(const QStringList &files)
     CCommandManager *commands = m_pMainFrame->GetCommands();
     commands->Bind(ID_APP_EXIT, this, &CTovarelEditorApp::OnAppExit);
     commands->Bind(ID_APP_ABOUT, this, &CTovarelEditorApp::OnAppAbout);
+
+    // The other running editors find this one, and Next Window finds them.
+    m_pInstanceLink = new CInstanceLink(this);
+    m_pInstanceLink->Listen();
+    CMainFrame *frame = m_pMainFrame.get();
+    frame->GetView()->m_fnActivateNextWindow = [link = m_pInstanceLink] { link->ActivateNext(); };
+    connect(frame, &CMainFrame::activated, m_pInstanceLink, &CInstanceLink::NoteActivated);
+    connect(m_pInstanceLink, &CInstanceLink::activateRequested, frame, [frame] {
+        if (frame->isMinimized())
+            frame->showNormal();
+        frame->raise();
+        frame->activateWindow();
+    });
 
     // Logging off or shutting down asks the same question as closing; Cancel refuses it.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class CInstanceLink;
 class CMainFrame;
 
 class CTovarelEditorApp : public QObject
@@ -30,4 +31,6 @@ private:
     void InstallSignalHandlers();
 
     std::unique_ptr<CMainFrame> m_pMainFrame;
+    // Makes this editor reachable by the others (New Window, Next Window).
+    CInstanceLink *m_pInstanceLink = nullptr;
 };

@@ -60,37 +60,6 @@ bool IsOwnSocket(const QString &path)
            st.st_uid == ::geteuid();
 }
 
-// Makes sure folder is a real folder of this user with mode 0700, creating it when missing.
-// The sockets' folder may lie in a shared temporary folder, where someone else could have put
-// a folder or a link in its place to catch or redirect the editors' messages.
-// TODO(lead): the same check guards the work folder (PrepareOwnedFolder in
-// workbook/workfolder.cpp); it belongs in one shared function.
-bool PrepareOwnedFolder(const QString &path, QString &strError)
-{
-    QString folder = path;
-    if (folder.endsWith(u'/') && folder.size() > 1)
-        folder.chop(1);
-    const QByteArray native = QFile::encodeName(folder);
-    struct stat st;
-    if (::lstat(native.constData(), &st) != 0) {
-        if (errno != ENOENT || (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) ||
-            ::lstat(native.constData(), &st) != 0) {
-            strError = GetSystemErrorText(errno);
-            return false;
-        }
-    }
-    if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
-        strError =
-            QStringLiteral("%1 is a symbolic link, not a folder or another user's").arg(path);
-        return false;
-    }
-    if ((st.st_mode & 07777) != 0700 && ::chmod(native.constData(), 0700) != 0) {
-        strError = GetSystemErrorText(errno);
-        return false;
-    }
-    return true;
-}
-
 // The user's runtime folder when the session has one (private to the user by the desktop's
 // own rules), else empty.
 QString RuntimeFolder()
@@ -109,6 +78,8 @@ bool PrepareSocketFolder(QString &strError)
     // checked first like for the work folders.
     if (RuntimeFolder().isEmpty() && !PrepareUserTempFolder(strError))
         return false;
+    // Someone else could have put a folder or a link in its place to catch or redirect the
+    // editors' messages: the same checks as for the work folders.
     return PrepareOwnedFolder(CInstanceLink::SocketFolder(), strError);
 }
 

@@ -109,7 +109,7 @@ bool CMainView::Create()
 
     // Where the web engine cannot start (as root, whose sandbox it refuses), the editor
     // works without the preview and HTML View says why.
-    if (CBrowserWnd::EngineCanStartHere()) {
+    if (CBrowserWnd::EngineCanStartHere(&m_strPreviewUnavailable)) {
         m_wndHtml = new CBrowserWnd;
         if (!m_wndHtml->CreateWnd(this)) {
             delete m_wndHtml;
@@ -458,13 +458,11 @@ void CMainView::ShowPreview(bool bShow)
 
 void CMainView::OnViewHtml()
 {
-    QString reason;
-    if (!m_wndHtml && !CBrowserWnd::EngineCanStartHere(&reason)) {
-        QMessageBox::warning(this, LoadString(IDS_APP_TITLE), reason);
+    if (!m_wndHtml) {
+        QMessageBox::warning(this, LoadString(IDS_APP_TITLE), m_strPreviewUnavailable);
         return;
     }
-    if (m_wndHtml)
-        ShowPreview(!IsPreviewShown());
+    ShowPreview(!IsPreviewShown());
 }
 
 void CMainView::OnUpdateViewHtml(CCmdUI *pCmdUI)

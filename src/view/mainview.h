@@ -202,6 +202,7 @@ private:
     CCellEdit *m_wndEdit = nullptr;
     CWorkbook m_workbook;
     const CMRUFileList *m_pRecent = nullptr;
+    QString m_strPreviewUnavailable; // why there is no preview, when there is none
 
     QString m_strFontName;
     int m_nFontSize = 0;

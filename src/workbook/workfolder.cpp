@@ -21,6 +21,8 @@ namespace {
 
 constexpr int kStrFolderRefused = 5320;
 
+} // namespace
+
 // Makes sure path is a real folder of this user with mode 0700, creating it when missing.
 // A folder in a shared temporary folder could have been put there by someone else, to
 // read the extracted files or to redirect them through a link; such a folder is refused.
@@ -48,8 +50,6 @@ bool PrepareOwnedFolder(const QString &path, QString &strError)
     }
     return true;
 }
-
-} // namespace
 
 QString GetWorkFolder()
 {

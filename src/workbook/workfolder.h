@@ -15,6 +15,9 @@ QString GetUserTempFolder();
 // refuses either when it is a symbolic link, not a folder or owned by another user (the
 // reason is put into strError). With bEmpty an existing work folder is emptied.
 bool PrepareWorkFolder(bool bEmpty, QString &strError);
+// Makes sure path is a real folder of this user with mode 0700, creating it when missing; a
+// symbolic link, a non-folder or another user's folder is refused (strError says why).
+bool PrepareOwnedFolder(const QString &path, QString &strError);
 // The per-user folder alone, as PrepareWorkFolder checks it.
 bool PrepareUserTempFolder(QString &strError);
 

@@ -2,6 +2,8 @@
 // settings file, message boxes answered by the test, and small file helpers.
 #pragma once
 
+#include "support/qstringprinter.h"
+
 #include "app/mainframe.h"
 #include "app/tovareleditorapp.h"
 #include "edit/celledit.h"
@@ -97,7 +99,8 @@ protected:
     void TearDown() override
     {
         if (m_app && m_app->GetMainFrame()) {
-            m_app->GetMainFrame()->GetView()->GetWorkbook().SetModified(false);
+            // Whatever the test left unsaved is not saved.
+            CMessageBoxAnswer no(QMessageBox::No, 0);
             m_app->GetMainFrame()->close();
         }
         m_app.reset();
@@ -124,9 +127,20 @@ protected:
     // Focus moves as a click would move it; offscreen windows need activation first.
     void FocusPane(QWidget *pane)
     {
-        Frame()->activateWindow();
+        ActivateFrame();
         pane->setFocus(Qt::MouseFocusReason);
         Settle();
+    }
+    // Accelerators act in the active window only.
+    void ActivateFrame()
+    {
+        if (QApplication::activeWindow() != Frame()) {
+            Frame()->activateWindow();
+            // The offscreen platform does not always hand the activation back from a
+            // dialog that was active; a window manager would.
+            if (!QTest::qWaitForWindowActive(Frame(), 500))
+                QApplication::setActiveWindow(Frame());
+        }
     }
     QString Title() const { return Frame()->windowTitle(); }
     QString AppTitle() const { return LoadString(IDS_APP_TITLE); }

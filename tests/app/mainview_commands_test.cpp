@@ -17,11 +17,28 @@ namespace {
 class MainViewCommandsTest : public MainFrameTest
 {
 protected:
-    // Keys go where a user's keys go: to the focused pane, through the application.
+    // Keys go where a user's keys go: to the focused pane, through the application, with
+    // the accelerators having their chance first. A modifier is held down, not pressed and
+    // released around the key, so that a Ctrl+T prefix survives until ReleaseCtrl.
     void Key(QWidget *target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QTest::keyClick(target, Qt::Key(key), modifiers);
+        QTest::simulateEvent(target, true, key, modifiers, KeyText(key, modifiers), false);
+        QTest::simulateEvent(target, false, key, modifiers, KeyText(key, modifiers), false);
         Settle();
+    }
+    static QString KeyText(int key, Qt::KeyboardModifiers modifiers)
+    {
+        if (modifiers & Qt::ControlModifier)
+            return {};
+        if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde)
+            return QString(QChar(modifiers & Qt::ShiftModifier ? key : QChar(key).toLower().unicode()));
+        if (key == Qt::Key_Return)
+            return QStringLiteral("\r");
+        if (key == Qt::Key_Tab)
+            return QStringLiteral("\t");
+        if (key == Qt::Key_Escape)
+            return QStringLiteral("\x1b");
+        return {};
     }
     void ReleaseCtrl(QWidget *target)
     {
@@ -223,8 +240,11 @@ TEST_F(MainViewCommandsTest, ASearchThatFindsNothingSaysSoUntilTheNextSuccess)
     dialog->OnFindPrev();
     Settle();
     EXPECT_EQ(Message(), QStringLiteral("\"two\" is not found previous in the table"));
+    dialog->reject();
     FocusPane(Table());
-    Key(Table(), Qt::Key_F3);
+    Commands()->UpdateAll(); // as when the event loop goes idle
+    Commands()->Action(ID_FIND_NEXT)->trigger(); // F3
+    Settle();
     EXPECT_EQ(Table()->m_nCurRow, 1);
     EXPECT_EQ(Message(), QString());
 }

@@ -1,6 +1,8 @@
 // A table over a small workbook, with a fixed font and size so that the geometry is known.
 #pragma once
 
+#include "support/qstringprinter.h"
+
 #include "table/tablectrl.h"
 #include "workbook/workbook.h"
 
@@ -71,11 +73,6 @@ protected:
     std::unique_ptr<CWorkbook> m_workbook;
     std::unique_ptr<CTableCtrl> m_table;
 };
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << "\"" << text.toStdString() << "\"";
-}
 
 inline void PrintTo(const CTablePos &pos, std::ostream *os)
 {
