@@ -120,15 +120,16 @@ open-and-exit)
         || fail "the title does not name the file: $(xdotool getwindowname "$window")"
 
     work_folder="$user_temp/$(printf '%x' "$editor_pid")"
-    [ -f "$work_folder/index.html" ] && [ -f "$work_folder/dot.png" ] \
-        || fail "the workbook was not extracted into the work folder $work_folder"
+    if [ ! -f "$work_folder/index.html" ] || [ ! -f "$work_folder/dot.png" ]; then
+        fail "the workbook was not extracted into the work folder $work_folder"
+    fi
 
     exit_by_keyboard "$window"
     expect_clean_exit
     [ ! -e "$work_folder" ] || fail "the work folder $work_folder is still there after the exit"
     ;;
 stale-folders)
-    mkdir -m 700 -p "$user_temp"
+    mkdir -m 700 "$user_temp"
     # A process that has ended: its number is free (and not reused within this short test).
     sh -c 'exit 0' &
     dead_pid=$!
@@ -139,7 +140,7 @@ stale-folders)
     live_folder="$user_temp/$(printf '%x' $$)"
     other_folder="$user_temp/backup"
     for folder in "$dead_folder" "$live_folder" "$other_folder"; do
-        mkdir -m 700 -p "$folder/sub" && echo x >"$folder/index.html" && echo y >"$folder/sub/pic.png"
+        mkdir -m 700 "$folder" "$folder/sub" && echo x >"$folder/index.html" && echo y >"$folder/sub/pic.png"
     done
 
     start_editor
