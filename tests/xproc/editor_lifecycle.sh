@@ -5,6 +5,9 @@
 #       `tovarel BOOK.zip` shows a window titled after the file, extracts the workbook into
 #       its work folder, leaves by File > Exit typed on the keyboard (Alt+F, X) with exit
 #       code 0, and its work folder is gone afterwards.
+#   editor_lifecycle.sh ends-by-signal EDITOR CLI SIGNAL
+#       an editor with a zip workbook open that is sent SIGNAL (TERM, HUP: the desktop
+#       session ending) ends within seconds without asking and leaves no work folder.
 #   editor_lifecycle.sh stale-folders EDITOR CLI
 #       a starting editor removes the work folder of an editor that no longer runs and keeps
 #       those of running processes and folders not named like a work folder.
@@ -105,15 +108,21 @@ expect_clean_exit()
     [ $code -eq 0 ] || fail "the editor ended with exit code $code"
 }
 
-case "$scenario" in
-open-and-exit)
-    # A zip workbook that holds a picture besides its text, made the way a user makes one.
+# A zip workbook that holds a picture besides its text, made the way a user makes one.
+make_zip_workbook()
+{
     mkdir -p "$sandbox/source"
     base64 -d >"$sandbox/source/dot.png" <<<'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGP4z8AAAAMBAQDJ/pLvAAAAAElFTkSuQmCC'
     printf '%s\n' 'apple' 'りんご' '<img src="dot.png">' '' 'cat' 'ねこ' >"$sandbox/source/book.html"
     "$cli" convert "$sandbox/source/book.html" "$sandbox/Vocabulary 1.zip" \
         || fail "tovarel-cli could not make the zip workbook"
+}
 
+# Starts the editor with the zip workbook and waits until it shows the workbook, extracted
+# into the work folder. Sets window and work_folder.
+open_zip_workbook()
+{
+    make_zip_workbook
     start_editor "$sandbox/Vocabulary 1.zip"
     window=$(wait_for_window "Vocabulary 1.zip") || exit 1
     xdotool getwindowname "$window" | grep -qF 'Vocabulary 1.zip - "Tovarel" Workbook Editor' \
@@ -123,10 +132,27 @@ open-and-exit)
     if [ ! -f "$work_folder/index.html" ] || [ ! -f "$work_folder/dot.png" ]; then
         fail "the workbook was not extracted into the work folder $work_folder"
     fi
+}
 
+case "$scenario" in
+open-and-exit)
+    open_zip_workbook
     exit_by_keyboard "$window"
     expect_clean_exit
     [ ! -e "$work_folder" ] || fail "the work folder $work_folder is still there after the exit"
+    ;;
+ends-by-signal)
+    signal=${4:?signal name}
+    open_zip_workbook
+    kill -"$signal" "$editor_pid"
+    waited=0
+    while kill -0 "$editor_pid" 2>/dev/null; do
+        [ $waited -lt 300 ] || fail "the editor still runs 30 s after SIG$signal"
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    editor_pid=""
+    [ ! -e "$work_folder" ] || fail "the work folder $work_folder is still there after SIG$signal"
     ;;
 stale-folders)
     mkdir -m 700 "$user_temp"
