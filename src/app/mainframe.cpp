@@ -59,7 +59,11 @@ CMainFrame::~CMainFrame()
 bool CMainFrame::Create()
 {
     RestorePlacement();
-    SetFrameTitleHandler([this] { UpdateTitle(); });
+    // The model may report a change from the thread that reads or writes a file; the title
+    // is set on this window's thread.
+    SetFrameTitleHandler([this] {
+        QMetaObject::invokeMethod(this, &CMainFrame::UpdateTitle, Qt::AutoConnection);
+    });
 
     m_wndView = new CMainView(m_pCommands, this);
     m_wndView->SetRecentList(&m_arrRecent);
@@ -239,6 +243,8 @@ bool CMainFrame::CloseFrame()
 {
     if (m_bClosed)
         return true;
+    if (m_wndView->IsBusy())
+        return false; // a file is being read or written: closing waits for it
     if (!m_wndView->PrepareClose())
         return false;
     StorePlacement();

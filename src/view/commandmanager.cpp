@@ -124,6 +124,8 @@ bool CCommandManager::IsEnabled(int nID)
 
 bool CCommandManager::Execute(int nID)
 {
+    if (m_bBusy)
+        return false;
     const CBinding *binding = FindBinding(nID);
     const CCmdUI ui = Query(nID, binding);
     Apply(nID, ui);

@@ -67,6 +67,10 @@ public:
     // The enabled state as the update handler computes it now.
     bool IsEnabled(int nID);
 
+    // While a long operation runs on another thread, no command may run.
+    void SetBusy(bool bBusy) { m_bBusy = bBusy; }
+    bool IsBusy() const { return m_bBusy; }
+
     // Something that an update handler reads has changed.
     void Invalidate() { m_bDirty = true; }
     // Runs every update handler and applies the results to the actions.
@@ -88,4 +92,5 @@ private:
     QHash<int, QAction *> m_actions;
     QHash<int, CBinding> m_bindings;
     bool m_bDirty = true;
+    bool m_bBusy = false;
 };

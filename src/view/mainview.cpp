@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFontInfo>
 #include <QMenu>
 #include <QMessageBox>
@@ -24,6 +25,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+
+#include <thread>
 
 namespace {
 
@@ -181,6 +184,29 @@ void CMainView::SetReadOnlyState(bool bReadOnly)
     m_wndEdit->SetReadOnly(bReadOnly);
     m_wndTable->update();
     m_pCommands->Invalidate();
+}
+
+bool CMainView::RunBusy(const std::function<bool()> &work)
+{
+    // The table reads the workbook when it paints; while the work may change the workbook
+    // the table keeps the picture it has.
+    m_bBusy = true;
+    m_pCommands->SetBusy(true);
+    m_wndTable->setUpdatesEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool result = false;
+    QEventLoop loop;
+    std::thread worker([&] {
+        result = work();
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    QApplication::restoreOverrideCursor();
+    m_wndTable->setUpdatesEnabled(true);
+    m_pCommands->SetBusy(false);
+    m_bBusy = false;
+    return result;
 }
 
 void CMainView::ShowMessage(const QString &text, bool bBeep)

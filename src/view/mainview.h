@@ -9,6 +9,7 @@
 #include "platform/recentfiles.h"
 #include "workbook/workbook.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -63,6 +64,8 @@ public:
     CCellEdit *GetEdit() const { return m_wndEdit; }
     CBrowserWnd *GetBrowser() const { return m_wndHtml; }
     bool IsPreviewShown() const;
+    // A file is being read or written on another thread: the window only repaints.
+    bool IsBusy() const { return m_bBusy; }
     int GetEditHeight() const { return m_nEditHeight; }
 
     // The file dialogs (initial path, filter in the dialog's form); the chosen path or an
@@ -114,13 +117,13 @@ private:
     void EndSplitDrag();
     bool EditHasFocus() const;
     void SetReadOnlyState(bool bReadOnly);
+    // Runs work (reading or writing a file) on another thread while this one keeps the
+    // window painted, with the busy cursor and without input; returns what work returned.
+    bool RunBusy(const std::function<bool()> &work);
     void ShowMessage(const QString &text, bool bBeep);
     // The current cell as the recent-file list records it.
     int CurrentRow() const;
     int CurrentCol() const;
-    // After a failed load: the table shows exactly the workbook's rows, and the file that
-    // failed is not saved over unless chosen again.
-    void RecoverFromFailedLoad(const QString &strOldPath, bool bOldZip, bool bOldModified);
     QString AskSaveFileName(const QString &strInitial, bool bZip);
 
     // File commands.
@@ -212,7 +215,8 @@ private:
     bool m_bTagPrefix = false;
     bool m_bEntityPrefix = false;
     bool m_bSplitDrag = false;
-    bool m_bForwardingChar = false; // a typed character is on its way to the edit pane
+    bool m_bForwardingChar = false;
+    bool m_bBusy = false; // a typed character is on its way to the edit pane
     int m_nDragStartHeight = 0;
     int m_nDragStartY = 0;
 

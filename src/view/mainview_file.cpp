@@ -13,6 +13,7 @@
 #include "view/commandmanager.h"
 #include "workbook/workfolder.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -135,7 +136,10 @@ bool CMainView::SaveWorkbook(bool bUseCurrentPath)
     }
     CChangedInfoArray arrChanged[kColumnCount];
     QString strError;
-    if (!m_workbook.Save(arrChanged[0], arrChanged[1], arrChanged[2], arrChanged[3], strError)) {
+    const bool saved = RunBusy([&] {
+        return m_workbook.Save(arrChanged[0], arrChanged[1], arrChanged[2], arrChanged[3], strError);
+    });
+    if (!saved) {
         ShowError(this, strError);
         return false;
     }
@@ -153,41 +157,21 @@ bool CMainView::OpenWorkbook(const CMRUFileInfo &entry, QString &strError)
         strError = LoadString(IDS_NOT_WORKBOOK);
         return false;
     }
-    const QString oldPath = m_workbook.m_strPath;
-    const bool bOldZip = m_workbook.m_bZip;
-    const bool bOldModified = m_workbook.IsModified();
-    m_workbook.m_strPath = entry.m_strPath;
-    if (!m_workbook.Load(strError)) {
-        RecoverFromFailedLoad(oldPath, bOldZip, bOldModified);
+    // The file is read into a workbook of its own on another thread, so the window stays
+    // painted; a file that cannot be read leaves the open workbook exactly as it was.
+    CWorkbook loaded;
+    loaded.m_strPath = entry.m_strPath;
+    if (!RunBusy([&] { return loaded.Load(strError); }))
         return false;
-    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_workbook.AdoptContent(loaded);
     m_wndTable->LoadRows(entry.m_nRow, entry.m_nCol, IsReadOnlyFile(entry.m_strPath));
+    QApplication::restoreOverrideCursor();
     SetReadOnlyState(g_bReadOnly);
     UpdateFrameTitle();
     if (IsPreviewShown())
         ShowPreviewPage(QStringLiteral("Workbook"), {});
     return true;
-}
-
-void CMainView::RecoverFromFailedLoad(const QString &strOldPath, bool bOldZip, bool bOldModified)
-{
-    if (m_workbook.GetCount() == m_wndTable->GetRowCount() && m_wndTable->GetRowCount() > 0) {
-        // The sets were left alone (the archive could not be prepared): the old workbook
-        // stays, under its old name.
-        m_workbook.m_strPath = strOldPath;
-        m_workbook.m_bZip = bOldZip;
-        m_workbook.SetModified(bOldModified);
-        UpdateFrameTitle();
-        return;
-    }
-    // The body could not be read and the sets are gone: what remains is an untitled,
-    // empty workbook, so that no later Save writes over the file that failed.
-    m_workbook.m_strPath.clear();
-    m_workbook.m_bZip = false;
-    m_wndTable->LoadRows(0, 0, false);
-    SetReadOnlyState(false);
-    m_workbook.SetModified(false);
-    UpdateFrameTitle();
 }
 
 void CMainView::OnFileNew()

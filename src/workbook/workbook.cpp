@@ -188,6 +188,17 @@ void CWorkbook::NewWorkbook(int nCount)
     MarkFreshContent();
 }
 
+void CWorkbook::AdoptContent(CWorkbook &loaded)
+{
+    m_arrQSet.swap(loaded.m_arrQSet);
+    m_strPath = loaded.m_strPath;
+    m_bZip = loaded.m_bZip;
+    m_strHtmlFolder = loaded.m_strHtmlFolder;
+    MarkFreshContent();
+    // The title follows the new path even when nothing was modified before.
+    UpdateFrameTitle();
+}
+
 void CWorkbook::MarkFreshContent()
 {
     const bool wasModified = m_bModified;

@@ -50,6 +50,10 @@ public:
     // bGather: new[i] = old[arrIndex[i]]; otherwise new[arrIndex[i]] = old[i].
     // std::invalid_argument, with nothing changed, when arrIndex is not a permutation.
     void Reorder(const std::vector<unsigned> &arrIndex, bool bGather);
+    // Takes over the sets, path and kind of a workbook read elsewhere (a load that ran on
+    // another thread) as a fresh load; this workbook's old sets go to loaded.
+    void AdoptContent(CWorkbook &loaded);
+
     bool HasLocalLinks() const;
     void NewWorkbook(int nCount);
 

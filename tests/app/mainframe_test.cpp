@@ -188,6 +188,31 @@ TEST_F(MainFrameTest, AFileWithoutAWorkbookExtensionIsRefusedAndNothingChanges)
     EXPECT_EQ(Table()->GetRowCount(), 100);
 }
 
+TEST_F(MainFrameTest, AFileThatCannotBeReadLeavesTheOpenWorkbookAsItWas)
+{
+    WriteFile(Path(QStringLiteral("good.html")), "kept\r\nanswer\r\n");
+    OpenFile(Path(QStringLiteral("good.html")));
+    View()->GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("edited"));
+    WriteFile(Path(QStringLiteral("broken.zip")), "this is not an archive");
+    {
+        CMessageBoxAnswer answers(QMessageBox::No, 0); // keep the edit unsaved, then the error
+        OpenFile(Path(QStringLiteral("broken.zip")));
+        ASSERT_EQ(answers.m_texts.size(), 2);
+        EXPECT_EQ(answers.m_texts[0], QStringLiteral("Save modified \"good.html\" ?"));
+    }
+    EXPECT_EQ(View()->GetWorkbook().m_strPath, Path(QStringLiteral("good.html")));
+    EXPECT_EQ(View()->GetWorkbook().GetQSet(0).GetText(0), QStringLiteral("edited"));
+    EXPECT_TRUE(View()->GetWorkbook().IsModified());
+    EXPECT_EQ(Title(), QStringLiteral("good.html * - ") + AppTitle());
+    EXPECT_EQ(Table()->GetRowCount(), View()->GetWorkbook().GetCount());
+    // The file that failed is not the one a later Save writes.
+    CMessageBoxAnswer none(QMessageBox::Ok, 0);
+    ASSERT_TRUE(Commands()->Execute(ID_FILE_SAVE));
+    EXPECT_TRUE(none.m_texts.isEmpty());
+    EXPECT_TRUE(ReadFile(Path(QStringLiteral("good.html"))).contains("edited"));
+    EXPECT_EQ(ReadFile(Path(QStringLiteral("broken.zip"))), QByteArray("this is not an archive"));
+}
+
 TEST_F(MainFrameTest, AMissingRecentFileIsReportedAndRemovedFromTheList)
 {
     const QString gone = Path(QStringLiteral("gone.html"));

@@ -45,7 +45,11 @@ public:
             if (!box)
                 return;
             m_texts.append(box->text());
-            box->button(button)->click();
+            // A box without that button (an error with only OK) is answered with its own.
+            QAbstractButton *answer = box->button(button);
+            if (!answer)
+                answer = box->buttons().value(0);
+            answer->click();
             if (--m_nLeft == 0)
                 m_timer.stop();
         });

@@ -274,8 +274,10 @@ QByteArray ActivateAsUser(const QString &path, uid_t uid)
         std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
         if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0)
             ::_exit(4);
-        if (::write(fd, "activate\n", 9) != 9)
-            ::_exit(5);
+        // The editor may hang up on another user before the message is even written: that
+        // is the refusal too, with nothing received.
+        if (::send(fd, "activate\n", 9, MSG_NOSIGNAL) != 9)
+            ::_exit(0);
         char buffer[64];
         pollfd wait{fd, POLLIN, 0};
         while (::poll(&wait, 1, 3000) > 0) {

@@ -369,6 +369,8 @@ TEST_F(BrowserWndTest, FindOpensAWindowOfTheMainWindowThatSearchesThePageAndClos
 
 TEST_F(BrowserWndTest, FocusOnThePaneGoesIntoThePage)
 {
+    // The view makes the widget that takes the keys when it shows its first page.
+    ASSERT_TRUE(Show(QStringLiteral("<html><body>x</body></html>")));
     s_pFrame->activateWindow();
     QApplication::setActiveWindow(s_pFrame);
     s_pBrowser->setFocus();
