@@ -61,14 +61,14 @@ bool CMainFrame::Create()
     RestorePlacement();
     // The model may report a change from the thread that reads or writes a file; the title
     // is set on this window's thread.
-    SetFrameTitleHandler([this] {
-        QMetaObject::invokeMethod(this, &CMainFrame::UpdateTitle, Qt::AutoConnection);
-    });
+    SetFrameTitleHandler(
+        [this] { QMetaObject::invokeMethod(this, &CMainFrame::UpdateTitle, Qt::AutoConnection); });
 
     m_wndView = new CMainView(m_pCommands, this);
     m_wndView->SetRecentList(&m_arrRecent);
     if (!m_wndView->Create()) {
-        QMessageBox::warning(this, LoadString(IDS_APP_TITLE), LoadString(IDS_CREATE_MAINVIEW_FAILED));
+        QMessageBox::warning(this, LoadString(IDS_APP_TITLE),
+                             LoadString(IDS_CREATE_MAINVIEW_FAILED));
         return false;
     }
     setCentralWidget(m_wndView);
@@ -112,33 +112,33 @@ bool CMainFrame::Create()
 
 void CMainFrame::BuildMenu()
 {
-    std::function<void(QMenu *, const QList<CMenuItem> &)> fill
-        = [&](QMenu *menu, const QList<CMenuItem> &items) {
-              for (const CMenuItem &item : items) {
-                  switch (item.m_kind) {
-                  case CMenuItem::Separator:
-                      menu->addSeparator();
-                      break;
-                  case CMenuItem::Command:
-                      if (QAction *action = m_pCommands->Action(item.m_nID))
-                          menu->addAction(action);
-                      break;
-                  case CMenuItem::Popup: {
-                      QMenu *sub = menu->addMenu(item.m_strText);
-                      m_pCommands->WatchMenu(sub);
-                      fill(sub, item.m_arrItems);
-                      // The Recent Files submenu ends with Clear Recent File List.
-                      if (!item.m_arrItems.isEmpty()
-                          && item.m_arrItems.last().m_nID == ID_FILE_CLEAR_RECENT) {
-                          m_pRecentMenu = sub;
-                          connect(sub, &QMenu::aboutToShow, this,
-                                  &CMainFrame::RefreshRecentFilesMenu);
-                      }
-                      break;
-                  }
-                  }
-              }
-          };
+    std::function<void(QMenu *, const QList<CMenuItem> &)> fill =
+        [&](QMenu *menu, const QList<CMenuItem> &items) {
+            for (const CMenuItem &item : items) {
+                switch (item.m_kind) {
+                case CMenuItem::Separator:
+                    menu->addSeparator();
+                    break;
+                case CMenuItem::Command:
+                    if (QAction *action = m_pCommands->Action(item.m_nID))
+                        menu->addAction(action);
+                    break;
+                case CMenuItem::Popup: {
+                    QMenu *sub = menu->addMenu(item.m_strText);
+                    m_pCommands->WatchMenu(sub);
+                    fill(sub, item.m_arrItems);
+                    // The Recent Files submenu ends with Clear Recent File List.
+                    if (!item.m_arrItems.isEmpty() &&
+                        item.m_arrItems.last().m_nID == ID_FILE_CLEAR_RECENT) {
+                        m_pRecentMenu = sub;
+                        connect(sub, &QMenu::aboutToShow, this,
+                                &CMainFrame::RefreshRecentFilesMenu);
+                    }
+                    break;
+                }
+                }
+            }
+        };
     for (const CMenuItem &popup : GetMenuResource()) {
         QMenu *menu = menuBar()->addMenu(popup.m_strText);
         m_pCommands->WatchMenu(menu);
@@ -273,8 +273,8 @@ void CMainFrame::dropEvent(QDropEvent *event)
     if (!urls.isEmpty() && urls.first().isLocalFile())
         path = urls.first().toLocalFile();
     event->acceptProposedAction();
-    QMetaObject::invokeMethod(m_wndView, [view = m_wndView, path] { view->OpenDroppedFile(path); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_wndView, [view = m_wndView, path] { view->OpenDroppedFile(path); }, Qt::QueuedConnection);
 }
 
 // --- Toolbar and status bar ---

@@ -30,8 +30,8 @@ int g_signalFd = -1;
 void OnSignal(int nSignal)
 {
     const char byte = char(nSignal);
-    if (g_signalFd >= 0)
-        [[maybe_unused]] auto written = ::write(g_signalFd, &byte, 1);
+    if (g_signalFd >= 0) [[maybe_unused]]
+        auto written = ::write(g_signalFd, &byte, 1);
 }
 
 } // namespace
@@ -87,8 +87,8 @@ bool CTovarelEditorApp::InitInstance(const QStringList &files)
     if (!files.isEmpty()) {
         const QString path = files.first();
         CMainView *view = m_pMainFrame->GetView();
-        QMetaObject::invokeMethod(view, [view, path] { view->OpenDroppedFile(path); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            view, [view, path] { view->OpenDroppedFile(path); }, Qt::QueuedConnection);
     }
     return true;
 }
@@ -120,7 +120,9 @@ void CTovarelEditorApp::InstallSignalHandlers()
         DeleteFolderTree(GetWorkFolder(), true);
         QCoreApplication::exit(128 + byte);
     });
-    struct sigaction action {};
+    struct sigaction action
+    {
+    };
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -46,7 +46,8 @@ void SaveRecentFiles(const CMRUFileList &list)
 {
     QStringList stored;
     for (const CMRUFileInfo &info : list)
-        stored.append(QStringLiteral("%1:%2,%3").arg(info.m_strPath).arg(info.m_nRow).arg(info.m_nCol));
+        stored.append(
+            QStringLiteral("%1:%2,%3").arg(info.m_strPath).arg(info.m_nRow).arg(info.m_nCol));
     CSettingsKey key;
     if (key.Open(SettingsKey::RecentFiles))
         key.SetStringList(stored);
@@ -71,8 +72,8 @@ bool RemoveRecentFile(CMRUFileList &list, const QString &path, int *pRow, int *p
 
 bool AddRecentFile(CMRUFileList &list, const QString &path, int nRow, int nCol)
 {
-    if (!list.isEmpty() && list.first().m_strPath == path
-        && (nRow < 0 || nRow == list.first().m_nRow) && (nCol < 0 || nCol == list.first().m_nCol))
+    if (!list.isEmpty() && list.first().m_strPath == path &&
+        (nRow < 0 || nRow == list.first().m_nRow) && (nCol < 0 || nCol == list.first().m_nCol))
         return false;
     int oldRow = 0, oldCol = 0;
     RemoveRecentFile(list, path, &oldRow, &oldCol);

@@ -35,4 +35,3 @@ CMRUFileInfo FindRecentFile(const QString &path);
 void UpdateRecentFiles(const QString &strOld, int nRow, int nCol, const QString &strNew,
                        const QString &strRemoved);
 void NoteRecentFile(const QString &path, int nRow, int nCol);
-

@@ -141,7 +141,8 @@ bool CCommandManager::Execute(int nID)
 
 void CCommandManager::Post(int nID)
 {
-    QMetaObject::invokeMethod(this, [this, nID] { Execute(nID); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, nID] { Execute(nID); }, Qt::QueuedConnection);
 }
 
 void CCommandManager::WatchMenu(QMenu *pMenu)

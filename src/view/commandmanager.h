@@ -44,20 +44,20 @@ public:
     // Binds the numbers nFirst to nLast to one handler (and update handler, if any).
     void BindRange(int nFirst, int nLast, Handler handler, Updater updater = {});
 
-    template<class T>
+    template <class T>
     void Bind(int nID, T *owner, void (T::*handler)(), void (T::*updater)(CCmdUI *) = nullptr)
     {
-        BindRange(nID, nID, [owner, handler](int) { (owner->*handler)(); },
-                  updater ? Updater([owner, updater](CCmdUI *ui) { (owner->*updater)(ui); })
-                          : Updater());
+        BindRange(
+            nID, nID, [owner, handler](int) { (owner->*handler)(); },
+            updater ? Updater([owner, updater](CCmdUI *ui) { (owner->*updater)(ui); }) : Updater());
     }
-    template<class T>
+    template <class T>
     void BindRange(int nFirst, int nLast, T *owner, void (T::*handler)(int),
                    void (T::*updater)(CCmdUI *) = nullptr)
     {
-        BindRange(nFirst, nLast, [owner, handler](int nID) { (owner->*handler)(nID); },
-                  updater ? Updater([owner, updater](CCmdUI *ui) { (owner->*updater)(ui); })
-                          : Updater());
+        BindRange(
+            nFirst, nLast, [owner, handler](int nID) { (owner->*handler)(nID); },
+            updater ? Updater([owner, updater](CCmdUI *ui) { (owner->*updater)(ui); }) : Updater());
     }
 
     // Runs the command now when its update handler enables it. False when it did not run.

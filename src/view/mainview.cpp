@@ -83,10 +83,12 @@ bool CMainView::Create()
     }
     m_nFontSize = GetSettingInt(SettingsKey::Settings, QStringLiteral("FontSize"));
     const int nLineSpace = GetSettingInt(SettingsKey::Settings, QStringLiteral("LineSpace"));
-    const unsigned crTag = unsigned(GetSettingInt(SettingsKey::Settings, QStringLiteral("TagColor")));
-    const unsigned crFind = unsigned(GetSettingInt(SettingsKey::Settings, QStringLiteral("FindColor")));
-    const unsigned crBookmark
-        = unsigned(GetSettingInt(SettingsKey::Settings, QStringLiteral("BookmarkColor")));
+    const unsigned crTag =
+        unsigned(GetSettingInt(SettingsKey::Settings, QStringLiteral("TagColor")));
+    const unsigned crFind =
+        unsigned(GetSettingInt(SettingsKey::Settings, QStringLiteral("FindColor")));
+    const unsigned crBookmark =
+        unsigned(GetSettingInt(SettingsKey::Settings, QStringLiteral("BookmarkColor")));
     int widths[kColumnCount];
     for (int i = 0; i < kColumnCount; ++i)
         widths[i] = GetSettingInt(SettingsKey::Root, QStringLiteral("Column%1").arg(i));
@@ -131,7 +133,8 @@ bool CMainView::Create()
     connect(m_wndTable, &CTableCtrl::tableNotify, this, &CMainView::OnTableNotify);
     connect(m_wndEdit, &CCellEdit::killFocus, this, &CMainView::CommitEdit);
     connect(m_wndEdit, &QPlainTextEdit::textChanged, m_pCommands, &CCommandManager::Invalidate);
-    connect(m_wndEdit, &QPlainTextEdit::selectionChanged, m_pCommands, &CCommandManager::Invalidate);
+    connect(m_wndEdit, &QPlainTextEdit::selectionChanged, m_pCommands,
+            &CCommandManager::Invalidate);
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
         m_nClipboardHasText = -1;
         m_pCommands->Invalidate();
@@ -413,7 +416,8 @@ void CMainView::dropEvent(QDropEvent *event)
         path = urls.first().toLocalFile();
     event->acceptProposedAction();
     // Opening may ask questions: let the drag source finish first.
-    QMetaObject::invokeMethod(this, [this, path] { OpenDroppedFile(path); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, path] { OpenDroppedFile(path); }, Qt::QueuedConnection);
 }
 
 // --- The preview ---
@@ -444,10 +448,10 @@ void CMainView::ShowPreviewPage(const QString &strTitle, const QString &strAncho
     if (!m_wndHtml)
         return;
     ResolvePreviewFont();
-    const unsigned crBookmark
-        = pBookmarkColor ? *pBookmarkColor : ColorRefFromColor(m_wndTable->m_crBookmark);
-    const QString page = m_workbook.MakePreviewPage(strTitle, m_strFontName, m_nFontSize,
-                                                    crBookmark, logicalDpiY());
+    const unsigned crBookmark =
+        pBookmarkColor ? *pBookmarkColor : ColorRefFromColor(m_wndTable->m_crBookmark);
+    const QString page =
+        m_workbook.MakePreviewPage(strTitle, m_strFontName, m_nFontSize, crBookmark, logicalDpiY());
     m_wndHtml->ShowPage(page, strTitle, strAnchor);
     m_workbook.ClearPreviewDirty();
 }

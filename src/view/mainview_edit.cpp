@@ -23,36 +23,61 @@ namespace {
 int TagCommandOfKey(int key)
 {
     switch (key) {
-    case Qt::Key_B: return TagCommand::Bold;
-    case Qt::Key_I: return TagCommand::Italic;
-    case Qt::Key_U: return TagCommand::Underline;
-    case Qt::Key_G: return TagCommand::Big;
-    case Qt::Key_S: return TagCommand::Small;
-    case Qt::Key_Up: return TagCommand::Superscript;
-    case Qt::Key_Down: return TagCommand::Subscript;
-    case Qt::Key_F: return TagCommand::FontColor;
-    case Qt::Key_Q: return TagCommand::BlockQuote;
-    case Qt::Key_A: return TagCommand::Hyperlink;
-    case Qt::Key_M: return TagCommand::Image;
-    case Qt::Key_1: case Qt::Key_2: case Qt::Key_3:
-    case Qt::Key_4: case Qt::Key_5: case Qt::Key_6:
+    case Qt::Key_B:
+        return TagCommand::Bold;
+    case Qt::Key_I:
+        return TagCommand::Italic;
+    case Qt::Key_U:
+        return TagCommand::Underline;
+    case Qt::Key_G:
+        return TagCommand::Big;
+    case Qt::Key_S:
+        return TagCommand::Small;
+    case Qt::Key_Up:
+        return TagCommand::Superscript;
+    case Qt::Key_Down:
+        return TagCommand::Subscript;
+    case Qt::Key_F:
+        return TagCommand::FontColor;
+    case Qt::Key_Q:
+        return TagCommand::BlockQuote;
+    case Qt::Key_A:
+        return TagCommand::Hyperlink;
+    case Qt::Key_M:
+        return TagCommand::Image;
+    case Qt::Key_1:
+    case Qt::Key_2:
+    case Qt::Key_3:
+    case Qt::Key_4:
+    case Qt::Key_5:
+    case Qt::Key_6:
         return TagCommand::Heading1 + (key - Qt::Key_1);
-    case Qt::Key_P: return TagCommand::Paragraph;
-    case Qt::Key_D: return TagCommand::Division;
-    case Qt::Key_R: return TagCommand::BreakLine;
-    default: return 0;
+    case Qt::Key_P:
+        return TagCommand::Paragraph;
+    case Qt::Key_D:
+        return TagCommand::Division;
+    case Qt::Key_R:
+        return TagCommand::BreakLine;
+    default:
+        return 0;
     }
 }
 
 int SpecialCharCommandOfKey(int key)
 {
     switch (key) {
-    case Qt::Key_S: return TagCommand::SpaceChar;
-    case Qt::Key_L: return TagCommand::LessThanChar;
-    case Qt::Key_G: return TagCommand::GreaterThanChar;
-    case Qt::Key_A: return TagCommand::AmpersandChar;
-    case Qt::Key_Q: return TagCommand::QuoteChar;
-    default: return 0;
+    case Qt::Key_S:
+        return TagCommand::SpaceChar;
+    case Qt::Key_L:
+        return TagCommand::LessThanChar;
+    case Qt::Key_G:
+        return TagCommand::GreaterThanChar;
+    case Qt::Key_A:
+        return TagCommand::AmpersandChar;
+    case Qt::Key_Q:
+        return TagCommand::QuoteChar;
+    default:
+        return 0;
     }
 }
 
@@ -133,8 +158,8 @@ void CMainView::OnEditUndo()
 
 void CMainView::OnUpdateEditUndo(CCmdUI *pCmdUI)
 {
-    pCmdUI->Enable(!IsPreviewShown()
-                   && (EditHasFocus() ? m_wndEdit->CanUndoStatus() : m_wndTable->CanUndo()));
+    pCmdUI->Enable(!IsPreviewShown() &&
+                   (EditHasFocus() ? m_wndEdit->CanUndoStatus() : m_wndTable->CanUndo()));
 }
 
 void CMainView::OnEditRedo()
@@ -149,8 +174,8 @@ void CMainView::OnEditRedo()
 
 void CMainView::OnUpdateEditRedo(CCmdUI *pCmdUI)
 {
-    pCmdUI->Enable(!IsPreviewShown()
-                   && (EditHasFocus() ? m_wndEdit->CanRedoStatus() : m_wndTable->CanRedo()));
+    pCmdUI->Enable(!IsPreviewShown() &&
+                   (EditHasFocus() ? m_wndEdit->CanRedoStatus() : m_wndTable->CanRedo()));
 }
 
 // --- Clipboard and Delete ---
@@ -404,7 +429,7 @@ bool CMainView::HandleKeyPress(QWidget *target, QKeyEvent *event)
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     if (m_bTagPrefix || m_bEntityPrefix) {
-        const int command = !ctrl ? 0
+        const int command = !ctrl          ? 0
                             : m_bTagPrefix ? TagCommandOfKey(key)
                                            : SpecialCharCommandOfKey(key);
         m_bTagPrefix = false;

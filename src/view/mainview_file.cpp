@@ -34,9 +34,9 @@ bool HasWorkbookExtension(const QString &path)
     const QString name = QFileInfo(path).fileName();
     const qsizetype dot = name.lastIndexOf(u'.');
     const QStringView ext = dot < 0 ? QStringView() : QStringView(name).mid(dot);
-    return EqualsNoCaseAscii(ext, QLatin1StringView(".zip"))
-           || EqualsNoCaseAscii(ext, QLatin1StringView(".html"))
-           || EqualsNoCaseAscii(ext, QLatin1StringView(".htm"));
+    return EqualsNoCaseAscii(ext, QLatin1StringView(".zip")) ||
+           EqualsNoCaseAscii(ext, QLatin1StringView(".html")) ||
+           EqualsNoCaseAscii(ext, QLatin1StringView(".htm"));
 }
 
 // The file's read-only attribute: nobody may write it. Root may write anything, so for the
@@ -44,10 +44,13 @@ bool HasWorkbookExtension(const QString &path)
 bool IsReadOnlyFile(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::stat(name.constData(), &st) != 0)
         return false;
-    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(name.constData(), W_OK) != 0;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+           ::access(name.constData(), W_OK) != 0;
 }
 
 QMessageBox::StandardButton Ask(QWidget *parent, const QString &text,
@@ -71,7 +74,8 @@ void CMainView::BindFileCommands()
     m_pCommands->Bind(ID_FILE_SAVE_AS, this, &CMainView::OnFileSaveAs);
     m_pCommands->BindRange(ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST, this, &CMainView::OnRecentFile);
     m_pCommands->Bind(ID_FILE_CLEAR_RECENT, this, &CMainView::OnClearRecentFiles);
-    m_pCommands->Bind(ID_EDIT_READ_ONLY, this, &CMainView::OnReadOnly, &CMainView::OnUpdateReadOnly);
+    m_pCommands->Bind(ID_EDIT_READ_ONLY, this, &CMainView::OnReadOnly,
+                      &CMainView::OnUpdateReadOnly);
 }
 
 bool CMainView::SaveModified()
@@ -80,10 +84,9 @@ bool CMainView::SaveModified()
         CommitEdit();
     if (!m_workbook.IsModified())
         return true;
-    const QString text = LoadString(IDS_SAVE_MODIFIED).replace(QStringLiteral("%s"),
-                                                               DisplayName(m_workbook.m_strPath));
-    const auto answer
-        = Ask(this, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    const QString text = LoadString(IDS_SAVE_MODIFIED)
+                             .replace(QStringLiteral("%s"), DisplayName(m_workbook.m_strPath));
+    const auto answer = Ask(this, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer == QMessageBox::Yes)
         return SaveWorkbook(true);
     return answer == QMessageBox::No;
@@ -91,8 +94,8 @@ bool CMainView::SaveModified()
 
 QString CMainView::AskSaveFileName(const QString &strInitial, bool bZip)
 {
-    const QString filter
-        = CLinkDialog::ToDialogFilter(LoadString(bZip ? IDS_FILTER_ZIP_SAVE : IDS_FILTER_HTML_SAVE));
+    const QString filter =
+        CLinkDialog::ToDialogFilter(LoadString(bZip ? IDS_FILTER_ZIP_SAVE : IDS_FILTER_HTML_SAVE));
     if (m_fnChooseSaveFile)
         return m_fnChooseSaveFile(this, strInitial, filter);
     QFileDialog dialog(this, QString(), strInitial, filter);
@@ -125,8 +128,8 @@ bool CMainView::SaveWorkbook(bool bUseCurrentPath)
     if (!bUseCurrentPath || m_workbook.m_strPath.isEmpty()) {
         const bool bZip = m_workbook.IsZip();
         const QString initial = m_workbook.m_strPath.isEmpty()
-                                    ? LoadString(IDS_UNTITLED)
-                                          + (bZip ? QStringLiteral(".zip") : QStringLiteral(".html"))
+                                    ? LoadString(IDS_UNTITLED) +
+                                          (bZip ? QStringLiteral(".zip") : QStringLiteral(".html"))
                                     : m_workbook.m_strPath;
         const QString chosen = AskSaveFileName(initial, bZip);
         if (chosen.isEmpty())
@@ -137,15 +140,16 @@ bool CMainView::SaveWorkbook(bool bUseCurrentPath)
     CChangedInfoArray arrChanged[kColumnCount];
     QString strError;
     const bool saved = RunBusy([&] {
-        return m_workbook.Save(arrChanged[0], arrChanged[1], arrChanged[2], arrChanged[3], strError);
+        return m_workbook.Save(arrChanged[0], arrChanged[1], arrChanged[2], arrChanged[3],
+                               strError);
     });
     if (!saved) {
         ShowError(this, strError);
         return false;
     }
     m_wndTable->m_nSavedIndex = m_wndTable->m_nOpeIndex;
-    if (!arrChanged[0].IsEmpty() || !arrChanged[1].IsEmpty() || !arrChanged[2].IsEmpty()
-        || !arrChanged[3].IsEmpty())
+    if (!arrChanged[0].IsEmpty() || !arrChanged[1].IsEmpty() || !arrChanged[2].IsEmpty() ||
+        !arrChanged[3].IsEmpty())
         m_wndTable->RecordCellChanges(arrChanged[0], arrChanged[1], arrChanged[2], arrChanged[3]);
     m_pCommands->Invalidate();
     return true;
@@ -240,7 +244,8 @@ void CMainView::OnRecentFile(int nID)
             ShowError(this, strError);
         UpdateRecentFiles(oldPath, oldRow, oldCol, entry.m_strPath, {});
     } else {
-        ShowError(this, LoadString(IDS_FILE_NOT_EXISTS).replace(QStringLiteral("%s"), entry.m_strPath));
+        ShowError(this,
+                  LoadString(IDS_FILE_NOT_EXISTS).replace(QStringLiteral("%s"), entry.m_strPath));
         UpdateRecentFiles(oldPath, oldRow, oldCol, {}, entry.m_strPath);
     }
 }
@@ -274,8 +279,8 @@ void CMainView::OnUpdateFileSave(CCmdUI *pCmdUI)
 
 void CMainView::OnClearRecentFiles()
 {
-    if (Ask(this, LoadString(IDS_CLEAR_RECENT), QMessageBox::Yes | QMessageBox::No)
-        == QMessageBox::Yes)
+    if (Ask(this, LoadString(IDS_CLEAR_RECENT), QMessageBox::Yes | QMessageBox::No) ==
+        QMessageBox::Yes)
         SaveRecentFiles({});
 }
 

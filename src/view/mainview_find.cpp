@@ -40,8 +40,7 @@ QString OneLine(QString text)
     return text;
 }
 
-template<class Dialog>
-void ShowOrRaise(Dialog *dialog)
+template <class Dialog> void ShowOrRaise(Dialog *dialog)
 {
     if (dialog->isVisible()) {
         dialog->raise();
@@ -71,7 +70,8 @@ void CMainView::BindFindCommands()
     m_pCommands->Bind(ID_TOOL_OPTION, this, &CMainView::OnToolOption);
     m_pCommands->Bind(ID_TOOL_NEW_WINDOW, this, &CMainView::OnToolNewWindow);
     m_pCommands->Bind(ID_TOOL_NEXT_WINDOW, this, &CMainView::OnToolNextWindow);
-    m_pCommands->Bind(ID_TOOL_SORT, this, &CMainView::OnToolSort, &CMainView::OnUpdatePreviewHidden);
+    m_pCommands->Bind(ID_TOOL_SORT, this, &CMainView::OnToolSort,
+                      &CMainView::OnUpdatePreviewHidden);
     m_pCommands->Bind(ID_TOOL_CHECK_BLANK, this, &CMainView::OnToolCheckBlank,
                       &CMainView::OnUpdatePreviewHidden);
     m_pCommands->Bind(ID_TOOL_CHECK_DUPLICATE, this, &CMainView::OnToolCheckDuplicate,
@@ -174,8 +174,8 @@ void CMainView::OnUpdateEditReplace(CCmdUI *pCmdUI)
 
 void CMainView::TakeSearchFrom(const CFindDialog *pDialog)
 {
-    if (pDialog->m_strFind == m_strFindText && pDialog->m_nColumns == m_nFindColumns
-        && pDialog->m_bIgnoreCase == m_bIgnoreCase && pDialog->m_bWholeWord == m_bWholeWord)
+    if (pDialog->m_strFind == m_strFindText && pDialog->m_nColumns == m_nFindColumns &&
+        pDialog->m_bIgnoreCase == m_bIgnoreCase && pDialog->m_bWholeWord == m_bWholeWord)
         return;
     m_strFindText = pDialog->m_strFind;
     m_nFindColumns = pDialog->m_nColumns;
@@ -218,7 +218,8 @@ void CMainView::FindNextPrev(bool bForward)
     if (IsPreviewShown() || m_strFindText.isEmpty())
         return;
     if (SearchTargetIsEdit()) {
-        const bool found = m_wndEdit->FindText(m_strFindText, m_bIgnoreCase, m_bWholeWord, bForward);
+        const bool found =
+            m_wndEdit->FindText(m_strFindText, m_bIgnoreCase, m_bWholeWord, bForward);
         ReportSearch(found, bForward ? IDS_NOT_FOUND_NEXT_EDIT : IDS_NOT_FOUND_PREV_EDIT);
     } else {
         const bool found = m_wndTable->FindNext(bForward);
@@ -410,8 +411,8 @@ void CMainView::OnToolOption()
         }
     }
     const unsigned crOldBookmark = ColorRefFromColor(m_wndTable->m_crBookmark);
-    if ((dialog.m_clrBookmark != crOldBookmark && m_workbook.HasBookmarks() && IsPreviewShown())
-        || bRegenerate)
+    if ((dialog.m_clrBookmark != crOldBookmark && m_workbook.HasBookmarks() && IsPreviewShown()) ||
+        bRegenerate)
         ShowPreviewPage(QStringLiteral("Workbook"), {}, &dialog.m_clrBookmark);
 
     bool bChanged = false;
@@ -451,10 +452,11 @@ void CMainView::OnToolNewWindow()
 {
     const QString program = QCoreApplication::applicationFilePath();
     if (!QProcess::startDetached(program, {})) {
-        QMessageBox::warning(this, LoadString(IDS_APP_TITLE),
-                             LoadString(IDS_NEW_WINDOW_FAILED)
-                                 .replace(QStringLiteral("%s"), program)
-                                 .replace(QStringLiteral("%d"), QString::number(int(QProcess::FailedToStart))));
+        QMessageBox::warning(
+            this, LoadString(IDS_APP_TITLE),
+            LoadString(IDS_NEW_WINDOW_FAILED)
+                .replace(QStringLiteral("%s"), program)
+                .replace(QStringLiteral("%d"), QString::number(int(QProcess::FailedToStart))));
     }
 }
 

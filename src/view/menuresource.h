@@ -11,8 +11,8 @@ struct CMenuItem
 {
     enum Kind { Command, Separator, Popup };
     Kind m_kind = Command;
-    QString m_strText; // label, with "&" mnemonics and the shortcut text after a tab
-    int m_nID = 0;     // the command of a Command item
+    QString m_strText;           // label, with "&" mnemonics and the shortcut text after a tab
+    int m_nID = 0;               // the command of a Command item
     QList<CMenuItem> m_arrItems; // the items of a Popup
 };
 

@@ -83,8 +83,9 @@ TEST_F(MainFrameTest, SaveAsWritesHtmlAndZipWorkbooksAndRenamesTheWindow)
 
 TEST_F(MainFrameTest, LocalLinksAskToBecomeAZipWorkbookBeforeSaving)
 {
-    WriteFile(Path(QStringLiteral("a.png")), QByteArray::fromBase64(
-        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=="));
+    WriteFile(Path(QStringLiteral("a.png")),
+              QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z"
+                                     "8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=="));
     struct Case
     {
         QMessageBox::StandardButton answer;
@@ -302,6 +303,43 @@ TEST_F(MainFrameTest, StoredLayoutIsUsedAtTheNextStart)
     EXPECT_EQ(Table()->GetRowCount(), 7);
 }
 
+TEST_F(MainFrameTest, AWindowClosedMaximisedStartsMaximisedAndRestoresToItsRectangle)
+{
+    Frame()->setGeometry(QRect(40, 50, 700, 500));
+    Frame()->showMaximized();
+    Settle();
+    ASSERT_TRUE(Frame()->close());
+    m_app.reset();
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open());
+        EXPECT_EQ(key.GetInt(QStringLiteral("WinZoom"), 0), 1);
+        const QByteArray rect = key.GetBinary(QStringLiteral("WinRect")).value_or(QByteArray());
+        ASSERT_EQ(rect.size(), 16);
+        const auto *values = reinterpret_cast<const qint32 *>(rect.constData());
+        EXPECT_EQ(QRect(QPoint(values[0], values[1]), QPoint(values[2] - 1, values[3] - 1)),
+                  QRect(40, 50, 700, 500));
+    }
+    Start();
+    EXPECT_TRUE(Frame()->isMaximized());
+    Frame()->showNormal();
+    Settle();
+    EXPECT_EQ(Frame()->geometry().size(), QSize(700, 500));
+
+    // A rectangle of another size than 16 bytes is ignored.
+    Frame()->close();
+    m_app.reset();
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open());
+        key.SetBinary(QStringLiteral("WinRect"), QByteArray(15, '\x10'));
+        key.SetInt(QStringLiteral("WinZoom"), 0);
+    }
+    Start();
+    EXPECT_FALSE(Frame()->isMaximized());
+    EXPECT_EQ(Frame()->size(), QSize(1000, 700)); // the default size
+}
+
 TEST_F(MainFrameTest, DisabledCommandsDoNothingWhateverTriggersThem)
 {
     g_bReadOnly = true;
@@ -346,7 +384,8 @@ TEST_F(MainFrameTest, TheMenuHoldsEveryCommandOfTheCommandTableWithItsShortcutTe
     for (QAction *menu : menus)
         titles.append(menu->text());
     EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&Find", "&View", "&Tool", "&Help"}));
-    EXPECT_EQ(Commands()->Action(TagCommand::Bold)->text(), QStringLiteral("&Bold <b>..</b>\tCtrl+T>B"));
+    EXPECT_EQ(Commands()->Action(TagCommand::Bold)->text(),
+              QStringLiteral("&Bold <b>..</b>\tCtrl+T>B"));
     EXPECT_EQ(Commands()->Action(ID_FILE_SAVE)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
     EXPECT_EQ(Commands()->Action(ID_VIEW_HTML)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
 }

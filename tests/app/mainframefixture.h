@@ -108,7 +108,8 @@ protected:
             m_app->GetMainFrame()->close();
         }
         m_app.reset();
-        QFile(m_dir.path() + QStringLiteral("/ro.html")).setPermissions(QFile::WriteOwner | QFile::ReadOwner);
+        QFile(m_dir.path() + QStringLiteral("/ro.html"))
+            .setPermissions(QFile::WriteOwner | QFile::ReadOwner);
     }
     void Start()
     {
@@ -157,4 +158,3 @@ protected:
     std::unique_ptr<CTovarelEditorApp> m_app;
     QTemporaryDir m_dir;
 };
-

@@ -31,7 +31,8 @@ protected:
         if (modifiers & Qt::ControlModifier)
             return {};
         if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde)
-            return QString(QChar(modifiers & Qt::ShiftModifier ? key : QChar(key).toLower().unicode()));
+            return QString(
+                QChar(modifiers & Qt::ShiftModifier ? key : QChar(key).toLower().unicode()));
         if (key == Qt::Key_Return)
             return QStringLiteral("\r");
         if (key == Qt::Key_Tab)
@@ -242,7 +243,7 @@ TEST_F(MainViewCommandsTest, ASearchThatFindsNothingSaysSoUntilTheNextSuccess)
     EXPECT_EQ(Message(), QStringLiteral("\"two\" is not found previous in the table"));
     dialog->reject();
     FocusPane(Table());
-    Commands()->UpdateAll(); // as when the event loop goes idle
+    Commands()->UpdateAll();                     // as when the event loop goes idle
     Commands()->Action(ID_FIND_NEXT)->trigger(); // F3
     Settle();
     EXPECT_EQ(Table()->m_nCurRow, 1);
@@ -327,7 +328,8 @@ TEST_F(MainViewCommandsTest, EditCommandsAreEnabledByFocusPreviewReadOnlyAndSele
         Focus focus;
         bool readOnly;
         bool selection;
-        // Undo, Cut, Copy, Paste, Delete, SelectAll, NewLine, DeleteLine, Bold, Replace, Bookmark, Sort
+        // Undo, Cut, Copy, Paste, Delete, SelectAll, NewLine, DeleteLine, Bold, Replace, Bookmark,
+        // Sort
         std::array<bool, 12> expected;
     };
     const Case cases[] = {
@@ -342,14 +344,15 @@ TEST_F(MainViewCommandsTest, EditCommandsAreEnabledByFocusPreviewReadOnlyAndSele
         {true, TableFocus, false, false, {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}},
         {true, TableFocus, true, false, {0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}},
     };
-    const int ids[12] = {ID_EDIT_UNDO,   ID_EDIT_CUT,      ID_EDIT_COPY,        ID_EDIT_PASTE,
-                         ID_EDIT_CLEAR,  ID_EDIT_SELECT_ALL, ID_EDIT_NEW_LINE, ID_EDIT_DELETE_LINE,
-                         TagCommand::Bold, ID_EDIT_REPLACE, ID_VIEW_BOOKMARK,    ID_TOOL_SORT};
+    const int ids[12] = {ID_EDIT_UNDO,     ID_EDIT_CUT,         ID_EDIT_COPY,
+                         ID_EDIT_PASTE,    ID_EDIT_CLEAR,       ID_EDIT_SELECT_ALL,
+                         ID_EDIT_NEW_LINE, ID_EDIT_DELETE_LINE, TagCommand::Bold,
+                         ID_EDIT_REPLACE,  ID_VIEW_BOOKMARK,    ID_TOOL_SORT};
     QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "preview " << c.preview << ", focus " << c.focus
-                                        << ", read-only " << c.readOnly << ", selection "
-                                        << c.selection);
+        SCOPED_TRACE(testing::Message()
+                     << "preview " << c.preview << ", focus " << c.focus << ", read-only "
+                     << c.readOnly << ", selection " << c.selection);
         Commands()->Execute(ID_FILE_NEW);
         View()->GetWorkbook().SetModified(false);
         SetCells({QStringLiteral("text")});

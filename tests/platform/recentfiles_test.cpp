@@ -83,7 +83,8 @@ TEST_F(RecentFilesTest, AnotherLetterCaseReplacesTheEntryAndKeepsItsCellWhenNone
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list[0], (CMRUFileInfo{QStringLiteral("/W/a.HTML"), 5, 2}));
     EXPECT_EQ(FindRecentFile(QStringLiteral("/w/a.html")).m_nRow, 5);
-    EXPECT_EQ(FindRecentFile(QStringLiteral("/nowhere.html")), (CMRUFileInfo{"/nowhere.html", 0, 0}));
+    EXPECT_EQ(FindRecentFile(QStringLiteral("/nowhere.html")),
+              (CMRUFileInfo{"/nowhere.html", 0, 0}));
 }
 
 TEST_F(RecentFilesTest, ATenthFilePushesTheOldestOutAndARemovedPathGoes)
