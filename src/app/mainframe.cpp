@@ -262,19 +262,12 @@ void CMainFrame::closeEvent(QCloseEvent *event)
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
+    m_wndView->HandleDragEnter(event);
 }
 
 void CMainFrame::dropEvent(QDropEvent *event)
 {
-    QString path;
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (!urls.isEmpty() && urls.first().isLocalFile())
-        path = urls.first().toLocalFile();
-    event->acceptProposedAction();
-    QMetaObject::invokeMethod(
-        m_wndView, [view = m_wndView, path] { view->OpenDroppedFile(path); }, Qt::QueuedConnection);
+    m_wndView->HandleDrop(event);
 }
 
 // --- Toolbar and status bar ---

@@ -3,6 +3,7 @@
 #include "platform/resource.h"
 #include "platform/strings.h"
 #include "preview/browserfindwnd.h"
+#include "text/textmatch.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -48,26 +49,6 @@ QString ScriptString(const QString &text)
 {
     const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(array) + QLatin1String("[0]");
-}
-
-// The C library's wide-string to int conversion: leading white space, an optional sign and
-// the digits that follow, 0 when there are none, saturating at the int range.
-qint64 ReadLeadingInt(QStringView text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r')))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
-        negative = text[i++] == u'-';
-    qint64 value = 0;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        value = value * 10 + (text[i].unicode() - u'0');
-        if (value > qint64(INT_MAX) + 1)
-            break;
-    }
-    value = negative ? -value : value;
-    return std::clamp<qint64>(value, INT_MIN, INT_MAX);
 }
 
 } // namespace
@@ -128,8 +109,8 @@ bool CBrowserWnd::EngineCanStartHere(QString *pReason)
                        qgetenv("QTWEBENGINE_DISABLE_SANDBOX")))
         return true;
     if (pReason)
-        *pReason = LoadString(kStrCreateControlFailed) + QLatin1String("\n\n")
-                   + LoadString(kStrEngineNeedsSandbox);
+        *pReason = LoadString(kStrCreateControlFailed) + QLatin1String("\n\n") +
+                   LoadString(kStrEngineNeedsSandbox);
     return false;
 }
 
@@ -337,7 +318,9 @@ std::optional<int> CBrowserWnd::RowOfLink(const QString &url)
 {
     if (!url.startsWith(kRowLinkPrefix, Qt::CaseInsensitive))
         return std::nullopt;
-    const qint64 number = ReadLeadingInt(QStringView(url).mid(kRowLinkPrefix.size()));
+    // Read as the C library reads an int: saturating at its range.
+    const qint64 number = std::clamp<qint64>(
+        LeadingNumber(QStringView(url).mid(kRowLinkPrefix.size())), INT_MIN, INT_MAX);
     return int(std::max<qint64>(number - 1, INT_MIN));
 }
 

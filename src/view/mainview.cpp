@@ -402,13 +402,13 @@ void CMainView::OnShowRowRequest(int nRow)
 
 // --- Dropped files ---
 
-void CMainView::dragEnterEvent(QDragEnterEvent *event)
+void CMainView::HandleDragEnter(QDragEnterEvent *event)
 {
     if (event->mimeData()->hasUrls())
         event->acceptProposedAction();
 }
 
-void CMainView::dropEvent(QDropEvent *event)
+void CMainView::HandleDrop(QDropEvent *event)
 {
     QString path;
     const QList<QUrl> urls = event->mimeData()->urls();
@@ -418,6 +418,16 @@ void CMainView::dropEvent(QDropEvent *event)
     // Opening may ask questions: let the drag source finish first.
     QMetaObject::invokeMethod(
         this, [this, path] { OpenDroppedFile(path); }, Qt::QueuedConnection);
+}
+
+void CMainView::dragEnterEvent(QDragEnterEvent *event)
+{
+    HandleDragEnter(event);
+}
+
+void CMainView::dropEvent(QDropEvent *event)
+{
+    HandleDrop(event);
 }
 
 // --- The preview ---

@@ -52,6 +52,9 @@ public:
     bool PrepareClose();
     // A file dropped on the window or named on the command line.
     void OpenDroppedFile(const QString &path);
+    // Files dragged over or dropped anywhere on the window (the frame passes its own on).
+    void HandleDragEnter(QDragEnterEvent *event);
+    void HandleDrop(QDropEvent *event);
 
     // The Edit menu, shown as the context menu of the table and of the edit pane.
     void SetEditMenu(QMenu *pMenu);
