@@ -10,6 +10,7 @@
 #include <QStringDecoder>
 
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -145,8 +146,9 @@ bool ReadHeaders(const QString &text, qsizetype &pos, int &line, CHeaders &heade
         const qsizetype colon = header.indexOf(u':');
         const QString name = header.left(colon).trimmed().toString().toLower();
         const QStringView value = header.mid(colon + 1);
-        bool ok = colon > 0;
-        if (!ok) {
+        bool ok = true;
+        if (colon <= 0) {
+            ok = false;
         } else if (name == QLatin1String("separator")) {
             headers.m_chSeparator = SeparatorNamed(value);
             if (headers.m_chSeparator.isNull() || headers.m_chSeparator == u'"' ||
