@@ -1,7 +1,10 @@
 // Reading and writing the largest workbook the format allows, against the floor of just
-// reading its bytes and decoding them.
+// reading its bytes and decoding them; and its export to and import from TSV (as
+// tovarel-cli export and import do), to compare with Save and Load.
 #include "support/benchdata.h"
 
+#include "workbook/atomicfile.h"
+#include "workbook/delimitedsets.h"
 #include "workbook/workbook.h"
 
 #include <QFile>
@@ -30,10 +33,22 @@ struct CBenchFile
         if (!m_pBook->Save(q, a, h, s, error, BenchOptions()))
             qFatal("cannot write the benchmark workbook: %s", qPrintable(error));
         m_nBytes = QFile(m_pBook->m_strPath).size();
+        m_strTsvPath = m_dir.path() + QStringLiteral("/large.tsv");
+        WriteFileAtomically(m_strTsvPath, MakeDelimitedSets(*m_pBook, TsvOptions()));
+        m_nTsvBytes = QFile(m_strTsvPath).size();
+    }
+    // The flash-card form, so that the bookmarks travel too.
+    static CSetExportOptions TsvOptions()
+    {
+        CSetExportOptions options;
+        options.m_bFlashcards = true;
+        return options;
     }
     QTemporaryDir m_dir;
     std::unique_ptr<CWorkbook> m_pBook;
     qint64 m_nBytes = 0;
+    QString m_strTsvPath;
+    qint64 m_nTsvBytes = 0;
 };
 
 CBenchFile &BenchFile()
@@ -89,5 +104,43 @@ void ReadDecodeFloor(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * file.m_nBytes);
 }
 BENCHMARK(ReadDecodeFloor)->Unit(benchmark::kMillisecond);
+
+// The file written as export writes it: the rows built, then replaced atomically like Save.
+void ExportTsv(benchmark::State &state)
+{
+    CBenchFile &file = BenchFile();
+    const QString path = file.m_dir.path() + QStringLiteral("/exported.tsv");
+    for (auto _ : state) {
+        try {
+            WriteFileAtomically(path, MakeDelimitedSets(*file.m_pBook, CBenchFile::TsvOptions()));
+        } catch (const std::exception &e) {
+            state.SkipWithError(e.what());
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * file.m_nTsvBytes);
+}
+BENCHMARK(ExportTsv)->Unit(benchmark::kMillisecond);
+
+// The file read into question sets as import reads it, to compare with Load.
+void ImportTsv(benchmark::State &state)
+{
+    CBenchFile &file = BenchFile();
+    const std::vector<int> columns = {0, 1, 2, 3};
+    size_t count = 0;
+    for (auto _ : state) {
+        QFile in(file.m_strTsvPath);
+        if (!in.open(QIODevice::ReadOnly))
+            state.SkipWithError("cannot open the exported workbook");
+        const CSetImport read = ReadDelimitedSets(in.readAll(), u'\t', columns);
+        if (read.m_error != CSetImport::NoError)
+            state.SkipWithError("the exported workbook did not read back");
+        count = read.m_arrQSet.size();
+        benchmark::DoNotOptimize(count);
+    }
+    if (count != size_t(kLargestWorkbook))
+        state.SkipWithError("the exported workbook did not read back completely");
+    state.SetBytesProcessed(state.iterations() * file.m_nTsvBytes);
+}
+BENCHMARK(ImportTsv)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "cli/clicommands.h"
+#include "cli/clihelpers.h"
 
 #include "platform/settings.h"
 #include "platform/settingskey.h"
@@ -15,8 +16,8 @@
 #include <set>
 
 namespace {
-
 constexpr int kStrNotWorkbookFile = 5301;
+} // namespace
 
 void Print(FILE *stream, const QString &text)
 {
@@ -38,7 +39,6 @@ bool HasWorkbookExtension(const QString &path)
            name.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive);
 }
 
-// Loads path as the editor opens a file; on failure prints why and gives the exit code.
 int LoadWorkbook(const QString &path, CWorkbook &book)
 {
     if (!HasWorkbookExtension(path)) {
@@ -54,7 +54,6 @@ int LoadWorkbook(const QString &path, CWorkbook &book)
     return ExitOk;
 }
 
-// Saves book as path (its extension chooses the kind); on failure prints why.
 int SaveWorkbookAs(CWorkbook &book, const QString &path, const CWorkbook::CSaveOptions &options)
 {
     if (!HasWorkbookExtension(path)) {
@@ -71,13 +70,14 @@ int SaveWorkbookAs(CWorkbook &book, const QString &path, const CWorkbook::CSaveO
     return ExitOk;
 }
 
-// A column number 0 to 3, as the CLI numbers the columns.
 bool ParseColumn(const QString &text, int &column)
 {
     bool ok = false;
     column = text.toInt(&ok);
     return ok && column >= 0 && column < kColumnCount && text == QString::number(column);
 }
+
+namespace {
 
 // A whole number of at least 1 (a point size or a resolution).
 bool ParsePositive(const QString &text, int &value)
@@ -149,12 +149,35 @@ QString CliUsage()
         "      is reckoned at 96 dpi unless --dpi says otherwise; the title is \"Workbook\".\n"
         "      Relative pictures are looked up beside FILE (for a zip workbook, in its\n"
         "      extracted folder, which is deleted again when the command ends).\n"
+        "  export FILE OUT [--flashcards] [--columns COLUMNS]\n"
+        "      Writes the question sets of FILE as OUT, one row per set, for spreadsheet\n"
+        "      and flash-card programs: \".tsv\" or \".txt\" tab-separated, \".csv\"\n"
+        "      comma-separated with a UTF-8 byte order mark and CR LF line ends. The cells\n"
+        "      keep their markup, line breaks become \"<br>\", and a cell holding the\n"
+        "      separator, a quote or a line break is quoted as in CSV. --columns chooses\n"
+        "      the columns and their order (default 0,1,2,3). --flashcards adds the header\n"
+        "      lines flash-card programs read (\"#separator:\", \"#html:true\",\n"
+        "      \"#columns:\", \"#tags column:\") and a tags column with the tag\n"
+        "      \"bookmarked\" on bookmarked sets.\n"
+        "  import IN OUT [--media FOLDER] [--columns COLUMNS]\n"
+        "      Reads IN (\".tsv\" or \".txt\" tab-separated, \".csv\" comma-separated;\n"
+        "      UTF-8 or UTF-16 text, CSV quoting, fields spanning lines) and saves its rows\n"
+        "      as the workbook OUT with the editor's saving options. Lines beginning with\n"
+        "      \"#\" before the first row are flash-card headers: \"#separator:\" overrides\n"
+        "      the extension, and a tag \"bookmarked\" in the \"#tags column:\" sets the\n"
+        "      bookmark. The fields map in order to the columns of --columns (default\n"
+        "      0,1,2,3); extra fields are ignored, missing ones left empty. For a \".zip\"\n"
+        "      OUT the pictures the cells link to by relative path are looked up in\n"
+        "      --media FOLDER (else beside IN) and packed into the archive. Bad input is\n"
+        "      reported with its line and writes nothing; rows past the 524287 a workbook\n"
+        "      holds are reported after the others are written, with exit code 1.\n"
         "  --help       Prints this text.\n"
         "  --version    Prints the version.\n"
         "\n"
         "Exit codes:\n"
         "  0  success; a check found nothing\n"
-        "  1  a file could not be read or written, or is not a workbook file\n"
+        "  1  a file could not be read or written, or is not a workbook file; an import\n"
+        "     found bad input\n"
         "  2  bad arguments\n"
         "  3  a check found items\n");
 }

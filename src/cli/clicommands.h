@@ -15,6 +15,9 @@ int RunConvert(const QStringList &args);
 int RunCheck(const QStringList &args);
 int RunSort(const QStringList &args);
 int RunPreview(const QStringList &args);
+// In clicommands_exchange.cpp.
+int RunExport(const QStringList &args);
+int RunImport(const QStringList &args);
 
 // The JSON form of a string: quoted, with quotes, backslashes and control characters
 // escaped.

@@ -34,6 +34,10 @@ int main(int argc, char *argv[])
         code = RunSort(rest);
     } else if (command == QLatin1String("preview")) {
         code = RunPreview(rest);
+    } else if (command == QLatin1String("export")) {
+        code = RunExport(rest);
+    } else if (command == QLatin1String("import")) {
+        code = RunImport(rest);
     } else {
         std::fprintf(stderr, "tovarel-cli: unknown command '%s'\nTry 'tovarel-cli --help'.\n",
                      command.toLocal8Bit().constData());

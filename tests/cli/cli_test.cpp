@@ -1,3 +1,4 @@
+#include "cli_support.h"
 #include "platform/settings.h"
 #include "platform/settingskey.h"
 #include "workbook/workbook.h"
@@ -7,77 +8,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <unzip.h>
-
-namespace {
-
-struct CRun
-{
-    int m_nExit = -1;
-    QByteArray m_out;
-    QByteArray m_err;
-};
-
-CRun RunCli(const QStringList &args, const QString &language = QStringLiteral("C.UTF-8"))
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("LC_ALL");
-    env.remove("LC_MESSAGES");
-    env.insert("LANG", language);
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(TOVAREL_CLI_PATH), args);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardOutput(), process.readAllStandardError()};
-}
-
-QByteArray ReadBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList EntryNames(const QString &path)
-{
-    QStringList names;
-    unzFile unz = unzOpen64(QFile::encodeName(path).constData());
-    if (!unz)
-        return names;
-    for (int err = unzGoToFirstFile(unz); err == UNZ_OK; err = unzGoToNextFile(unz)) {
-        char name[512] = {};
-        unzGetCurrentFileInfo64(unz, nullptr, name, sizeof name - 1, nullptr, 0, nullptr, 0);
-        names << QString::fromUtf8(name);
-    }
-    unzClose(unz);
-    return names;
-}
-
-class CliTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { QFile::remove(GetSettingsFilePath()); }
-    void TearDown() override { QFile::remove(GetSettingsFilePath()); }
-
-    QString Write(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = m_dir.path() + u'/' + name;
-        QDir().mkpath(path.left(path.lastIndexOf(u'/')));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
-    }
-
-    QTemporaryDir m_dir;
-};
-
-} // namespace
 
 TEST_F(CliTest, DumpPrintsTheSetsAsJson)
 {

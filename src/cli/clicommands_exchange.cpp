@@ -1,0 +1,188 @@
+// export and import: workbooks to and from the delimited text of spreadsheet and flash-card
+// programs.
+#include "cli/clicommands.h"
+#include "cli/clihelpers.h"
+
+#include "platform/errortext.h"
+#include "platform/pathutil.h"
+#include "workbook/atomicfile.h"
+#include "workbook/delimitedsets.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <optional>
+
+namespace {
+
+bool HasExtension(const QString &path, const char *extension)
+{
+    return QFileInfo(path).fileName().endsWith(QLatin1String(extension), Qt::CaseInsensitive);
+}
+
+// "--columns" followed by distinct columns 0 to 3, comma-separated, in file order.
+int ParseColumnsOption(const QStringList &args, int &i, std::optional<std::vector<int>> &columns)
+{
+    if (columns)
+        return UsageError(QStringLiteral("--columns given twice"));
+    if (i + 1 >= args.size())
+        return UsageError(QStringLiteral("--columns needs a list of columns 0 to 3"));
+    const QString &list = args[++i];
+    std::vector<int> parsed;
+    for (const QString &piece : list.split(u',')) {
+        int column = 0;
+        if (!ParseColumn(piece, column) ||
+            std::find(parsed.begin(), parsed.end(), column) != parsed.end())
+            return UsageError(
+                QStringLiteral("'%1' is not a list of distinct columns 0 to 3").arg(list));
+        parsed.push_back(column);
+    }
+    columns = std::move(parsed);
+    return ExitOk;
+}
+
+// The separator that a file's extension stands for; a null QChar for other extensions.
+QChar SeparatorOfExtension(const QString &path)
+{
+    if (HasExtension(path, ".csv"))
+        return u',';
+    if (HasExtension(path, ".tsv") || HasExtension(path, ".txt"))
+        return u'\t';
+    return QChar();
+}
+
+// An error of the input file, named by its line as compilers name theirs.
+int InputError(const QString &path, int line, const QString &message)
+{
+    Print(stderr, QStringLiteral("tovarel-cli: %1:%2: %3\n").arg(path).arg(line).arg(message));
+    return ExitFailed;
+}
+
+} // namespace
+
+int RunExport(const QStringList &args)
+{
+    QStringList files;
+    std::optional<std::vector<int>> columns;
+    bool flashcards = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (arg == QLatin1String("--flashcards")) {
+            flashcards = true;
+        } else if (arg == QLatin1String("--columns")) {
+            if (const int code = ParseColumnsOption(args, i, columns))
+                return code;
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            return UsageError(QStringLiteral("unknown option '%1'").arg(arg));
+        } else {
+            files << arg;
+        }
+    }
+    if (files.size() != 2)
+        return UsageError(QStringLiteral("export needs FILE and OUT"));
+    const QChar separator = SeparatorOfExtension(files[1]);
+    if (separator.isNull())
+        return UsageError(QStringLiteral("OUT must end in .tsv, .csv or .txt"));
+
+    CWorkbook book;
+    if (const int code = LoadWorkbook(files[0], book))
+        return code;
+    CSetExportOptions options;
+    options.m_format = separator == u',' ? DelimitedFormat::Csv : DelimitedFormat::Tsv;
+    options.m_arrColumn = columns.value_or(options.m_arrColumn);
+    options.m_bFlashcards = flashcards;
+    try {
+        WriteFileAtomically(QFileInfo(files[1]).absoluteFilePath(),
+                            MakeDelimitedSets(book, options));
+    } catch (const std::exception &e) {
+        Print(stderr, QStringLiteral("Export error\n") + GetExceptionText(e) + u'\n');
+        return ExitFailed;
+    }
+    return ExitOk;
+}
+
+int RunImport(const QStringList &args)
+{
+    QStringList files;
+    std::optional<std::vector<int>> columns;
+    std::optional<QString> media;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (arg == QLatin1String("--media")) {
+            if (media)
+                return UsageError(QStringLiteral("--media given twice"));
+            if (i + 1 >= args.size())
+                return UsageError(QStringLiteral("--media needs a FOLDER"));
+            media = args[++i];
+        } else if (arg == QLatin1String("--columns")) {
+            if (const int code = ParseColumnsOption(args, i, columns))
+                return code;
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            return UsageError(QStringLiteral("unknown option '%1'").arg(arg));
+        } else {
+            files << arg;
+        }
+    }
+    if (files.size() != 2)
+        return UsageError(QStringLiteral("import needs IN and OUT"));
+    const QString &in = files[0];
+    const QString &out = files[1];
+    const QChar separator = SeparatorOfExtension(in);
+    if (separator.isNull())
+        return UsageError(QStringLiteral("IN must end in .tsv, .csv or .txt"));
+    // Only a zip workbook holds pictures; an HTML workbook links to them where they are.
+    if (media && !HasExtension(out, ".zip"))
+        return UsageError(QStringLiteral("--media needs a .zip OUT"));
+    if (media && !QFileInfo(*media).isDir()) {
+        Print(stderr,
+              QStringLiteral("tovarel-cli: the media folder '%1' does not exist\n").arg(*media));
+        return ExitFailed;
+    }
+
+    QFile file(in);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Print(stderr,
+              QStringLiteral("tovarel-cli: cannot read '%1': %2\n").arg(in, file.errorString()));
+        return ExitFailed;
+    }
+    CSetImport read =
+        ReadDelimitedSets(file.readAll(), separator,
+                          columns.value_or(std::vector<int>{ColumnQuestion, ColumnAnswer,
+                                                            ColumnHint, ColumnSupplement}));
+    file.close();
+    for (const int line : read.m_arrSkippedHeader)
+        Print(stderr, QStringLiteral("tovarel-cli: %1:%2: not a header this program knows; "
+                                     "the line is skipped\n")
+                          .arg(in)
+                          .arg(line));
+    // Bad input stops here, before anything is written.
+    switch (read.m_error) {
+    case CSetImport::NotText:
+        return InputError(in, read.m_nLine,
+                          QStringLiteral("not a text file (UTF-8 or UTF-16 text expected)"));
+    case CSetImport::UnknownSeparator:
+        return InputError(in, read.m_nLine, QStringLiteral("unknown separator in the header"));
+    case CSetImport::UnterminatedQuote:
+        return InputError(in, read.m_nLine,
+                          QStringLiteral("the quoted field that begins on this line has no "
+                                         "closing quote"));
+    case CSetImport::NoError:
+    case CSetImport::TooManyRows:
+        break;
+    }
+
+    CWorkbook book;
+    book.m_arrQSet = std::move(read.m_arrQSet);
+    // Relative links of the cells name files in the media folder, or else beside IN.
+    book.m_strHtmlFolder = media ? QFileInfo(*media).absoluteFilePath() + u'/'
+                                 : PathFolderOf(QFileInfo(in).absoluteFilePath());
+    if (const int code = SaveWorkbookAs(book, out, CWorkbook::CSaveOptions::FromSettings()))
+        return code;
+    if (read.m_error == CSetImport::TooManyRows)
+        return InputError(in, read.m_nLine,
+                          QStringLiteral("a workbook holds at most %1 question sets; the %2 "
+                                         "rows from this line on were not imported")
+                              .arg(kMaxQSetCount)
+                              .arg(read.m_nDroppedRows));
+    return ExitOk;
+}

@@ -1,0 +1,21 @@
+// What the commands of tovarel-cli share: printing, argument errors, and loading and saving
+// workbooks with the editor's messages.
+#pragma once
+
+#include "workbook/workbook.h"
+
+#include <QString>
+
+#include <cstdio>
+
+// Writes text as UTF-8.
+void Print(FILE *stream, const QString &text);
+// Prints "tovarel-cli: message" with the hint to --help; gives ExitUsage.
+int UsageError(const QString &message);
+bool HasWorkbookExtension(const QString &path);
+// Loads path as the editor opens a file; on failure prints why and gives the exit code.
+int LoadWorkbook(const QString &path, CWorkbook &book);
+// Saves book as path (its extension chooses the kind); on failure prints why.
+int SaveWorkbookAs(CWorkbook &book, const QString &path, const CWorkbook::CSaveOptions &options);
+// A column number 0 to 3, as the CLI numbers the columns.
+bool ParseColumn(const QString &text, int &column);

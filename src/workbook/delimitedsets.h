@@ -1,0 +1,54 @@
+// Question sets as rows of delimited text, for spreadsheets and flash-card programs: a
+// workbook exported as TSV or CSV, and such a file (with the header lines flash-card
+// programs write) read back into question sets.
+#pragma once
+
+#include "workbook/qset.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class CWorkbook;
+
+enum class DelimitedFormat { Tsv, Csv };
+
+struct CSetExportOptions
+{
+    DelimitedFormat m_format = DelimitedFormat::Tsv;
+    // The columns written, in file order.
+    std::vector<int> m_arrColumn = {ColumnQuestion, ColumnAnswer, ColumnHint, ColumnSupplement};
+    // Header lines and a tags column ("bookmarked" on bookmarked sets) for flash-card programs.
+    bool m_bFlashcards = false;
+};
+
+// The file's bytes: one record per set, the cells' markup kept and line breaks as "<br>".
+// TSV is tab-separated with LF line ends; CSV is comma-separated with CR LF line ends and
+// begins with a UTF-8 byte order mark, which spreadsheet programs need to see UTF-8.
+QByteArray MakeDelimitedSets(const CWorkbook &book, const CSetExportOptions &options);
+
+struct CSetImport
+{
+    enum Error { NoError, NotText, UnknownSeparator, UnterminatedQuote, TooManyRows };
+
+    std::vector<std::unique_ptr<CQSet>> m_arrQSet;
+    Error m_error = NoError;
+    // The line the error names: the first line that is not text, the header line, the line
+    // on which the unclosed quoted field begins, or the first line of the first row past
+    // kMaxQSetCount (whose sets hold the rows before it).
+    int m_nLine = 0;
+    int m_nDroppedRows = 0;
+    // Lines beginning with "#" before the first row that are no header this reader knows;
+    // they are skipped.
+    std::vector<int> m_arrSkippedHeader;
+};
+
+// Reads a TSV, CSV or flash-card text file: UTF-8 (with or without byte order mark) or
+// UTF-16 with its byte order mark; "#" lines before the first row are headers, whose
+// "#separator:" overrides separator and whose "#tags column:" gives the column of tags (a
+// tag "bookmarked" sets the bookmark). The other fields map in order to arrColumn; extra
+// fields are ignored, missing ones left empty.
+CSetImport ReadDelimitedSets(const QByteArray &bytes, QChar separator,
+                             const std::vector<int> &arrColumn);

@@ -1,0 +1,264 @@
+// tovarel-cli export and import, run as a user runs them.
+#include "cli_support.h"
+
+#include "workbook/workbook.h"
+#include "workbook/ziparchive.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kData = QStringLiteral(TOVAREL_TEST_DATA);
+
+// The sets of a workbook as dump prints them, one line per set, for readable comparisons.
+QStringList SetsOf(const QString &path)
+{
+    const CRun run = RunCli({"dump", path});
+    EXPECT_EQ(run.m_nExit, 0) << run.m_err.constData();
+    QStringList sets;
+    for (const QJsonValue &value : QJsonDocument::fromJson(run.m_out)["sets"].toArray()) {
+        const QJsonObject set = value.toObject();
+        sets << QStringLiteral("%1 | %2 | %3 | %4%5")
+                    .arg(set["question"].toString(), set["answer"].toString(),
+                         set["hint"].toString(), set["supplement"].toString(),
+                         set["bookmark"].toBool() ? QStringLiteral(" *") : QString());
+    }
+    return sets;
+}
+
+using CliExchangeTest = CliTest;
+
+TEST_F(CliExchangeTest, ExportWritesTsvAndCsvRowsWithMarkupKept)
+{
+    const QString book = Write("book.html", "<!-- bookmark=2 -->\nQ, 1\nA \"x\"<br>y\n\n"
+                                            "<b>#2</b>\n\xE7\xAD\x94\nH\tt\nS\n");
+    const QString tsv = m_dir.path() + "/out.tsv";
+    CRun run = RunCli({"export", book, tsv});
+    EXPECT_EQ(run.m_nExit, 0) << run.m_err.constData();
+    EXPECT_EQ(ReadBytes(tsv), "Q, 1\t\"A \"\"x\"\"<br>y\"\t\t\n"
+                              "<b>#2</b>\t\xE7\xAD\x94\t\"H\tt\"\tS\n");
+
+    const QString csv = m_dir.path() + "/out.csv";
+    run = RunCli({"export", "--columns", "1,0", book, csv, "--flashcards"});
+    EXPECT_EQ(run.m_nExit, 0) << run.m_err.constData();
+    EXPECT_EQ(ReadBytes(csv), "\xEF\xBB\xBF#separator:comma\r\n#html:true\r\n"
+                              "#columns:Answer,Question,Tags\r\n#tags column:3\r\n"
+                              "\"A \"\"x\"\"<br>y\",\"Q, 1\",\r\n"
+                              "\xE7\xAD\x94,<b>#2</b>,bookmarked\r\n");
+
+    // The flash-card header names the columns in the interface language.
+    run = RunCli({"export", book, tsv, "--flashcards", "--columns", "0"}, "ja_JP.UTF-8");
+    EXPECT_TRUE(ReadBytes(tsv).contains("#columns:\xE5\x95\x8F\xE9\xA1\x8C\tTags\n"));
+
+    const CRun unwritable = RunCli({"export", book, m_dir.path() + "/book.html/x.tsv"});
+    EXPECT_EQ(unwritable.m_nExit, 1);
+    EXPECT_TRUE(unwritable.m_err.startsWith("Export error\n")) << unwritable.m_err.constData();
+    const QString never = m_dir.path() + "/never.tsv";
+    const CRun missing = RunCli({"export", m_dir.path() + "/missing.html", never});
+    EXPECT_EQ(missing.m_nExit, 1);
+    EXPECT_FALSE(QFile::exists(never));
+}
+
+TEST_F(CliExchangeTest, ImportsACsvAsASpreadsheetProgramSavesIt)
+{
+    // Byte order mark, CR LF record ends, quoted fields with commas, quotes and line breaks.
+    const QString out = m_dir.path() + "/sheet.html";
+    const CRun run = RunCli({"import", kData + "/spreadsheet.csv", out});
+    EXPECT_EQ(run.m_nExit, 0) << run.m_err.constData();
+    EXPECT_EQ(run.m_err, "");
+    EXPECT_EQ(SetsOf(out),
+              (QStringList{"What is 2,5 + 1? | 3.5 |  | Decimal comma in some countries",
+                           "Name the \"three\" states of matter | solid\r\nliquid\r\ngas | "
+                           "Think of water | ",
+                           "東京は日本の首都ですか | はい |  | <b>首都</b>",
+                           " | orphan answer |  | ", "Only a question |  |  | "}));
+
+    // The columns may go elsewhere: here the first field is the answer.
+    const QString swapped = m_dir.path() + "/swapped.html";
+    ASSERT_EQ(RunCli({"import", "--columns", "1,0", kData + "/spreadsheet.csv", swapped}).m_nExit,
+              0);
+    EXPECT_EQ(SetsOf(swapped)[4], " | Only a question |  | ");
+}
+
+TEST_F(CliExchangeTest, FlashcardExportWithAPictureImportsIntoAZipHoldingThePicture)
+{
+    const QString out = m_dir.path() + "/deck.zip";
+    const CRun run =
+        RunCli({"import", kData + "/flashcards.txt", out, "--media", kData + "/flashcards-media"});
+    EXPECT_EQ(run.m_nExit, 0) << run.m_err.constData();
+    EXPECT_EQ(EntryNames(out), QStringList({"index.html", "cat.png"}));
+    EXPECT_EQ(SetsOf(out),
+              (QStringList{"<img src=\"cat.png\"> What animal is this? | A cat |  |  *",
+                           "Capital of France? | Paris\r\n<a "
+                           "href=\"https://en.wikipedia.org/wiki/Paris\">more</a> |  | "}));
+
+    // The picture in the archive is the media folder's file, byte for byte.
+    ASSERT_TRUE(QDir().mkpath(m_dir.path() + "/unpacked"));
+    QString error;
+    ASSERT_TRUE(ExtractArchive(out, m_dir.path() + "/unpacked/", error)) << error.toStdString();
+    EXPECT_EQ(ReadBytes(m_dir.path() + "/unpacked/cat.png"),
+              ReadBytes(kData + "/flashcards-media/cat.png"));
+}
+
+TEST_F(CliExchangeTest, ImportToZipFindsPicturesBesideTheInputWithoutMedia)
+{
+    Write("deck/pic.png", "picture");
+    const QString in = Write("deck/cards.tsv", "<img src=\"pic.png\">\tanswer\n");
+    const QString out = m_dir.path() + "/cards.zip";
+    const CRun run = RunCli({"import", in, out});
+    EXPECT_EQ(run.m_nExit, 0) << run.m_err.constData();
+    EXPECT_EQ(EntryNames(out), QStringList({"index.html", "pic.png"}));
+}
+
+TEST_F(CliExchangeTest, RoundTripsThroughTsvAndCsvKeepSetsAndBookmarks)
+{
+    const QString book = Write(
+        "book.html",
+        "<!-- bookmark=1,3 -->\n"
+        "#hash first\n--\n\n"
+        "Comma, and \"quotes\"\nline one<br>line two<br>\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\n"
+        "tab\there\n<b>bold</b> &amp; <img src=\"https://example.org/p.png\">\n\n"
+        "\xE3\x81\xB2\xE3\x82\x89\xE3\x81\x8C\xE3\x81\xAA, \"\xE3\x82\xAB\"\n<i>x</i>\n--\n"
+        "supplement only\n");
+    const QStringList original = SetsOf(book);
+    ASSERT_EQ(original.size(), 3);
+    for (const char *extension : {".tsv", ".csv"}) {
+        const QString text = m_dir.path() + "/book" + extension;
+        const QString back = m_dir.path() + "/back" + extension + ".html";
+        ASSERT_EQ(RunCli({"export", book, text, "--flashcards"}).m_nExit, 0) << extension;
+        const CRun run = RunCli({"import", text, back});
+        EXPECT_EQ(run.m_nExit, 0) << run.m_err.constData();
+        EXPECT_EQ(SetsOf(back), original) << extension;
+
+        // Without the flash-card tags column the sets come back without their bookmarks.
+        ASSERT_EQ(RunCli({"export", book, text}).m_nExit, 0) << extension;
+        ASSERT_EQ(RunCli({"import", text, back}).m_nExit, 0) << extension;
+        QStringList unmarked = original;
+        unmarked.replaceInStrings(QStringLiteral(" *"), QString());
+        EXPECT_EQ(SetsOf(back), unmarked) << extension;
+    }
+}
+
+TEST_F(CliExchangeTest, BadInputNamesItsLineAndWritesNothing)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        QByteArray message;
+    } cases[] = {
+        {"quote.csv", "a,b\r\n\"c\r\nd\",e\r\nf,\"never closed\r\ng,h\r\n",
+         "quote.csv:4: the quoted field that begins on this line has no closing quote\n"},
+        {"binary.tsv", QByteArray("a\tb\nc\0d\n", 8),
+         "binary.tsv:2: not a text file (UTF-8 or UTF-16 text expected)\n"},
+        {"latin1.csv", "ok,1\ncaf\xE9,2\n",
+         "latin1.csv:2: not a text file (UTF-8 or UTF-16 text expected)\n"},
+        {"separator.txt", "#html:true\n#separator:dash\na-b\n",
+         "separator.txt:2: unknown separator in the header\n"},
+    };
+    for (const auto &c : cases) {
+        const QString in = Write(c.name, c.bytes);
+        for (const char *outName : {"/out.html", "/out.zip"}) {
+            const QString out = m_dir.path() + outName;
+            const CRun run = RunCli({"import", in, out});
+            EXPECT_EQ(run.m_nExit, 1) << c.name;
+            EXPECT_EQ(run.m_err,
+                      "tovarel-cli: " + in.toUtf8() + c.message.mid(c.message.indexOf(':')))
+                << c.name;
+            EXPECT_FALSE(QFile::exists(out)) << c.name << outName;
+            EXPECT_EQ(QDir(m_dir.path()).entryList({"out*"}), QStringList()) << c.name;
+        }
+    }
+
+    // A failed import leaves a workbook already there as it was.
+    const QString existing = Write("existing.html", "Q\nA\n");
+    EXPECT_EQ(RunCli({"import", m_dir.path() + "/quote.csv", existing}).m_nExit, 1);
+    EXPECT_EQ(ReadBytes(existing), "Q\nA\n");
+
+    const CRun missing =
+        RunCli({"import", m_dir.path() + "/missing.csv", m_dir.path() + "/o.html"});
+    EXPECT_EQ(missing.m_nExit, 1);
+    EXPECT_TRUE(missing.m_err.startsWith("tovarel-cli: cannot read ")) << missing.m_err.constData();
+    const CRun noMedia = RunCli({"import", m_dir.path() + "/quote.csv", m_dir.path() + "/o.zip",
+                                 "--media", m_dir.path() + "/nowhere"});
+    EXPECT_EQ(noMedia.m_nExit, 1);
+    EXPECT_TRUE(noMedia.m_err.contains("nowhere' does not exist")) << noMedia.m_err.constData();
+    EXPECT_FALSE(QFile::exists(m_dir.path() + "/o.html"));
+    EXPECT_FALSE(QFile::exists(m_dir.path() + "/o.zip"));
+}
+
+TEST_F(CliExchangeTest, UnknownHeaderLinesAreReportedAndSkipped)
+{
+    const QString in = Write("deck.txt", "#html:true\n#version 2\nq\ta\n");
+    const QString out = m_dir.path() + "/deck.html";
+    const CRun run = RunCli({"import", in, out});
+    EXPECT_EQ(run.m_nExit, 0);
+    EXPECT_EQ(run.m_err, "tovarel-cli: " + in.toUtf8() +
+                             ":2: not a header this program knows; the line is skipped\n");
+    EXPECT_EQ(SetsOf(out), QStringList{"q | a |  | "});
+}
+
+TEST_F(CliExchangeTest, RowsPastTheWorkbookLimitAreWrittenUpToItAndReported)
+{
+    QByteArray bytes;
+    bytes.reserve(kMaxQSetCount * 4 + 64);
+    for (int i = 0; i < kMaxQSetCount; ++i)
+        bytes += "q\ta\n";
+    bytes += "past\t1\npast\t2\n";
+    const QString in = Write("huge.tsv", bytes);
+    const QString out = m_dir.path() + "/huge.html";
+    const CRun run = RunCli({"import", in, out});
+    EXPECT_EQ(run.m_nExit, 1);
+    EXPECT_EQ(run.m_err, "tovarel-cli: " + in.toUtf8() +
+                             ":524288: a workbook holds at most 524287 question sets; the 2 rows "
+                             "from this line on were not imported\n");
+    CWorkbook book;
+    book.m_strPath = out;
+    QString error;
+    ASSERT_TRUE(book.Load(error)) << error.toStdString();
+    EXPECT_EQ(book.GetCount(), kMaxQSetCount);
+    EXPECT_EQ(book.GetQSet(kMaxQSetCount - 1).m_strAnswer, "a");
+}
+
+TEST_F(CliExchangeTest, BadExchangeArgumentsExitTwo)
+{
+    const QString book = Write("book.html", "Q\nA\n");
+    const QString csv = Write("in.csv", "q,a\n");
+    const QList<QStringList> cases = {
+        {"export", book},
+        {"export", book, m_dir.path() + "/out.xlsx"},
+        {"export", book, m_dir.path() + "/out.tsv", "--columns"},
+        {"export", book, m_dir.path() + "/out.tsv", "--columns", "0,0"},
+        {"export", book, m_dir.path() + "/out.tsv", "--columns", "4"},
+        {"export", book, m_dir.path() + "/out.tsv", "--columns", "0", "--columns", "1"},
+        {"export", book, m_dir.path() + "/out.tsv", "--anki"},
+        {"import", csv},
+        {"import", book, m_dir.path() + "/out.html"},
+        {"import", csv, m_dir.path() + "/out.html", "--media", m_dir.path()},
+        {"import", csv, m_dir.path() + "/out.zip", "--media"},
+        {"import", csv, m_dir.path() + "/out.html", "--columns", "1,x"},
+        {"import", csv, m_dir.path() + "/out.html", "--bom"},
+    };
+    for (const QStringList &args : cases) {
+        const CRun run = RunCli(args);
+        EXPECT_EQ(run.m_nExit, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(run.m_err.startsWith("tovarel-cli: ")) << args.join(' ').toStdString();
+        EXPECT_FALSE(QFile::exists(m_dir.path() + "/out.html"));
+        EXPECT_FALSE(QFile::exists(m_dir.path() + "/out.zip"));
+    }
+    const CRun notWorkbook = RunCli({"import", csv, m_dir.path() + "/out.txt"});
+    EXPECT_EQ(notWorkbook.m_nExit, 1);
+    EXPECT_EQ(notWorkbook.m_err, "This file is not workbook file (html, zip)\n");
+    EXPECT_FALSE(QFile::exists(m_dir.path() + "/out.txt"));
+
+    const CRun help = RunCli({"--help"});
+    for (const char *text : {"export FILE OUT [--flashcards] [--columns COLUMNS]",
+                             "import IN OUT [--media FOLDER] [--columns COLUMNS]"})
+        EXPECT_TRUE(help.m_out.contains(text)) << text;
+}
+
+} // namespace
