@@ -32,33 +32,6 @@ namespace {
 
 constexpr int kSplitterHeight = 5;
 
-// The text a commit stores: white space at the end removed, then every run of white space
-// other than CR and LF that stands directly before a line break.
-QString TrimCommitText(const QString &text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && IsWhiteSpace(text[end - 1]))
-        --end;
-    QString out;
-    out.reserve(end);
-    qsizetype runStart = -1; // start of the pending run of blanks other than CR and LF
-    for (qsizetype i = 0; i < end; ++i) {
-        const QChar c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            if (runStart >= 0)
-                out.truncate(out.size() - (i - runStart));
-            runStart = -1;
-        } else if (IsWhiteSpace(c)) {
-            if (runStart < 0)
-                runStart = i;
-        } else {
-            runStart = -1;
-        }
-        out.append(c);
-    }
-    return out;
-}
-
 } // namespace
 
 CMainView::CMainView(CCommandManager *pCommands, QWidget *parent)
@@ -371,7 +344,9 @@ void CMainView::CommitEdit()
         // although nobody touched it. Only a text that differs from the cell's pane form
         // was edited.
         if (paneText != ToPaneText(ToWidgetText(m_wndTable->GetCellText(r, c)))) {
-            const QString text = TrimCommitText(paneText);
+            // White space at the end goes, and white space before a line break.
+            QString text = paneText;
+            TrimBeforeBreaks(text);
             m_wndTable->EnsureVisible(r, c);
             m_wndTable->BeginOpe(CTableCtrl::OPE_MODIFY);
             int nOffset = 0;

@@ -118,6 +118,9 @@ struct CWorkbookText
     std::vector<char> m_arrBookmark; // per 0-based set number: bookmarked
 };
 QString DecodeWorkbookBytes(const QByteArray &bytes);
+// The cell text one line of a workbook body reads back as ("<br>" at its end dropped, the
+// others as line breaks, white space trimmed); empty for a line that ends a set.
+QString CleanWorkbookLine(QStringView line);
 CWorkbookText PrepareWorkbookText(QString text);
 void SplitWorkbookText(const CWorkbookText &prepared, std::vector<std::unique_ptr<CQSet>> &arrQSet);
 void ParseWorkbookText(QString text, std::vector<std::unique_ptr<CQSet>> &arrQSet);

@@ -247,6 +247,11 @@ private:
 
 } // namespace
 
+QString CleanWorkbookLine(QStringView line)
+{
+    return CleanLine(line, true);
+}
+
 QString DecodeWorkbookBytes(const QByteArray &bytes)
 {
     const char *data = bytes.constData();

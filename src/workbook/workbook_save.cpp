@@ -6,6 +6,7 @@
 #include "platform/frametitle.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
+#include "text/textmatch.h"
 #include "workbook/atomicfile.h"
 #include "workbook/workfolder.h"
 #include "workbook/ziparchive.h"
@@ -43,12 +44,30 @@ void AppendLineBreaksToBr(QString &out, QStringView text)
     out.append(text.mid(pos));
 }
 
+// Whether a field could read back as a blank line: it holds nothing but white space and
+// the letters of "<br>" (most fields hold other characters and are decided at once).
+bool MayReadAsBlank(QStringView field)
+{
+    for (QChar c : field) {
+        if (!IsWhiteSpace(c) && !QStringView(u"<brBR>").contains(c))
+            return false;
+    }
+    return true;
+}
+
 void AppendField(QString &out, const QString &text, QLatin1StringView lineEnd)
 {
-    if (text.isEmpty())
-        out.append(QLatin1String("--"));
-    else
+    const qsizetype start = out.size();
+    if (!text.isEmpty())
         AppendLineBreaksToBr(out, text);
+    // A cell of only white space or line breaks would be written as a blank line, which
+    // ends the set and moves the following cells into another one: it is written as an
+    // empty cell instead, like an empty one.
+    const QStringView field = QStringView(out).mid(start);
+    if (text.isEmpty() || (MayReadAsBlank(field) && CleanWorkbookLine(field).isEmpty())) {
+        out.truncate(start);
+        out.append(QLatin1String("--"));
+    }
     out.append(lineEnd);
 }
 

@@ -200,6 +200,32 @@ TEST_F(WritingTest, CellHoldingDoubleHyphenReadsBackEmpty)
     EXPECT_EQ(copy.GetQSet(0).m_strQuestion, QString());
 }
 
+TEST_F(WritingTest, CellsThatWouldReadAsABlankLineAreWrittenEmptyAndKeepTheSetTogether)
+{
+    // Each of these cells would otherwise be written as a line that reads as blank, ending
+    // its set and moving the cells after it into a new one.
+    const QStringList blankish = {" ", "\r\n", "<br>", " <BR> \r\n\t", "\u3000"};
+    for (const QString &cell : blankish)
+        AddSet("Q", cell, "H", "S");
+    AddSet("<br>x", "a <br>", "", ""); // these hold text and stay as they are
+    for (const bool br : {true, false}) {
+        SCOPED_TRACE(br);
+        ASSERT_TRUE(Save(Plain(br)));
+        CWorkbook copy;
+        copy.m_strPath = m_book.m_strPath;
+        ASSERT_TRUE(copy.Load(m_strError));
+        ASSERT_EQ(copy.GetCount(), m_book.GetCount());
+        for (int i = 0; i < int(blankish.size()); ++i) {
+            EXPECT_EQ(copy.GetQSet(i).GetText(0), QStringLiteral("Q"));
+            EXPECT_EQ(copy.GetQSet(i).GetText(1), QString());
+            EXPECT_EQ(copy.GetQSet(i).GetText(2), QStringLiteral("H"));
+            EXPECT_EQ(copy.GetQSet(i).GetText(3), QStringLiteral("S"));
+        }
+        EXPECT_EQ(copy.GetQSet(int(blankish.size())).GetText(0), QStringLiteral("\r\nx"));
+        EXPECT_EQ(copy.GetQSet(int(blankish.size())).GetText(1), QStringLiteral("a"));
+    }
+}
+
 TEST_F(WritingTest, SaveClearsModifiedStateAndCreatesTheFolder)
 {
     m_book.m_strPath = m_dir.path() + "/new/deeper/book.html";
