@@ -115,6 +115,7 @@ constexpr int IDS_CREATE_TOOLBAR_FAILED = 15004;
 constexpr int IDS_CREATE_STATUSBAR_FAILED = 15005;
 constexpr int IDS_NEW_MAINFRAME_FAILED = 15006;
 constexpr int IDS_NEW_WINDOW_FAILED = 15007;
+constexpr int IDS_PREVIEW_FAILED = 15008;
 
 // Browser commands the main view runs on the preview.
 constexpr int IDM_COPY = 15;

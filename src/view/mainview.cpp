@@ -101,6 +101,12 @@ bool CMainView::Create()
         connect(m_wndHtml, &CBrowserWnd::statusTextChanged, this, &CMainView::messageText);
         connect(m_wndHtml, &CBrowserWnd::selectionChanged, m_pCommands,
                 &CCommandManager::Invalidate);
+        // The engine may give up on a page (a workbook of hundreds of thousands of rows
+        // exhausts its renderer): say so instead of leaving an empty pane unexplained.
+        connect(m_wndHtml, &CBrowserWnd::pageLoaded, this, [this](bool ok) {
+            if (!ok && IsPreviewShown())
+                ShowMessage(LoadString(IDS_PREVIEW_FAILED), true);
+        });
     }
 
     connect(m_wndTable, &CTableCtrl::tableNotify, this, &CMainView::OnTableNotify);
