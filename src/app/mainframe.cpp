@@ -12,6 +12,7 @@
 #include "view/menuresource.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QLabel>
@@ -105,6 +106,7 @@ bool CMainFrame::Create()
         addAction(m_pCommands->Action(info.m_nID));
 
     ShowPosition(1, m_wndView->GetWorkbook().GetCount(), 1);
+    m_wndView->setFocus(Qt::OtherFocusReason);
     UpdateTitle();
     m_pCommands->UpdateAll();
     return true;
@@ -208,8 +210,14 @@ bool CMainFrame::event(QEvent *event)
         SetMessageText(tip.isEmpty() ? LoadString(IDS_READY) : tip);
         return true;
     }
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        // The frame's own focus goes to the view, which passes it to the pane that had it
+        // (after start-up, or when a dialog or menu left no widget with the focus).
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus || focus == this || focus->window() != this)
+            m_wndView->setFocus(Qt::ActiveWindowFocusReason);
         Q_EMIT activated();
+    }
     return QMainWindow::event(event);
 }
 

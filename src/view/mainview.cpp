@@ -20,6 +20,7 @@
 #include <QEventLoop>
 #include <QFontInfo>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -119,6 +120,7 @@ bool CMainView::Create()
     });
     // The keyboard layer sees the keys of every pane before the accelerators do.
     qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, &CMainView::OnFocusChanged);
 
     BindCommands();
     LayoutPanes();
@@ -144,9 +146,27 @@ bool CMainView::IsPreviewShown() const
     return m_wndHtml && m_wndHtml->isVisible();
 }
 
+bool CMainView::PaneHasFocus(const QWidget *pane) const
+{
+    // The menu bar takes the focus while it is worked with the keyboard (Alt+F) and an open
+    // menu holds the keyboard; the pane that had the focus before keeps it for the commands
+    // of the menu and for their enabled states.
+    QWidget *focus = QApplication::focusWidget();
+    if (QApplication::activePopupWidget() || qobject_cast<QMenuBar *>(focus))
+        return m_pLastFocusPane == pane;
+    return focus == pane;
+}
+
+void CMainView::OnFocusChanged(QWidget *, QWidget *now)
+{
+    if (!now || qobject_cast<QMenuBar *>(now) || qobject_cast<QMenu *>(now))
+        return;
+    m_pLastFocusPane = now == m_wndTable || now == m_wndEdit ? now : nullptr;
+}
+
 bool CMainView::EditHasFocus() const
 {
-    return m_wndEdit && m_wndEdit->hasFocus();
+    return m_wndEdit && PaneHasFocus(m_wndEdit);
 }
 
 int CMainView::CurrentRow() const

@@ -118,6 +118,8 @@ private:
     void OnTableNotify(int nCode);
     void OnShowRowRequest(int nRow);
     void EndSplitDrag();
+    bool PaneHasFocus(const QWidget *pane) const;
+    void OnFocusChanged(QWidget *old, QWidget *now);
     bool EditHasFocus() const;
     void SetReadOnlyState(bool bReadOnly);
     // Runs work (reading or writing a file) on another thread while this one keeps the
@@ -219,7 +221,9 @@ private:
     bool m_bEntityPrefix = false;
     bool m_bSplitDrag = false;
     bool m_bForwardingChar = false;
-    bool m_bBusy = false; // a typed character is on its way to the edit pane
+    bool m_bBusy = false;
+    QPointer<QWidget> m_pLastFocusPane; // the table or the edit pane, while one had the focus last
+                                        // // a typed character is on its way to the edit pane
     int m_nDragStartHeight = 0;
     int m_nDragStartY = 0;
 

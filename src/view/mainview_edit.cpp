@@ -125,7 +125,7 @@ void CMainView::BindEditCommands()
 
 bool CMainView::TableHasFocus() const
 {
-    return m_wndTable->hasFocus();
+    return PaneHasFocus(m_wndTable);
 }
 
 bool CMainView::TableDragging() const

@@ -200,7 +200,7 @@ bool CMainView::SearchTargetIsEdit() const
 {
     if (EditHasFocus())
         return true;
-    if (m_wndTable->hasFocus())
+    if (TableHasFocus())
         return false;
     return m_bEditHadFocus;
 }

@@ -10,6 +10,8 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSignalSpy>
 
 namespace {
@@ -385,6 +387,26 @@ TEST_F(MainViewCommandsTest, EditCommandsAreEnabledByFocusPreviewReadOnlyAndSele
             Commands()->Execute(ID_EDIT_READ_ONLY);
         FocusPane(Table());
         View()->GetWorkbook().SetModified(false);
+    }
+}
+
+TEST_F(MainViewCommandsTest, AnOpenMenuKeepsTheStatesOfThePaneThatHadTheFocus)
+{
+    QMenu *edit = Frame()->menuBar()->actions().value(1)->menu();
+    ASSERT_TRUE(edit);
+    for (QWidget *pane : {static_cast<QWidget *>(Table()), static_cast<QWidget *>(Edit())}) {
+        FocusPane(pane);
+        // Alt+E: the menu bar takes the focus, then the menu opens.
+        Frame()->menuBar()->setFocus(Qt::MenuBarFocusReason);
+        Settle();
+        EXPECT_EQ(Enabled(ID_EDIT_NEW_LINE), pane == Table());
+        edit->popup(Frame()->mapToGlobal(QPoint(10, 10)));
+        Settle();
+        ASSERT_TRUE(QApplication::activePopupWidget());
+        EXPECT_EQ(Enabled(ID_EDIT_NEW_LINE), pane == Table());
+        EXPECT_EQ(Enabled(ID_EDIT_DELETE_LINE), pane == Table());
+        edit->hide();
+        Settle();
     }
 }
 

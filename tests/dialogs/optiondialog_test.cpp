@@ -505,7 +505,7 @@ TEST_F(OptionDialogTest, DialogShowsItsJapaneseTexts)
           "ブックマーク色(&B)", "エディット内でのESCキー", "変更を破棄して表にフォーカス(&D)",
           "変更を適用して表にフォーカス(&A)", "新規問題集(&N)", "行", "問題集の保存",
           "BOM (Byte Order Mark) を追加(&M)", "ヘッダ（コメントとheadタグ）を追加(&H)",
-          "行末に<br>を追加(&R)", "古いファイルをWindows一時フォルダにバックアップ(&K)", "OK",
+          "行末に<br>を追加(&R)", "古いファイルを一時フォルダにバックアップ(&K)", "OK",
           "キャンセル"})
         EXPECT_TRUE(shown.contains(QString::fromUtf8(text))) << text;
 }
