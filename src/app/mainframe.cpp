@@ -12,7 +12,6 @@
 #include "view/menuresource.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QLabel>
@@ -213,8 +212,8 @@ bool CMainFrame::event(QEvent *event)
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         // The frame's own focus goes to the view, which passes it to the pane that had it
         // (after start-up, or when a dialog or menu left no widget with the focus).
-        QWidget *focus = QApplication::focusWidget();
-        if (!focus || focus == this || focus->window() != this)
+        QWidget *focus = focusWidget();
+        if (!focus || focus == this || qobject_cast<QMenuBar *>(focus))
             m_wndView->setFocus(Qt::ActiveWindowFocusReason);
         Q_EMIT activated();
     }
