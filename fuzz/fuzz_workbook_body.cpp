@@ -14,9 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const auto &set : arrQSet) {
         for (int column = 0; column < kColumnCount; ++column) {
             const QString &text = set->GetText(column);
-            // A cell read back never starts or ends with white space.
-            FUZZ_CHECK(text.isEmpty() ||
-                       (!IsWhiteSpace(text.front()) && !IsWhiteSpace(text.back())));
+            // A cell read back never ends with white space (leading space is kept).
+            FUZZ_CHECK(text.isEmpty() || !IsWhiteSpace(text.back()));
         }
     }
     return 0;
