@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -427,13 +427,18 @@ qint64 LeadingNumber(QStringView text)
     bool negative = false;
     if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
         negative = text[i++] == u'-';
+    // Accumulated as a negative number, whose range reaches one further, so that the
+    // smallest long reads exactly; the test comes before the step, as signed overflow is
+    // undefined. wcstol saturates.
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
     qint64 value = 0;
     for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        value = value * 10 + (text[i].unicode() - u'0');
-        if (value > LONG_MAX) {
-            value = LONG_MAX; // wcstol saturates
-            break;
-        }
+        const int digit = text[i].unicode() - u'0';
+        if (value < (kMin + digit) / 10)
+            return negative ? kMin : std::numeric_limits<qint64>::max();
+        value = value * 10 - digit;
     }
-    return negative ? -value : value;
+    if (negative)
+        return value;
+    return value == kMin ? std::numeric_limits<qint64>::max() : -value;
 }

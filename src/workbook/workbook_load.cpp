@@ -88,9 +88,10 @@ std::vector<char> ReadBookmarks(const QString &text)
     for (QStringView piece : QStringView(text).mid(from, end - from).split(u',')) {
         if (piece.isEmpty())
             continue;
-        const qint64 index = LeadingNumber(piece) - 1;
-        if (index >= 0 && index < kMaxQSetCount)
-            indexes.push_back(index);
+        // Compared before the step to an index, as the number may be the smallest long.
+        const qint64 number = LeadingNumber(piece);
+        if (number >= 1 && number <= kMaxQSetCount)
+            indexes.push_back(number - 1);
     }
     if (indexes.empty())
         return marks;

@@ -185,8 +185,9 @@ TEST_F(SettingsTest, SetStringListLeavesExactlyTheList)
     ASSERT_TRUE(key.SetStringList({"0", "1", "2", "3", "4", "5"}));
     key.SetInt("other", 3);
     ASSERT_TRUE(key.SetStringList({"new", "old"}));
-    const CRegSection *section =
-        ParseRegText(ReadSettingsBytes()).Find(CSettingsKey::SectionName("ReplaceText"));
+    // The document must outlive the section pointer into it.
+    const CRegDocument doc = ParseRegText(ReadSettingsBytes());
+    const CRegSection *section = doc.Find(CSettingsKey::SectionName("ReplaceText"));
     ASSERT_TRUE(section);
     ASSERT_EQ(section->m_values.size(), 2);
     EXPECT_EQ(section->m_values[0].m_strName, "0");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 QString U(const char16_t *text)
@@ -130,6 +132,34 @@ TEST(TextMatch, NaturalCompareOrdersNumbersByValue)
         EXPECT_EQ(sign(NaturalCompare(U(c.b), U(c.a), c.ignoreCase)), -c.sign);
     }
     EXPECT_EQ(NaturalCompare(u"", u"abc", false), -3);
+}
+
+TEST(TextMatch, LeadingNumberReadsLikeWcstolAndSaturates)
+{
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    const struct
+    {
+        const char16_t *text;
+        qint64 value;
+    } cases[] = {
+        {u"42", 42},
+        {u" \t-7x", -7},
+        {u"+0012", 12},
+        {u"abc", 0},
+        {u"-", 0},
+        {u"9223372036854775807", kMax},
+        {u"9223372036854775808", kMax},
+        {u"18446744073709551618", kMax}, // would wrap to 2
+        {u"100000000000000000000000000000", kMax},
+        {u"-9223372036854775808", kMin},
+        {u"-9223372036854775809", kMin},
+        {u"-18446744073709551615", kMin}, // would wrap to 1
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
+        EXPECT_EQ(LeadingNumber(c.text), c.value);
+    }
 }
 
 TEST(TextMatch, TrimBeforeBreaksKeepsLeadingSpace)

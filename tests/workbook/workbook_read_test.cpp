@@ -116,6 +116,15 @@ TEST_F(ReadingTest, BookmarkCommentMarksSets)
     ExpectSets({{"Q1", ""}, {"Q2", "", "", "", true}});
 }
 
+TEST_F(ReadingTest, BookmarkNumberOfTwentyDigitsIsClampedNotWrapped)
+{
+    // 2^64 + 2 wraps around to 2 in 64 bits; read like wcstol it is the largest long, which
+    // names no set.
+    EXPECT_TRUE(LoadBytes("<!-- bookmark=18446744073709551618,-18446744073709551615 -->\n"
+                          "Q1\n\nQ2\n"));
+    ExpectSets({{"Q1", ""}, {"Q2", ""}});
+}
+
 TEST_F(ReadingTest, UnclosedBookmarkCommentGivesNoBookmarksAndDropsTheRest)
 {
     EXPECT_TRUE(LoadBytes("Q1\nA1\n\n<!-- bookmark=1\nQ2\nA2\n"));
