@@ -129,6 +129,9 @@ private:
     // The current cell as the recent-file list records it.
     int CurrentRow() const;
     int CurrentCol() const;
+    // After a zip workbook could not be read: the open zip workbook's files are extracted
+    // again into the work folder that the attempt emptied.
+    void RestoreWorkFolder(const CWorkbook &failed);
     QString AskSaveFileName(const QString &strInitial, bool bZip);
 
     // File commands.

@@ -12,6 +12,7 @@
 #include "text/htmlscan.h"
 #include "view/commandmanager.h"
 #include "workbook/workfolder.h"
+#include "workbook/ziparchive.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -165,8 +166,10 @@ bool CMainView::OpenWorkbook(const CMRUFileInfo &entry, QString &strError)
     // painted; a file that cannot be read leaves the open workbook exactly as it was.
     CWorkbook loaded;
     loaded.m_strPath = entry.m_strPath;
-    if (!RunBusy([&] { return loaded.Load(strError); }))
+    if (!RunBusy([&] { return loaded.Load(strError); })) {
+        RestoreWorkFolder(loaded);
         return false;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_workbook.AdoptContent(loaded);
     m_wndTable->LoadRows(entry.m_nRow, entry.m_nCol, IsReadOnlyFile(entry.m_strPath));
@@ -176,6 +179,19 @@ bool CMainView::OpenWorkbook(const CMRUFileInfo &entry, QString &strError)
     if (IsPreviewShown())
         ShowPreviewPage(QStringLiteral("Workbook"), {});
     return true;
+}
+
+void CMainView::RestoreWorkFolder(const CWorkbook &failed)
+{
+    // Reading a zip workbook empties the work folder first; when the workbook that stays
+    // open is a zip workbook too, its pictures were there. They come back from its archive,
+    // which holds everything the folder held since it was last opened or saved.
+    if (!failed.IsZip() || !m_workbook.IsZip() || m_workbook.m_strPath.isEmpty())
+        return;
+    QString strError;
+    if (!PrepareWorkFolder(true, strError) ||
+        !ExtractArchive(m_workbook.m_strPath, GetWorkFolder(), strError))
+        ShowError(this, strError);
 }
 
 void CMainView::OnFileNew()

@@ -214,6 +214,34 @@ TEST_F(MainFrameTest, AFileThatCannotBeReadLeavesTheOpenWorkbookAsItWas)
     EXPECT_EQ(ReadFile(Path(QStringLiteral("broken.zip"))), QByteArray("this is not an archive"));
 }
 
+TEST_F(MainFrameTest, AZipThatCannotBeReadLeavesTheOpenZipWorkbookItsPictures)
+{
+    WriteFile(Path(QStringLiteral("a.png")),
+              QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z"
+                                     "8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=="));
+    WriteFile(Path(QStringLiteral("pic.html")), "<img src=\"a.png\">\r\nanswer\r\n");
+    OpenFile(Path(QStringLiteral("pic.html")));
+    View()->m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
+        return Path(QStringLiteral("pic.zip"));
+    };
+    {
+        CMessageBoxAnswer yes(QMessageBox::Yes); // change to a zip workbook
+        ASSERT_TRUE(Commands()->Execute(ID_FILE_SAVE_AS));
+    }
+    OpenFile(Path(QStringLiteral("pic.zip")));
+    ASSERT_TRUE(QFile::exists(GetWorkFolder() + QStringLiteral("a.png")));
+
+    WriteFile(Path(QStringLiteral("broken.zip")), "this is not an archive");
+    {
+        CMessageBoxAnswer ok(QMessageBox::Ok, 0);
+        OpenFile(Path(QStringLiteral("broken.zip")));
+        EXPECT_EQ(ok.m_texts.size(), 1);
+    }
+    EXPECT_EQ(View()->GetWorkbook().m_strPath, Path(QStringLiteral("pic.zip")));
+    EXPECT_TRUE(QFile::exists(GetWorkFolder() + QStringLiteral("a.png")));
+    EXPECT_TRUE(QFile::exists(GetWorkFolder() + QStringLiteral("index.html")));
+}
+
 TEST_F(MainFrameTest, AMissingRecentFileIsReportedAndRemovedFromTheList)
 {
     const QString gone = Path(QStringLiteral("gone.html"));
