@@ -27,12 +27,14 @@ QStringList LoadHistory(const QString &section)
 
 bool StoreHistoryText(const QString &section, QStringList &list, const QString &text)
 {
+    // The list is read again and written back under one lock, so that another running
+    // editor's entry added meanwhile is not lost.
     CSettingsKey key;
-    if (key.Open(section))
-        key.GetStringList(kHistoryMax, list);
-    if (!AddHistoryItem(list, text))
-        return false;
-    if (key.IsOpen())
-        key.SetStringList(list);
-    return true;
+    key.Open(section);
+    bool added = false;
+    key.UpdateStringList(kHistoryMax, list, [&](QStringList &stored) {
+        added = AddHistoryItem(stored, text);
+        return added;
+    });
+    return added;
 }

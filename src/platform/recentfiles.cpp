@@ -15,18 +15,12 @@ int ClampToInt(qint64 value)
     return int(std::clamp<qint64>(value, INT_MIN, INT_MAX));
 }
 
-} // namespace
-
-void LoadRecentFiles(CMRUFileList &list)
+// The stored strings "path:row,col" as entries; strings without ":" and "," after it are
+// dropped.
+CMRUFileList ParseRecentFiles(const QStringList &stored)
 {
-    QStringList stored;
-    {
-        CSettingsKey key;
-        if (key.Open(SettingsKey::RecentFiles))
-            key.GetStringList(kRecentFileMax, stored);
-    }
-    list.clear();
-    for (const QString &text : std::as_const(stored)) {
+    CMRUFileList list;
+    for (const QString &text : stored) {
         // The last colon separates the path (which may hold colons itself) from "row,col".
         const qsizetype colon = text.lastIndexOf(u':');
         if (colon < 0)
@@ -40,17 +34,36 @@ void LoadRecentFiles(CMRUFileList &list)
         info.m_nCol = ClampToInt(LeadingNumber(QStringView(text).mid(comma + 1)));
         list.append(info);
     }
+    return list;
 }
 
-void SaveRecentFiles(const CMRUFileList &list)
+QStringList FormatRecentFiles(const CMRUFileList &list)
 {
     QStringList stored;
     for (const CMRUFileInfo &info : list)
         stored.append(
             QStringLiteral("%1:%2,%3").arg(info.m_strPath).arg(info.m_nRow).arg(info.m_nCol));
+    return stored;
+}
+
+} // namespace
+
+void LoadRecentFiles(CMRUFileList &list)
+{
+    QStringList stored;
+    {
+        CSettingsKey key;
+        if (key.Open(SettingsKey::RecentFiles))
+            key.GetStringList(kRecentFileMax, stored);
+    }
+    list = ParseRecentFiles(stored);
+}
+
+void SaveRecentFiles(const CMRUFileList &list)
+{
     CSettingsKey key;
     if (key.Open(SettingsKey::RecentFiles))
-        key.SetStringList(stored);
+        key.SetStringList(FormatRecentFiles(list));
 }
 
 bool RemoveRecentFile(CMRUFileList &list, const QString &path, int *pRow, int *pCol)
@@ -99,17 +112,25 @@ void UpdateRecentFiles(const QString &strOld, int nRow, int nCol, const QString 
 {
     if (strOld.isEmpty() && strNew.isEmpty() && strRemoved.isEmpty())
         return;
-    CMRUFileList list;
-    LoadRecentFiles(list);
-    bool changed = false;
-    if (!strRemoved.isEmpty())
-        changed |= RemoveRecentFile(list, strRemoved);
-    if (!strOld.isEmpty())
-        changed |= AddRecentFile(list, strOld, nRow, nCol);
-    if (!strNew.isEmpty())
-        changed |= AddRecentFile(list, strNew, -1, -1);
-    if (changed)
-        SaveRecentFiles(list);
+    // One read-modify-write under the settings file's lock, so that two editors recording
+    // their files at the same moment keep both entries.
+    CSettingsKey key;
+    if (!key.Open(SettingsKey::RecentFiles))
+        return;
+    QStringList stored;
+    key.UpdateStringList(kRecentFileMax, stored, [&](QStringList &strings) {
+        CMRUFileList list = ParseRecentFiles(strings);
+        bool changed = false;
+        if (!strRemoved.isEmpty())
+            changed |= RemoveRecentFile(list, strRemoved);
+        if (!strOld.isEmpty())
+            changed |= AddRecentFile(list, strOld, nRow, nCol);
+        if (!strNew.isEmpty())
+            changed |= AddRecentFile(list, strNew, -1, -1);
+        if (changed)
+            strings = FormatRecentFiles(list);
+        return changed;
+    });
 }
 
 void NoteRecentFile(const QString &path, int nRow, int nCol)

@@ -29,6 +29,30 @@ QString CutAtZero(const QString &text)
     return zero < 0 ? text : text.left(zero);
 }
 
+// The values "0", "1", ... of a section, up to the first missing, empty or non-string one.
+QStringList ListOfSection(const CRegSection *section, int maxCount)
+{
+    QStringList list;
+    for (int i = 0; section && i < maxCount; ++i) {
+        const CRegValue *value = section->Find(QString::number(i));
+        if (!value || value->m_type != CRegValue::String)
+            break;
+        const QString text = CutAtZero(value->m_str);
+        if (text.isEmpty())
+            break;
+        list.append(text);
+    }
+    return list;
+}
+
+// Makes section hold exactly list as "0" to "n-1".
+void PutList(CRegSection &section, const QStringList &list)
+{
+    section.m_values.clear();
+    for (qsizetype i = 0; i < list.size(); ++i)
+        section.m_values.append(CRegValue{QString::number(i), CRegValue::String, 0, list[i], {}});
+}
+
 } // namespace
 
 QString GetSettingsFilePath()
@@ -158,16 +182,7 @@ int CSettingsKey::GetStringList(int maxCount, QStringList &list)
         return 0;
     // One read of the file gives a consistent list even while another editor rewrites it.
     const CRegDocument doc = ReadRegFile(GetSettingsFilePath());
-    const CRegSection *section = doc.Find(m_strSection);
-    for (int i = 0; section && i < maxCount; ++i) {
-        const CRegValue *value = section->Find(QString::number(i));
-        if (!value || value->m_type != CRegValue::String)
-            break;
-        const QString text = CutAtZero(value->m_str);
-        if (text.isEmpty())
-            break;
-        list.append(text);
-    }
+    list = ListOfSection(doc.Find(m_strSection), maxCount);
     return int(list.size());
 }
 
@@ -176,11 +191,26 @@ bool CSettingsKey::SetStringList(const QStringList &list)
     if (!m_bOpen)
         return false;
     return UpdateRegFile(GetSettingsFilePath(), [&](CRegDocument &doc) {
-        CRegSection &section = doc.Put(m_strSection);
-        section.m_values.clear();
-        for (qsizetype i = 0; i < list.size(); ++i)
-            section.m_values.append(
-                CRegValue{QString::number(i), CRegValue::String, 0, list[i], {}});
+        PutList(doc.Put(m_strSection), list);
         return true;
     });
+}
+
+bool CSettingsKey::UpdateStringList(int maxCount, QStringList &list,
+                                    const std::function<bool(QStringList &)> &change)
+{
+    if (!m_bOpen) {
+        list.clear();
+        change(list);
+        return false;
+    }
+    bool changed = false;
+    const bool stored = UpdateRegFile(GetSettingsFilePath(), [&](CRegDocument &doc) {
+        list = ListOfSection(doc.Find(m_strSection), maxCount);
+        changed = change(list);
+        if (changed)
+            PutList(doc.Put(m_strSection), list);
+        return changed;
+    });
+    return stored && changed;
 }

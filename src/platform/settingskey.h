@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 struct CRegValue;
@@ -45,6 +46,12 @@ public:
     int GetStringList(int maxCount, QStringList &list);
     // Makes the key hold exactly list as "0" to "n-1": every other value is deleted.
     bool SetStringList(const QStringList &list);
+    // Reads the list (as GetStringList), lets change edit it and, when change returns true,
+    // stores it (as SetStringList), all under one lock of the settings file: another
+    // running editor's change of the same list cannot fall between the read and the write.
+    // list receives the list as it stands afterwards. False when nothing was stored.
+    bool UpdateStringList(int maxCount, QStringList &list,
+                          const std::function<bool(QStringList &)> &change);
 
     // The section name of the program's key or of one of its sub-keys, as written in the file.
     static QString SectionName(const QString &subKey);

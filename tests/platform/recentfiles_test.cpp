@@ -5,6 +5,9 @@
 
 #include <QFile>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -103,6 +106,44 @@ TEST_F(RecentFilesTest, ATenthFilePushesTheOldestOutAndARemovedPathGoes)
     EXPECT_EQ(list.first(), (CMRUFileInfo{QStringLiteral("/f3.html"), 7, 1}));
     for (const CMRUFileInfo &info : list)
         EXPECT_NE(info.m_strPath, QStringLiteral("/f5.html"));
+}
+
+} // namespace
+
+namespace {
+
+// Two running editors recording their files at the same moment keep each other's entries:
+// every change of the stored list is one read-modify-write under the settings file's lock.
+TEST_F(RecentFilesTest, TwoEditorsRecordingAtOnceKeepBothTheirEntries)
+{
+    constexpr int kRounds = 12;
+    constexpr int kEach = 4; // two editors' entries fit the list of nine
+    for (int round = 0; round < kRounds; ++round) {
+        QFile::remove(GetSettingsFilePath());
+        NoteRecentFile(QStringLiteral("/start.html"), 0, 0); // both find the file there
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        const QString who = child == 0 ? QStringLiteral("child") : QStringLiteral("parent");
+        for (int i = 0; i < kEach; ++i)
+            NoteRecentFile(QStringLiteral("/%1-%2-%3.html").arg(who).arg(round).arg(i), i, 0);
+        if (child == 0)
+            ::_exit(0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        CMRUFileList list;
+        LoadRecentFiles(list);
+        QStringList paths;
+        for (const CMRUFileInfo &info : std::as_const(list))
+            paths.append(info.m_strPath);
+        for (const char *name : {"child", "parent"}) {
+            for (int i = 0; i < kEach; ++i) {
+                const QString path = QStringLiteral("/%1-%2-%3.html").arg(name).arg(round).arg(i);
+                EXPECT_TRUE(paths.contains(path))
+                    << "round " << round << ": " << path.toStdString();
+            }
+        }
+    }
 }
 
 } // namespace
