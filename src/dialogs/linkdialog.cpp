@@ -2,6 +2,7 @@
 
 #include "dialogs/comboitemdelegate.h"
 #include "dialogs/dialogbuttons.h"
+#include "dialogs/historycombo.h"
 #include "platform/settings.h"
 #include "platform/settingskey.h"
 #include "platform/strings.h"
@@ -119,16 +120,8 @@ QString CLinkDialog::HistorySection() const
 void CLinkDialog::accept()
 {
     m_strUrl = SlashesOnly(m_cbUrl->currentText());
-    if (!m_strUrl.isEmpty()) {
-        // The stored list is read again first, so that values another window added since
-        // this dialog opened are kept.
-        CSettingsKey key;
-        if (key.Open(HistorySection())) {
-            key.GetStringList(kHistoryMax, m_arUrlHistory);
-            if (AddHistoryItem(m_arUrlHistory, m_strUrl))
-                key.SetStringList(m_arUrlHistory);
-        }
-    }
+    if (!m_strUrl.isEmpty())
+        StoreHistoryText(HistorySection(), m_arUrlHistory, m_strUrl);
     QDialog::accept();
 }
 
