@@ -148,6 +148,10 @@ private:
     bool TableHasFocus() const;
     bool TableDragging() const;
     bool ClipboardHasText();
+    void UndoOrRedo(bool bUndo);
+    bool CanUndoOrRedo(bool bUndo) const;
+    // With edit focus bEdit decides, otherwise bTable; during a table drag nothing changes.
+    void EnableByPane(CCmdUI *pCmdUI, bool bEdit, bool bTable) const;
     void OnEditUndo();
     void OnUpdateEditUndo(CCmdUI *pCmdUI);
     void OnEditRedo();

@@ -146,39 +146,56 @@ bool CMainView::ClipboardHasText()
 
 // --- Undo, Redo ---
 
-void CMainView::OnEditUndo()
+void CMainView::UndoOrRedo(bool bUndo)
 {
     if (IsPreviewShown())
         return;
     if (EditHasFocus())
-        m_wndEdit->UndoStatus();
+        bUndo ? m_wndEdit->UndoStatus() : m_wndEdit->RedoStatus();
     else
-        m_wndTable->Undo();
+        bUndo ? m_wndTable->Undo() : m_wndTable->Redo();
+}
+
+bool CMainView::CanUndoOrRedo(bool bUndo) const
+{
+    if (IsPreviewShown())
+        return false;
+    if (EditHasFocus())
+        return bUndo ? m_wndEdit->CanUndoStatus() : m_wndEdit->CanRedoStatus();
+    return bUndo ? m_wndTable->CanUndo() : m_wndTable->CanRedo();
+}
+
+void CMainView::OnEditUndo()
+{
+    UndoOrRedo(true);
 }
 
 void CMainView::OnUpdateEditUndo(CCmdUI *pCmdUI)
 {
-    pCmdUI->Enable(!IsPreviewShown() &&
-                   (EditHasFocus() ? m_wndEdit->CanUndoStatus() : m_wndTable->CanUndo()));
+    pCmdUI->Enable(CanUndoOrRedo(true));
 }
 
 void CMainView::OnEditRedo()
 {
-    if (IsPreviewShown())
-        return;
-    if (EditHasFocus())
-        m_wndEdit->RedoStatus();
-    else
-        m_wndTable->Redo();
+    UndoOrRedo(false);
 }
 
 void CMainView::OnUpdateEditRedo(CCmdUI *pCmdUI)
 {
-    pCmdUI->Enable(!IsPreviewShown() &&
-                   (EditHasFocus() ? m_wndEdit->CanRedoStatus() : m_wndTable->CanRedo()));
+    pCmdUI->Enable(CanUndoOrRedo(false));
 }
 
 // --- Clipboard and Delete ---
+
+void CMainView::EnableByPane(CCmdUI *pCmdUI, bool bEdit, bool bTable) const
+{
+    if (EditHasFocus())
+        pCmdUI->Enable(bEdit);
+    else if (TableDragging())
+        pCmdUI->LeaveUnchanged(); // a mouse selection or column resize is under way
+    else
+        pCmdUI->Enable(bTable);
+}
 
 void CMainView::OnEditCut()
 {
@@ -196,12 +213,8 @@ void CMainView::OnUpdateEditCut(CCmdUI *pCmdUI)
 {
     if (g_bReadOnly || IsPreviewShown())
         pCmdUI->Enable(false);
-    else if (EditHasFocus())
-        pCmdUI->Enable(m_wndEdit->textCursor().hasSelection());
-    else if (TableDragging())
-        pCmdUI->LeaveUnchanged();
     else
-        pCmdUI->Enable(m_wndTable->HasSelection());
+        EnableByPane(pCmdUI, m_wndEdit->textCursor().hasSelection(), m_wndTable->HasSelection());
 }
 
 void CMainView::OnEditCopy()
@@ -218,12 +231,8 @@ void CMainView::OnUpdateEditCopy(CCmdUI *pCmdUI)
 {
     if (IsPreviewShown())
         pCmdUI->Enable(m_wndHtml->IsCommandEnabled(IDM_COPY));
-    else if (EditHasFocus())
-        pCmdUI->Enable(m_wndEdit->textCursor().hasSelection());
-    else if (TableDragging())
-        pCmdUI->LeaveUnchanged();
     else
-        pCmdUI->Enable(m_wndTable->HasSelection());
+        EnableByPane(pCmdUI, m_wndEdit->textCursor().hasSelection(), m_wndTable->HasSelection());
 }
 
 void CMainView::OnEditPaste()
@@ -240,12 +249,9 @@ void CMainView::OnUpdateEditPaste(CCmdUI *pCmdUI)
 {
     if (g_bReadOnly || IsPreviewShown())
         pCmdUI->Enable(false);
-    else if (EditHasFocus())
-        pCmdUI->Enable(ClipboardHasText());
-    else if (TableDragging())
-        pCmdUI->LeaveUnchanged();
     else
-        pCmdUI->Enable(m_wndTable->HasSelection() && m_wndTable->CanPaste());
+        EnableByPane(pCmdUI, ClipboardHasText(),
+                     m_wndTable->HasSelection() && m_wndTable->CanPaste());
 }
 
 void CMainView::OnEditClear()
