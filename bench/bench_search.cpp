@@ -18,14 +18,29 @@ CWorkbook &LargestWorkbook()
     return *workbook;
 }
 
-// The order of the Sort command by Question ascending, keys computed afresh.
-void SortPermutation(benchmark::State &state)
+// The order of the Sort command ascending, keys computed afresh: by Question, whose texts
+// end in " <number>" (only the Shell sort is exact), and by Answer, words without numbers
+// (a strict total order, merge-sorted). The counter says which method ran.
+void SortPermutationOf(benchmark::State &state, int nCol)
 {
     CWorkbook &book = LargestWorkbook();
+    SortMethod method = SortMethod::ShellSort;
     for (auto _ : state)
-        benchmark::DoNotOptimize(MakeSortPermutation(book, 0, true));
+        benchmark::DoNotOptimize(MakeSortPermutation(book, nCol, true, &method));
+    state.counters["merge"] = method == SortMethod::MergeSort ? 1 : 0;
+}
+
+void SortPermutation(benchmark::State &state)
+{
+    SortPermutationOf(state, 0);
 }
 BENCHMARK(SortPermutation)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void SortPermutationWords(benchmark::State &state)
+{
+    SortPermutationOf(state, 1);
+}
+BENCHMARK(SortPermutationWords)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Grouping a whole column by its folded texts, as one duplicate check does.
 void DuplicateIndexOfColumn(benchmark::State &state)

@@ -15,7 +15,7 @@ int CTableCtrl::CompareRows(int iA, int iB, int nCol, bool bAscending) const
 
 void CTableCtrl::ShellSortRows(std::vector<unsigned> &arrIndex, int nCol, bool bAscending) const
 {
-    ShellSortPermutation(*m_pWorkbook, arrIndex, nCol, bAscending);
+    SortPermutation(*m_pWorkbook, arrIndex, nCol, bAscending);
 }
 
 void CTableCtrl::Sort(int nCol, bool bAscending)

@@ -13,12 +13,22 @@ class CWorkbook;
 // Never 0: ties are broken by position, not reversed for descending order.
 int CompareQSetsForSort(CQSet &a, int posA, CQSet &b, int posB, int nCol, bool bAscending);
 
-// Sorts perm (row indices before the sort) in place by CompareQSetsForSort, with the
-// Shell sort of gaps 1, 4, 13, 40, ... that defines the order (the comparison is not
-// always transitive, so another algorithm could give another order).
-void ShellSortPermutation(const CWorkbook &workbook, std::vector<unsigned> &perm, int nCol,
-                          bool bAscending);
+// How a permutation was sorted. The Shell sort of gaps 1, 4, 13, 40, ... defines the
+// order; the comparison is not always transitive, so only its exact sequence of comparisons
+// gives that order in general. Where the keys of the column make the comparison a strict
+// total order (no space directly before a digit in any key), every correct sort gives the
+// same sequence and a parallel merge sort is used instead.
+enum class SortMethod { ShellSort, MergeSort };
+
+// Sorts perm (row indices before the sort) in place by CompareQSetsForSort and returns how.
+// allowed ShellSort keeps to the Shell sort whatever the keys (to compare the two);
+// bClearKeys computes the sets' cached keys afresh for column nCol.
+SortMethod SortPermutation(const CWorkbook &workbook, std::vector<unsigned> &perm, int nCol,
+                           bool bAscending, SortMethod allowed = SortMethod::MergeSort,
+                           bool bClearKeys = false);
 
 // Clears the cached keys of every set and returns the permutation that sorts the workbook
 // by column nCol: entry i is the row, before the sort, of the set that ends at row i.
-std::vector<unsigned> MakeSortPermutation(const CWorkbook &workbook, int nCol, bool bAscending);
+// pMethod, if given, receives how it was sorted.
+std::vector<unsigned> MakeSortPermutation(const CWorkbook &workbook, int nCol, bool bAscending,
+                                          SortMethod *pMethod = nullptr);

@@ -60,7 +60,8 @@ TEST(SortOrder, MarkupIsIgnoredAndKanaFormsMeetAtTheFirstLevel)
               L({u"a", u"<b>b</b>", u"c"}));
     // Hiragana, katakana and half-width katakana are equal at the first level and then
     // ordered by their plain keys; an unrelated word sorts on its own.
-    const QStringList kana = SortedQuestions(MakeColumn({u"ガッコウ", u"さくら", u"がっこう", u"ｶﾞｯｺｳ"}), true);
+    const QStringList kana =
+        SortedQuestions(MakeColumn({u"ガッコウ", u"さくら", u"がっこう", u"ｶﾞｯｺｳ"}), true);
     EXPECT_EQ(kana, L({u"がっこう", u"ガッコウ", u"ｶﾞｯｺｳ", u"さくら"}));
 }
 
@@ -105,10 +106,10 @@ TEST(SortOrder, SortGivesTheShellSortOrderEvenForIntransitiveTexts)
 {
     // "&" < "1" by character, "1" < " 2" by number, " 2" < "&" by character: only the exact
     // sequence of comparisons of the Shell sort decides such columns.
-    const char16_t *pieces[] = {u"a", u"A", u"b", u"が", u"カ", u"ｶﾞ", u"ヶ", u"1", u"01", u"10",
-                                u" 2", u"<i>", u"</i>", u"&amp;", u"x", u"ー", u"Ａ", u"",
-                                u"abcd", u"ABCE", u"abc", u"word", u"a b", u" ",
-                                u"long word", u"LONG WORE", u"x "};
+    const char16_t *pieces[] = {
+        u"a",    u"A",    u"b",   u"が",   u"カ",    u"ｶﾞ", u"ヶ",        u"1",         u"01",
+        u"10",   u" 2",   u"<i>", u"</i>", u"&amp;", u"x",  u"ー",        u"Ａ",        u"",
+        u"abcd", u"ABCE", u"abc", u"word", u"a b",   u" ",  u"long word", u"LONG WORE", u"x "};
     std::mt19937 random(42);
     for (int round = 0; round < 30; ++round) {
         CWorkbook book;
@@ -128,13 +129,140 @@ TEST(SortOrder, SortGivesTheShellSortOrderEvenForIntransitiveTexts)
     }
 }
 
+// Rows built from random pieces; every sort must give the order of the Shell sort written
+// out from its definition, whichever method it picks.
+std::unique_ptr<CWorkbook> RandomColumn(const std::vector<QString> &pieces, int rows, int maxParts,
+                                        std::mt19937 &random)
+{
+    auto book = std::make_unique<CWorkbook>();
+    book->m_arrQSet.reserve(size_t(rows));
+    for (int r = 0; r < rows; ++r) {
+        QString text;
+        const int parts = int(random() % unsigned(maxParts + 1));
+        for (int p = 0; p < parts; ++p)
+            text += pieces[random() % pieces.size()];
+        book->m_arrQSet.push_back(std::make_unique<CQSet>(text));
+    }
+    return book;
+}
+
+std::vector<QString> Pieces(std::initializer_list<const char16_t *> items)
+{
+    std::vector<QString> out;
+    for (const char16_t *item : items)
+        out.push_back(QString::fromUtf16(item));
+    return out;
+}
+
+struct ColumnKind
+{
+    const char *name;
+    std::vector<QString> pieces;
+    int maxParts;
+    SortMethod expected; // how a column of many rows of this kind is sorted
+};
+
+// Kinds of columns on both sides of the condition that allows the merge sort: with a space
+// directly before a digit somewhere (only the Shell sort is exact), and without one. Long
+// pieces push the difference or a number past the records' inline window of 24 code
+// units; a NUL makes a key that the window cannot hold.
+const std::vector<ColumnKind> &ColumnKinds()
+{
+    static const std::vector<ColumnKind> kinds = {
+        {"lessons with a space before the number",
+         Pieces({u"Lesson", u" ", u"1", u"2", u"10", u"007", u"a", u"B", u"-"}), 5,
+         SortMethod::ShellSort},
+        {"intransitive cycles", Pieces({u" 2", u"&", u"1", u"  3", u"x", u" ", u"0"}), 4,
+         SortMethod::ShellSort},
+        {"kana and width forms with numbers",
+         Pieces({u"がっこう", u"ガッコウ", u"ｶﾞｯｺｳ", u"１", u" ２", u"ー", u"Ａ", u"a", u"3"}), 4,
+         SortMethod::ShellSort},
+        {"long texts with numbers past the window",
+         Pieces({u"abcdefghijklmnopqrstu", u"ABCDEFGHIJKLMNOPQRSTUV", u"123456789",
+                 u"99999999999999999999", u"00", u" 5", u"z", u"\u0000"}),
+         4, SortMethod::ShellSort},
+        {"words and digits, no space before a digit",
+         Pieces({u"item", u"Item", u"9", u"10", u"010", u"a b", u"x", u" -", u"-", u"<b>"}), 5,
+         SortMethod::MergeSort},
+        {"long texts without a space before a digit",
+         Pieces({u"abcdefghijklmnopqrstu", u"ABCDEFGHIJKLMNOPQRSTUV", u"123456789",
+                 u"99999999999999999999", u"00", u"5 z", u"z", u"\u0000", u" x"}),
+         4, SortMethod::MergeSort},
+        {"kana and width forms without a space before a digit",
+         Pieces({u"がっこう", u"ガッコウ", u"ｶﾞｯｺｳ", u"１", u"２ ｂ", u"ー", u"Ａ", u"a", u"3"}), 4,
+         SortMethod::MergeSort},
+    };
+    return kinds;
+}
+
+TEST(SortOrder, EveryMethodGivesTheShellSortOrder)
+{
+    // Small columns run on one thread, columns of 20000 rows share the work among threads
+    // (the chains of each gap, or the runs of the merge sort).
+    std::mt19937 random(7);
+    for (const ColumnKind &kind : ColumnKinds()) {
+        for (int rows : {1, 2, 57, 1000, 20000}) {
+            auto book = RandomColumn(kind.pieces, rows, kind.maxParts, random);
+            for (bool ascending : {true, false}) {
+                SortMethod method;
+                const std::vector<unsigned> sorted =
+                    MakeSortPermutation(*book, 0, ascending, &method);
+                ASSERT_EQ(sorted, ReferenceShellSort(*book, ascending))
+                    << kind.name << ", " << rows << " rows, ascending " << ascending;
+                if (rows >= 1000)
+                    EXPECT_EQ(method, kind.expected) << kind.name << ", " << rows << " rows";
+            }
+        }
+    }
+}
+
+TEST(SortOrder, OneSpaceBeforeADigitInAnyKeyMeansTheShellSort)
+{
+    // Either side of the condition, decided by the keys (markup removed, widths folded):
+    // the full-width digit after a space counts, a space after a digit does not.
+    const struct
+    {
+        const char16_t *extra;
+        SortMethod expected;
+    } cases[] = {
+        {u"no number at all", SortMethod::MergeSort},
+        {u"5 after", SortMethod::MergeSort},
+        {u"x 5", SortMethod::ShellSort},
+        {u"x\u3000\uff15", SortMethod::ShellSort}, // the ideographic space folds to one
+        {u"x \uff15", SortMethod::ShellSort},
+        {u"<b> </b>5", SortMethod::ShellSort},
+    };
+    for (const auto &c : cases) {
+        auto book = MakeColumn({u"b2", u"a10", u"a9", u"c"});
+        book->m_arrQSet.push_back(std::make_unique<CQSet>(QString::fromUtf16(c.extra)));
+        SortMethod method;
+        const std::vector<unsigned> sorted = MakeSortPermutation(*book, 0, true, &method);
+        EXPECT_EQ(method, c.expected) << QString::fromUtf16(c.extra).toStdString();
+        EXPECT_EQ(sorted, ReferenceShellSort(*book, true));
+    }
+}
+
+// The Shell sort can be asked for on any column and gives the same order.
+TEST(SortOrder, ShellSortOnATotalOrderColumnMatchesTheMergeSort)
+{
+    std::mt19937 random(11);
+    auto book = RandomColumn(ColumnKinds()[4].pieces, 20000, 5, random);
+    std::vector<unsigned> merged(20000);
+    std::iota(merged.begin(), merged.end(), 0u);
+    std::vector<unsigned> shell = merged;
+    EXPECT_EQ(SortPermutation(*book, merged, 0, true, SortMethod::MergeSort, true),
+              SortMethod::MergeSort);
+    EXPECT_EQ(SortPermutation(*book, shell, 0, true, SortMethod::ShellSort), SortMethod::ShellSort);
+    EXPECT_EQ(merged, shell);
+}
+
 TEST(SortOrder, KeysAreRecomputedForTheSortedColumn)
 {
     CWorkbook book;
-    book.m_arrQSet.push_back(std::make_unique<CQSet>(QStringLiteral("a"), QStringLiteral("2"),
-                                                     QString(), QString()));
-    book.m_arrQSet.push_back(std::make_unique<CQSet>(QStringLiteral("b"), QStringLiteral("1"),
-                                                     QString(), QString()));
+    book.m_arrQSet.push_back(
+        std::make_unique<CQSet>(QStringLiteral("a"), QStringLiteral("2"), QString(), QString()));
+    book.m_arrQSet.push_back(
+        std::make_unique<CQSet>(QStringLiteral("b"), QStringLiteral("1"), QString(), QString()));
     EXPECT_EQ(MakeSortPermutation(book, 0, true), (std::vector<unsigned>{0, 1}));
     EXPECT_EQ(MakeSortPermutation(book, 1, true), (std::vector<unsigned>{1, 0}));
 }
