@@ -108,7 +108,11 @@ public:
         struct CModCellArray
         {
             std::vector<std::unique_ptr<CModCell>> m_arr;
+            // Entry of each cell; built only once the entries stop coming in ascending
+            // order of their cells (until then m_nLastKey is the last one's key).
             QHash<quint64, int> m_index;
+            bool m_bAscending = true;
+            quint64 m_nLastKey = 0;
         };
         using CDelItemArray = std::vector<std::unique_ptr<CDelItem>>;
         // Rows whose bookmark was inverted (OPE_BOOKMARK) or the permutation of a sort,
@@ -465,6 +469,14 @@ private:
 
     // Search (tablectrl_search.cpp).
     bool IsSearchedCell(int nRow, int nCol) const;
+    // The new text of every searched cell with a match, all matches replaced, in row order.
+    struct CReplacement
+    {
+        int m_nRow;
+        int m_nCol;
+        QString m_strText;
+    };
+    std::vector<CReplacement> MakeReplacements(const QString &strReplace) const;
     bool CurrentMatchInCurrentCell() const;
     int FirstRowForCheck(int nCol, bool bNext) const;
 

@@ -8,31 +8,85 @@
 #include "workbook/duplicateindex.h"
 #include "workbook/workbook.h"
 
+#include <QThread>
+
 #include <algorithm>
+#include <iterator>
+#include <thread>
 
 namespace {
 
-// Every match of find in text, in order and without overlap, as (start, end) pairs.
-void ComputeMatches(const QString &text, const QString &find, bool bIgnoreCase, bool bWholeWord,
-                    std::vector<unsigned> &arrMatch)
+// Below this many rows Replace All finds its matches on one thread.
+constexpr int kParallelRows = 8192;
+
+// Every match of one search in cell texts, in order and without overlap, as (start, end)
+// pairs. With case ignored each text is folded once into a buffer of its own and searched
+// for the folded pattern: folding maps code unit to code unit, so offsets stay those of the
+// text, and a plain search of the folded text finds exactly the places where MatchAt would
+// match; whole words are then checked at those places alone.
+class CCellMatcher
 {
-    arrMatch.clear();
-    const int n = int(text.size());
-    const int m = int(find.size());
-    if (n < m)
-        return;
-    int p = 0;
-    for (;;) {
-        const int s = FindMatch(text, p, find, bIgnoreCase, bWholeWord, true);
-        if (s < 0)
-            break;
-        arrMatch.push_back(unsigned(s));
-        arrMatch.push_back(unsigned(s + m));
-        // The next match starts after this one ends.
-        if (s + m > n - m)
-            break;
-        p = s + m;
+public:
+    CCellMatcher(const QString &find, bool bIgnoreCase, bool bWholeWord)
+        : m_strFind(find), m_strPattern(bIgnoreCase ? FoldForMatch(find) : find),
+          m_bIgnoreCase(bIgnoreCase), m_bWholeWord(bWholeWord)
+    {
     }
+
+    void Find(const QString &text, std::vector<unsigned> &arrMatch)
+    {
+        arrMatch.clear();
+        const qsizetype n = text.size();
+        const qsizetype m = m_strPattern.size();
+        if (m == 0 || n < m)
+            return;
+        QStringView haystack = text;
+        if (m_bIgnoreCase) {
+            m_strFolded.resize(n);
+            QChar *out = m_strFolded.data();
+            for (qsizetype i = 0; i < n; ++i)
+                out[i] = FoldForMatch(text[i]);
+            haystack = QStringView(m_strFolded).first(n);
+        }
+        for (qsizetype p = 0; p <= n - m;) {
+            const qsizetype s = haystack.indexOf(m_strPattern, p);
+            if (s < 0)
+                break;
+            if (m_bWholeWord && !MatchAt(text, int(s), m_strFind, m_bIgnoreCase, true)) {
+                p = s + 1;
+                continue;
+            }
+            arrMatch.push_back(unsigned(s));
+            arrMatch.push_back(unsigned(s + m));
+            p = s + m; // the next match starts after this one ends
+        }
+    }
+
+private:
+    QString m_strFind;
+    QString m_strPattern; // what is searched for in the (folded) text
+    QString m_strFolded;
+    bool m_bIgnoreCase;
+    bool m_bWholeWord;
+};
+
+// text with every match of the list replaced, built in one allocation.
+QString ReplaceMatches(const QString &text, const std::vector<unsigned> &arrMatch,
+                       const QString &strReplace)
+{
+    qsizetype nLength = text.size();
+    for (size_t i = 0; i < arrMatch.size(); i += 2)
+        nLength += strReplace.size() - (arrMatch[i + 1] - arrMatch[i]);
+    QString out;
+    out.reserve(nLength);
+    qsizetype from = 0;
+    for (size_t i = 0; i < arrMatch.size(); i += 2) {
+        out.append(QStringView(text).sliced(from, arrMatch[i] - from));
+        out.append(strReplace);
+        from = arrMatch[i + 1];
+    }
+    out.append(QStringView(text).sliced(from));
+    return out;
 }
 
 } // namespace
@@ -50,8 +104,8 @@ bool CTableCtrl::CellMatches(int nRow, int nCol)
     std::unique_ptr<std::vector<unsigned>> &pMatches = m_arrRow[size_t(nRow)][nCol].m_pMatches;
     if (!pMatches) {
         pMatches = std::make_unique<std::vector<unsigned>>();
-        ComputeMatches(m_pWorkbook->GetQSet(nRow).GetText(nCol), m_strFind, m_bIgnoreCase,
-                       m_bWholeWord, *pMatches);
+        CCellMatcher(m_strFind, m_bIgnoreCase, m_bWholeWord)
+            .Find(m_pWorkbook->GetQSet(nRow).GetText(nCol), *pMatches);
     }
     return !pMatches->empty();
 }
@@ -163,6 +217,49 @@ bool CTableCtrl::FindNext(bool bNext)
     return true;
 }
 
+std::vector<CTableCtrl::CReplacement> CTableCtrl::MakeReplacements(const QString &strReplace) const
+{
+    // The texts are only read here (the match lists that painting made too), so the rows
+    // can be shared out among threads; the parts are joined in row order.
+    const int nRows = GetRowCount();
+    const int nCols = GetColumnCount();
+    const int nParts = nRows < kParallelRows ? 1 : std::clamp(QThread::idealThreadCount(), 1, 8);
+    std::vector<std::vector<CReplacement>> parts(static_cast<size_t>(nParts));
+    auto work = [&](int part) {
+        CCellMatcher matcher(m_strFind, m_bIgnoreCase, m_bWholeWord);
+        std::vector<unsigned> arrScratch;
+        std::vector<CReplacement> &out = parts[size_t(part)];
+        const int nEnd = int(qint64(nRows) * (part + 1) / nParts);
+        for (int row = int(qint64(nRows) * part / nParts); row < nEnd; ++row) {
+            for (int col = 0; col < nCols; ++col) {
+                if (!IsSearchedCell(row, col))
+                    continue;
+                const QString &text = m_pWorkbook->GetQSet(row).GetText(col);
+                const auto &pMatches = m_arrRow[size_t(row)][col].m_pMatches;
+                if (!pMatches)
+                    matcher.Find(text, arrScratch);
+                const std::vector<unsigned> &list = pMatches ? *pMatches : arrScratch;
+                if (!list.empty())
+                    out.push_back({row, col, ReplaceMatches(text, list, strReplace)});
+            }
+        }
+    };
+    std::vector<std::thread> others;
+    for (int part = 1; part < nParts; ++part)
+        others.emplace_back(work, part);
+    work(0);
+    for (std::thread &t : others)
+        t.join();
+    std::vector<CReplacement> all = std::move(parts[0]);
+    size_t nTotal = all.size();
+    for (int part = 1; part < nParts; ++part)
+        nTotal += parts[size_t(part)].size();
+    all.reserve(nTotal);
+    for (int part = 1; part < nParts; ++part)
+        std::move(parts[size_t(part)].begin(), parts[size_t(part)].end(), std::back_inserter(all));
+    return all;
+}
+
 bool CTableCtrl::Replace(const QString &strReplace, bool bAll)
 {
     if (m_strFind.isEmpty() || GetRowCount() == 0 || m_strFind == strReplace)
@@ -174,47 +271,15 @@ bool CTableCtrl::Replace(const QString &strReplace, bool bAll)
         const int nTopRow = TopRow(nTopOffset);
         bool bHeightChanged = false;
         if (bAll) {
-            // The cells to change are counted first, so that the step is sized once for all
-            // of them; finding the matches again costs less than growing it cell by cell.
-            std::vector<unsigned> arrScratch;
-            const int nCols = GetColumnCount();
-            // A list painting made already is used; otherwise the matches are found without
-            // keeping a list that would be dropped right after.
-            auto matchesOf = [&](int row, int col) -> const std::vector<unsigned> & {
-                const auto &pMatches = m_arrRow[size_t(row)][col].m_pMatches;
-                if (pMatches)
-                    return *pMatches;
-                ComputeMatches(m_pWorkbook->GetQSet(row).GetText(col), m_strFind, m_bIgnoreCase,
-                               m_bWholeWord, arrScratch);
-                return arrScratch;
-            };
+            const std::vector<CReplacement> arrNew = MakeReplacements(strReplace);
             if (m_bRecord && m_pOpe) {
-                qsizetype nCells = 0;
-                for (int row = 0; row < GetRowCount(); ++row) {
-                    for (int col = 0; col < nCols; ++col)
-                        nCells += IsSearchedCell(row, col) && !matchesOf(row, col).empty();
-                }
                 COpe::CModCellArray &cells = m_pOpe->ModCells();
-                cells.m_arr.reserve(size_t(nCells));
-                cells.m_index.reserve(nCells);
+                cells.m_arr.reserve(arrNew.size());
             }
-            for (int row = 0; row < GetRowCount(); ++row) {
-                for (int col = 0; col < nCols; ++col) {
-                    if (!IsSearchedCell(row, col))
-                        continue;
-                    const std::vector<unsigned> &list = matchesOf(row, col);
-                    if (list.empty())
-                        continue;
-                    // From the last match to the first, so that the earlier offsets stay
-                    // valid; the cell gets its final text in one change.
-                    QString text = m_pWorkbook->GetQSet(row).GetText(col);
-                    for (size_t i = list.size(); i >= 2; i -= 2) {
-                        const int nStart = int(list[i - 2]);
-                        text.replace(nStart, int(list[i - 1]) - nStart, strReplace);
-                    }
-                    bTextChanged |= SetCellText(row, col, text, false, bHeightChanged);
-                    m_arrRow[size_t(row)][col].m_pMatches.reset();
-                }
+            for (const CReplacement &change : arrNew) {
+                bTextChanged |= SetCellText(change.m_nRow, change.m_nCol, change.m_strText, false,
+                                            bHeightChanged);
+                m_arrRow[size_t(change.m_nRow)][change.m_nCol].m_pMatches.reset();
             }
             if (bHeightChanged)
                 RelayoutAfterHeightChange(nTopRow, nTopOffset);

@@ -55,6 +55,21 @@ void CTableCtrl::COpe::AddModCell(int nRow, int nCol, const QString &strBefore,
 {
     CModCellArray &cells = ModCells();
     const quint64 key = CellKey(nRow, nCol);
+    // Steps that change many cells (Replace All, pasting, clearing) mostly visit them in
+    // row order: while every entry came in ascending order, a cell past the last one cannot
+    // be in the step yet, and the index is built only when the order breaks.
+    if (cells.m_bAscending) {
+        if (cells.m_arr.empty() || key > cells.m_nLastKey) {
+            cells.m_nLastKey = key;
+            cells.m_arr.push_back(
+                std::make_unique<CModCell>(CModCell{nRow, nCol, strBefore, strAfter}));
+            return;
+        }
+        cells.m_bAscending = false;
+        cells.m_index.reserve(qsizetype(cells.m_arr.size()) + 1);
+        for (size_t i = 0; i < cells.m_arr.size(); ++i)
+            cells.m_index.insert(CellKey(cells.m_arr[i]->m_nRow, cells.m_arr[i]->m_nCol), int(i));
+    }
     auto it = cells.m_index.constFind(key);
     if (it != cells.m_index.constEnd()) {
         // The entry keeps the text the cell had before the step.

@@ -1,6 +1,8 @@
 // Search in the table: match lists, moving between matches, replacing, and the item checks.
 #include "tablefixture.h"
 
+#include "text/textmatch.h"
+
 namespace {
 
 using Pairs = std::vector<unsigned>;
@@ -199,6 +201,74 @@ TEST_F(TableSearchTest, ReplaceAllIsOneStepAndCountsMatchesInTags)
     SetFind("zzz");
     EXPECT_FALSE(m_table->Replace("y", true));
     EXPECT_EQ(m_table->GetOpeCount(), 1);
+}
+
+// Every match of find in text replaced, found one after the other with FindMatch as the
+// match definition has it.
+QString ReplacedByDefinition(const QString &text, const QString &find, const QString &replace,
+                             bool bIgnoreCase, bool bWholeWord)
+{
+    QString out;
+    int from = 0;
+    for (int s; (s = FindMatch(text, from, find, bIgnoreCase, bWholeWord, true)) >= 0;) {
+        out += text.mid(from, s - from) + replace;
+        from = s + int(find.size());
+    }
+    return out + text.mid(from);
+}
+
+TEST_F(TableSearchTest, ReplaceAllOverManyRowsMatchesTheDefinitionInEveryCell)
+{
+    // Enough rows for the matches to be found on several threads; texts where folding
+    // (case, width, kana) and whole words decide what matches.
+    const QStringList words = {"cat",      "Cat",      "ＣＡＴ", "cats",       "concat",
+                               "キャット", "きゃっと", "ｷｬｯﾄ",   "<b>cat</b>", "dog",
+                               " ",        "\r\n",     "ca",     "t"};
+    std::vector<QStringList> rows;
+    unsigned seed = 1;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int row = 0; row < 9000; ++row) {
+        QStringList cells;
+        for (int col = 0; col < 4; ++col) {
+            QString text;
+            for (unsigned k = next() % 6; k > 0; --k)
+                text += words[int(next() % unsigned(words.size()))];
+            cells << text;
+        }
+        rows.push_back(cells);
+    }
+    const struct
+    {
+        const char *find;
+        bool ignoreCase, wholeWord;
+        int columns;
+    } cases[] = {{"cat", false, false, -1},
+                 {"cat", true, false, -1},
+                 {"cat", true, true, -1},
+                 {"きゃっと", true, false, 0b1010},
+                 {"t c", false, false, -1}};
+    for (const auto &c : cases) {
+        Make(rows);
+        const QString find = QString::fromUtf8(c.find);
+        SetFind(find, c.columns, c.ignoreCase, c.wholeWord);
+        m_table->CellMatches(17, 0); // a list made by painting is used as it is
+        ASSERT_TRUE(m_table->Replace(QStringLiteral("[*]"), true)) << c.find;
+        for (int row = 0; row < int(rows.size()); ++row) {
+            for (int col = 0; col < 4; ++col) {
+                const QString &before = rows[size_t(row)][col];
+                const QString expected =
+                    (c.columns & (1 << col))
+                        ? ReplacedByDefinition(before, find, "[*]", c.ignoreCase, c.wholeWord)
+                        : before;
+                ASSERT_EQ(Text(row, col), expected)
+                    << c.find << " row " << row << " column " << col;
+            }
+        }
+        ASSERT_EQ(m_table->GetOpeCount(), 1);
+        m_table->Undo();
+        for (int row = 0; row < int(rows.size()); row += 97)
+            ASSERT_EQ(Text(row, 3), rows[size_t(row)][3]);
+    }
 }
 
 TEST_F(TableSearchTest, ClearFindDropsListsAndTheCurrentMatch)

@@ -102,6 +102,37 @@ TEST_F(TableUndoTest, ACellChangedTwiceInOneStepIsStoredOnceWithItsFirstText)
     EXPECT_EQ(Text(0, 0), "A");
 }
 
+TEST_F(TableUndoTest, CellsChangedInAnyOrderAreStoredOnceEachWithTheirFirstText)
+{
+    // In row order at first (no index is needed then), then back to earlier cells, then
+    // onwards again: every cell keeps one entry with the text it had before the step.
+    Load({{"a0", "b0"}, {"a1", "b1"}, {"a2", "b2"}});
+    const struct
+    {
+        int row, col;
+        const char *text;
+    } changes[] = {{0, 1, "x"}, {2, 0, "y"}, {1, 0, "z"}, {2, 0, "w"}, {0, 1, "v"}, {2, 1, "u"}};
+    m_table->BeginOpe(CTableCtrl::OPE_MODIFY);
+    bool heightChanged = false;
+    for (const auto &c : changes)
+        m_table->SetCellText(c.row, c.col, QString::fromLatin1(c.text), true, heightChanged);
+    m_table->EndOpe();
+    ASSERT_EQ(m_table->GetOpeCount(), 1);
+    auto &ope = const_cast<CTableCtrl::COpe &>(m_table->GetOpe(0));
+    QStringList entries;
+    for (const auto &cell : ope.ModCells().m_arr)
+        entries << QStringLiteral("%1,%2 %3>%4")
+                       .arg(cell->m_nRow)
+                       .arg(cell->m_nCol)
+                       .arg(cell->m_strBefore, cell->m_strAfter);
+    EXPECT_EQ(entries, QStringList({"0,1 b0>v", "2,0 a2>w", "1,0 a1>z", "2,1 b2>u"}));
+    m_table->Undo();
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(Text(row, 0), QStringLiteral("a%1").arg(row));
+        EXPECT_EQ(Text(row, 1), QStringLiteral("b%1").arg(row));
+    }
+}
+
 TEST_F(TableUndoTest, SavedPositionDecidesTheModifiedStateAfterUndoAndRedo)
 {
     Load({{"a"}, {"b"}});
