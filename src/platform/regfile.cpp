@@ -1,5 +1,7 @@
 #include "platform/regfile.h"
 
+#include "text/utf8.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,33 +19,37 @@ namespace {
 const QByteArray kFileHeader = "Windows Registry Editor Version 5.00\n";
 
 // Backslash and double quote are escaped as in .reg files; line breaks and the zero
-// character are escaped too, so that every value stays on one line.
+// character are escaped too, so that every value stays on one line. The text is encoded as
+// a whole, so that a surrogate pair stays one character.
 void AppendQuoted(QByteArray &out, const QString &text)
 {
-    out += '"';
+    QString quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += u'"';
     for (const QChar c : text) {
         switch (c.unicode()) {
         case u'\\':
-            out += "\\\\";
+            quoted += QLatin1String("\\\\");
             break;
         case u'"':
-            out += "\\\"";
+            quoted += QLatin1String("\\\"");
             break;
         case u'\n':
-            out += "\\n";
+            quoted += QLatin1String("\\n");
             break;
         case u'\r':
-            out += "\\r";
+            quoted += QLatin1String("\\r");
             break;
         case 0:
-            out += "\\0";
+            quoted += QLatin1String("\\0");
             break;
         default:
-            out += QStringView(&c, 1).toUtf8();
+            quoted += c;
             break;
         }
     }
-    out += '"';
+    quoted += u'"';
+    out += EncodeUtf8(quoted);
 }
 
 // Reads a quoted string starting at line[pos] == '"'; pos ends after the closing quote.
