@@ -1,0 +1,137 @@
+// An editor killed in the middle of its save, over and over: a child process saves two
+// versions of a workbook of a few megabytes in turn and is killed by SIGKILL at moments
+// spread over the time one save takes; after each kill the file must be one of the two
+// versions, byte for byte.
+#pragma once
+
+#include "workbook/workbook.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <memory>
+
+#include <csignal>
+#include <ctime>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Saving without header, backup or settings, so that only the sets shape the bytes.
+inline CWorkbook::CSaveOptions PlainOptions()
+{
+    CWorkbook::CSaveOptions options;
+    options.m_bAddHeader = false;
+    options.m_bBackup = false;
+    return options;
+}
+
+struct CKillDuringSaveResult
+{
+    std::string m_strError; // why the run itself could not go on; empty normally
+    int m_nRounds = 0;
+    int m_nMixed = 0;       // kills after which the file was neither version
+    int m_nDuringWrite = 0; // kills that left the half-written new file beside the old one
+    int m_nOld = 0;         // kills after which the old version was still in place
+};
+
+inline CKillDuringSaveResult KillDuringSave(const QString &path, int nRounds)
+{
+    CKillDuringSaveResult result;
+    CWorkbook books[2];
+    QByteArray bytes[2];
+    for (int v = 0; v < 2; ++v) {
+        books[v].m_strPath = path;
+        for (int i = 0; i < 20000; ++i) {
+            books[v].m_arrQSet.push_back(std::make_unique<CQSet>(
+                QStringLiteral("version %1, question %2: how is this said?").arg(v).arg(i),
+                QStringLiteral("answer %1 of version %2, long enough to make the file large, "
+                               "a few megabytes in all")
+                    .arg(i)
+                    .arg(v),
+                QString(), QString()));
+        }
+        bytes[v] = books[v].MakeBody(PlainOptions());
+    }
+    CChangedInfoArray changed[kColumnCount];
+    QString error;
+    const auto save = [&](int v) {
+        return books[v].Save(changed[0], changed[1], changed[2], changed[3], error, PlainOptions());
+    };
+    // One save's duration, over which the kills are spread.
+    QElapsedTimer timer;
+    timer.start();
+    if (!save(1) || !save(0)) {
+        result.m_strError = "saving failed: " + error.toStdString();
+        return result;
+    }
+    const qint64 saveNs = timer.nsecsElapsed() / 2;
+
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString name = QFileInfo(path).fileName();
+    for (int round = 0; round < nRounds; ++round) {
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0) {
+            result.m_strError = "pipe failed";
+            return result;
+        }
+        const pid_t child = ::fork();
+        if (child < 0) {
+            result.m_strError = "fork failed";
+            return result;
+        }
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            for (int v = 1;; v = 1 - v) {
+                if (::write(pipeFds[1], "s", 1) != 1 || !save(v))
+                    ::_exit(1);
+            }
+        }
+        ::close(pipeFds[1]);
+        char started = 0;
+        const bool began = ::read(pipeFds[0], &started, 1) == 1;
+        // From the start of the save to well beyond its end (the child's first save is slower
+        // than the parent's), in twelve steps, with an odd number of microseconds so that
+        // repeated runs meet other moments.
+        const qint64 delayNs = saveNs * (round % 12) / 4 + (round * 7919) % 1000 * 1000;
+        const timespec delay{time_t(delayNs / 1000000000), long(delayNs % 1000000000)};
+        ::nanosleep(&delay, nullptr);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(pipeFds[0]);
+        if (!began) {
+            result.m_strError = "the saving child did not start";
+            return result;
+        }
+        ++result.m_nRounds;
+
+        const QByteArray now = [&] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        if (now == bytes[0])
+            ++result.m_nOld;
+        else if (now != bytes[1])
+            ++result.m_nMixed;
+        // A killed save cannot remove its temporary file; it is the only thing left over.
+        bool during = false;
+        for (const QString &entry : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+            if (entry == name)
+                continue;
+            if (!entry.startsWith(name + QStringLiteral(".tmp"))) {
+                result.m_strError = "unexpected file " + entry.toStdString();
+                return result;
+            }
+            during = true;
+            QFile::remove(folder + u'/' + entry);
+        }
+        result.m_nDuringWrite += during ? 1 : 0;
+        if (now != bytes[0] && !save(0)) {
+            result.m_strError = "saving failed: " + error.toStdString();
+            return result;
+        }
+    }
+    return result;
+}
