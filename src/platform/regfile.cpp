@@ -271,16 +271,27 @@ bool UpdateRegFile(const QString &path, const std::function<bool(CRegDocument &)
     const CFileLock lock(path + QStringLiteral(".lock"));
     if (!lock.IsLocked())
         return false;
-    CRegDocument doc = ReadRegFile(path);
-    if (!change(doc))
-        return true;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = FormatRegText(doc);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+    // A file that exists but cannot be read is left alone: writing the change into an empty
+    // document would replace every value stored in it.
+    QFile file(path);
+    QByteArray stored;
+    if (file.open(QIODevice::ReadOnly)) {
+        stored = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return false;
+    } else if (file.exists()) {
         return false;
     }
-    return file.commit();
+    CRegDocument doc = ParseRegText(stored);
+    if (!change(doc))
+        return true;
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = FormatRegText(doc);
+    if (out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
 }
