@@ -33,7 +33,7 @@ struct CKillDuringSaveResult
     int m_nRounds = 0;
     int m_nMixed = 0;       // kills after which the file was neither version
     int m_nDuringWrite = 0; // kills that left the half-written new file beside the old one
-    int m_nOld = 0;         // kills after which the old version was still in place
+    int m_nOld = 0;         // kills after which the version before the killed save was in place
 };
 
 inline CKillDuringSaveResult KillDuringSave(const QString &path, int nRounds)
@@ -59,14 +59,18 @@ inline CKillDuringSaveResult KillDuringSave(const QString &path, int nRounds)
     const auto save = [&](int v) {
         return books[v].Save(changed[0], changed[1], changed[2], changed[3], error, PlainOptions());
     };
-    // One save's duration, over which the kills are spread.
+    // How long a save takes, and how much of it goes to building the bytes before the new
+    // file is begun: the kills are aimed mostly at the writing that follows.
     QElapsedTimer timer;
     timer.start();
     if (!save(1) || !save(0)) {
         result.m_strError = "saving failed: " + error.toStdString();
         return result;
     }
-    const qint64 saveNs = timer.nsecsElapsed() / 2;
+    const double saveNs = double(timer.nsecsElapsed()) / 2;
+    timer.restart();
+    books[1].MakeBody(PlainOptions());
+    const double writeFrom = qBound(0.0, double(timer.nsecsElapsed()) / saveNs, 0.9);
 
     const QString folder = QFileInfo(path).absolutePath();
     const QString name = QFileInfo(path).fileName();
@@ -89,19 +93,25 @@ inline CKillDuringSaveResult KillDuringSave(const QString &path, int nRounds)
             }
         }
         ::close(pipeFds[1]);
+        // The child's own pace, from the start of its first save (version 1) to the start
+        // of its second (version 0), which is the one killed.
         char started = 0;
         const bool began = ::read(pipeFds[0], &started, 1) == 1;
-        // From the start of the save to well beyond its end (the child's first save is slower
-        // than the parent's), in twelve steps, with an odd number of microseconds so that
-        // repeated runs meet other moments.
-        const qint64 delayNs = saveNs * (round % 12) / 4 + (round * 7919) % 1000 * 1000;
+        timer.restart();
+        const bool second = began && ::read(pipeFds[0], &started, 1) == 1;
+        const double periodNs = double(timer.nsecsElapsed());
+        // From a little before the writing begins to about the end of the save (the first
+        // save, which sets the pace, is the slower one), in twelve steps.
+        const double from = writeFrom * 0.8;
+        const double phase = from + (0.9 - from) * (round % 12) / 11.0;
+        const qint64 delayNs = qint64(periodNs * phase);
         const timespec delay{time_t(delayNs / 1000000000), long(delayNs % 1000000000)};
         ::nanosleep(&delay, nullptr);
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
         ::close(pipeFds[0]);
-        if (!began) {
+        if (!second) {
             result.m_strError = "the saving child did not start";
             return result;
         }
@@ -111,9 +121,9 @@ inline CKillDuringSaveResult KillDuringSave(const QString &path, int nRounds)
             QFile file(path);
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         }();
-        if (now == bytes[0])
+        if (now == bytes[1])
             ++result.m_nOld;
-        else if (now != bytes[1])
+        else if (now != bytes[0])
             ++result.m_nMixed;
         // A killed save cannot remove its temporary file; it is the only thing left over.
         bool during = false;
@@ -128,10 +138,6 @@ inline CKillDuringSaveResult KillDuringSave(const QString &path, int nRounds)
             QFile::remove(folder + u'/' + entry);
         }
         result.m_nDuringWrite += during ? 1 : 0;
-        if (now != bytes[0] && !save(0)) {
-            result.m_strError = "saving failed: " + error.toStdString();
-            return result;
-        }
     }
     return result;
 }
