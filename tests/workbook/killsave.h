@@ -72,6 +72,10 @@ inline CKillDuringSaveResult KillDuringSave(const QString &path, int nRounds)
     books[1].MakeBody(PlainOptions());
     const double writeFrom = qBound(0.0, double(timer.nsecsElapsed()) / saveNs, 0.9);
 
+    // The machine's pace varies (other programs write to the same disk), so the aim is
+    // corrected after each kill: later after one that came before the writing, earlier
+    // after one that came after the save.
+    double scale = 1.0;
     const QString folder = QFileInfo(path).absolutePath();
     const QString name = QFileInfo(path).fileName();
     for (int round = 0; round < nRounds; ++round) {
@@ -104,7 +108,7 @@ inline CKillDuringSaveResult KillDuringSave(const QString &path, int nRounds)
         // save, which sets the pace, is the slower one), in twelve steps.
         const double from = writeFrom * 0.8;
         const double phase = from + (0.9 - from) * (round % 12) / 11.0;
-        const qint64 delayNs = qint64(periodNs * phase);
+        const qint64 delayNs = qint64(periodNs * phase * scale);
         const timespec delay{time_t(delayNs / 1000000000), long(delayNs % 1000000000)};
         ::nanosleep(&delay, nullptr);
         ::kill(child, SIGKILL);
@@ -138,6 +142,8 @@ inline CKillDuringSaveResult KillDuringSave(const QString &path, int nRounds)
             QFile::remove(folder + u'/' + entry);
         }
         result.m_nDuringWrite += during ? 1 : 0;
+        if (!during)
+            scale = qBound(0.05, scale * (now == bytes[1] ? 1.2 : 0.8), 5.0);
     }
     return result;
 }

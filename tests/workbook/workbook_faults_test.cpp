@@ -319,10 +319,10 @@ TEST_F(FaultTest, LoneSurrogateInACellIsWrittenAsTheReplacementCharacter)
 // An editor killed at any moment of its save leaves the old file or the new one, complete.
 TEST_F(FaultTest, EditorKilledDuringItsSaveLeavesTheOldOrTheNewFile)
 {
-    const CKillDuringSaveResult result = KillDuringSave(m_dir.path() + "/book.html", 24);
+    const CKillDuringSaveResult result = KillDuringSave(m_dir.path() + "/book.html", 36);
     ASSERT_EQ(result.m_strError, "");
     EXPECT_EQ(result.m_nMixed, 0);
-    EXPECT_EQ(result.m_nRounds, 24);
+    EXPECT_EQ(result.m_nRounds, 36);
     // The kills are spread over the time a save takes; some must fall into the writing,
     // or this test would prove nothing.
     EXPECT_GT(result.m_nDuringWrite, 0);
