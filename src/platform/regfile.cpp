@@ -1,5 +1,7 @@
 #include "platform/regfile.h"
 
+#include "text/utf8.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,33 +19,37 @@ namespace {
 const QByteArray kFileHeader = "Windows Registry Editor Version 5.00\n";
 
 // Backslash and double quote are escaped as in .reg files; line breaks and the zero
-// character are escaped too, so that every value stays on one line.
+// character are escaped too, so that every value stays on one line. The text is encoded as
+// a whole, so that a surrogate pair stays one character.
 void AppendQuoted(QByteArray &out, const QString &text)
 {
-    out += '"';
+    QString quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += u'"';
     for (const QChar c : text) {
         switch (c.unicode()) {
         case u'\\':
-            out += "\\\\";
+            quoted += QLatin1String("\\\\");
             break;
         case u'"':
-            out += "\\\"";
+            quoted += QLatin1String("\\\"");
             break;
         case u'\n':
-            out += "\\n";
+            quoted += QLatin1String("\\n");
             break;
         case u'\r':
-            out += "\\r";
+            quoted += QLatin1String("\\r");
             break;
         case 0:
-            out += "\\0";
+            quoted += QLatin1String("\\0");
             break;
         default:
-            out += QStringView(&c, 1).toUtf8();
+            quoted += c;
             break;
         }
     }
-    out += '"';
+    quoted += u'"';
+    out += EncodeUtf8(quoted);
 }
 
 // Reads a quoted string starting at line[pos] == '"'; pos ends after the closing quote.
@@ -265,16 +271,27 @@ bool UpdateRegFile(const QString &path, const std::function<bool(CRegDocument &)
     const CFileLock lock(path + QStringLiteral(".lock"));
     if (!lock.IsLocked())
         return false;
-    CRegDocument doc = ReadRegFile(path);
-    if (!change(doc))
-        return true;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = FormatRegText(doc);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+    // A file that exists but cannot be read is left alone: writing the change into an empty
+    // document would replace every value stored in it.
+    QFile file(path);
+    QByteArray stored;
+    if (file.open(QIODevice::ReadOnly)) {
+        stored = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            return false;
+    } else if (file.exists()) {
         return false;
     }
-    return file.commit();
+    CRegDocument doc = ParseRegText(stored);
+    if (!change(doc))
+        return true;
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = FormatRegText(doc);
+    if (out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
 }

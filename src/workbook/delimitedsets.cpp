@@ -3,6 +3,7 @@
 #include "platform/strings.h"
 #include "text/htmlscan.h"
 #include "text/textmatch.h"
+#include "text/utf8.h"
 #include "workbook/delimitedreader.h"
 #include "workbook/delimitedwriter.h"
 #include "workbook/workbook.h"
@@ -228,7 +229,7 @@ QByteArray MakeDelimitedSets(const CWorkbook &book, const CSetExportOptions &opt
         writer.EndRecord();
     }
     QByteArray bytes = csv ? QByteArray("\xEF\xBB\xBF") : QByteArray();
-    bytes += writer.GetText().toUtf8();
+    bytes += EncodeUtf8(writer.GetText());
     return bytes;
 }
 

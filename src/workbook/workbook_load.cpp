@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
@@ -258,7 +259,11 @@ QString DecodeWorkbookBytes(const QByteArray &bytes)
     const char *data = bytes.constData();
     const void *zero = std::memchr(data, 0, size_t(bytes.size()));
     const qsizetype size = zero ? static_cast<const char *>(zero) - data : bytes.size();
-    return QString::fromUtf8(data, size);
+    // QString::fromUtf8 drops a leading byte order mark by itself; it is kept here, since
+    // preparing the text removes exactly one.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                       QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(data, size));
 }
 
 CWorkbookText PrepareWorkbookText(QString text)

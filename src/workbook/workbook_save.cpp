@@ -7,6 +7,7 @@
 #include "platform/settings.h"
 #include "platform/strings.h"
 #include "text/textmatch.h"
+#include "text/utf8.h"
 #include "workbook/atomicfile.h"
 #include "workbook/workfolder.h"
 #include "workbook/ziparchive.h"
@@ -150,7 +151,7 @@ QByteArray CWorkbook::MakeBody(const CSaveOptions &options) const
         if (!set->m_strSupplement.isEmpty())
             AppendField(blocks, set->m_strSupplement, lineEnd);
     }
-    out += blocks.toUtf8();
+    out += EncodeUtf8(blocks);
     return out;
 }
 

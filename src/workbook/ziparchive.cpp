@@ -523,8 +523,9 @@ bool CZipArchive::ExtractEntry(int nIndex, const QString &strName)
     const int fd =
         ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
+        // A full disk is a failure to write, not a name that cannot be used.
+        m_nResult = errno == ENOSPC || errno == EDQUOT ? ZR_WRITE : ZR_NOFILE;
         unzCloseCurrentFile(m_pState->m_unz);
-        m_nResult = ZR_NOFILE;
         return false;
     }
     QByteArray buffer(1 << 16, Qt::Uninitialized);
@@ -609,7 +610,13 @@ bool ExtractArchive(const QString &archivePath, const QString &folder, QString &
         QString name;
         if (!archive.GetEntryName(i, name) || name.isEmpty())
             continue;
-        archive.ExtractEntry(i, name); // a damaged entry does not stop the others
+        // A damaged entry does not stop the others. An entry that cannot be written (a full
+        // disk) fails the whole load: saving without it would drop it from the archive.
+        if (!archive.ExtractEntry(i, name) && archive.GetResult() == ZR_WRITE) {
+            strError = GetArchiveErrorText(archive);
+            archive.Close();
+            return false;
+        }
     }
     archive.Close();
     return true;
