@@ -185,9 +185,8 @@ void CMainFrame::ShowPosition(int nLine, int nLines, int nColumn)
 
 void CMainFrame::SetMessageText(const QString &text)
 {
-    // No message (a link of the preview no longer hovered) is the idle state.
     if (m_pMessagePane)
-        m_pMessagePane->setText(text.isEmpty() ? LoadString(IDS_READY) : text);
+        m_pMessagePane->setText(text);
 }
 
 void CMainFrame::UpdateTitle()

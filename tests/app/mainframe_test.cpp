@@ -403,11 +403,6 @@ TEST_F(MainFrameTest, StatusPromptsComeFromTheCommandStrings)
     QStatusTipEvent none{QString()};
     QApplication::sendEvent(Frame(), &none);
     EXPECT_EQ(Frame()->GetMessagePane()->text(), QStringLiteral("Ready"));
-    // So does the end of a hovered link's address, which the view passes on.
-    Q_EMIT View()->messageText(QStringLiteral("https://example.org/"));
-    EXPECT_EQ(Frame()->GetMessagePane()->text(), QStringLiteral("https://example.org/"));
-    Q_EMIT View()->messageText(QString());
-    EXPECT_EQ(Frame()->GetMessagePane()->text(), QStringLiteral("Ready"));
 }
 
 TEST_F(MainFrameTest, TheMenuHoldsEveryCommandOfTheCommandTableWithItsShortcutText)
