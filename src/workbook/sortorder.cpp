@@ -359,6 +359,36 @@ void ShellSortRecords(std::vector<SortRecord> &a, const CRecordOrder &order, int
     }
 }
 
+// Merge sort of n records in a, with buffer room for n more: sorted blocks of a few records
+// merged pairwise, back and forth between the two. (The library's stable sort takes a buffer
+// of its own that ignores the records' alignment.)
+void MergeSortRun(SortRecord *a, SortRecord *buffer, size_t n, const CRecordOrder &order)
+{
+    constexpr size_t kBlock = 16;
+    for (size_t begin = 0; begin < n; begin += kBlock) {
+        const size_t end = std::min(begin + kBlock, n);
+        for (size_t p = begin + 1; p < end; ++p) {
+            const SortRecord e = a[p];
+            size_t j = p;
+            for (; j > begin && order(e, a[j - 1]); --j)
+                a[j] = a[j - 1];
+            a[j] = e;
+        }
+    }
+    SortRecord *from = a;
+    SortRecord *to = buffer;
+    for (size_t width = kBlock; width < n; width *= 2) {
+        for (size_t lo = 0; lo < n; lo += 2 * width) {
+            const size_t mid = std::min(lo + width, n);
+            const size_t hi = std::min(lo + 2 * width, n);
+            std::merge(from + lo, from + mid, from + mid, from + hi, to + lo, order);
+        }
+        std::swap(from, to);
+    }
+    if (from != a)
+        std::copy(from, from + n, a);
+}
+
 // Any correct sort of a strict total order gives its one sorted sequence: the records are
 // cut into one run per worker, each run merge-sorted on its own thread, and the runs merged
 // pairwise. (Merge sorts, because they stay within bounds whatever the comparison does.)
@@ -368,11 +398,12 @@ void MergeSortRecords(std::vector<SortRecord> &a, const CRecordOrder &order, int
     std::vector<size_t> bounds;
     for (int part = 0; part <= workers; ++part)
         bounds.push_back(count * size_t(part) / size_t(workers));
+    std::vector<SortRecord> buffer(count);
     RunParts(workers, [&](int part) {
-        std::stable_sort(a.begin() + long(bounds[size_t(part)]),
-                         a.begin() + long(bounds[size_t(part) + 1]), order);
+        const size_t begin = bounds[size_t(part)];
+        MergeSortRun(a.data() + begin, buffer.data() + begin, bounds[size_t(part) + 1] - begin,
+                     order);
     });
-    std::vector<SortRecord> buffer(count > 0 && workers > 1 ? count : 0);
     while (bounds.size() > 2) {
         const int pairs = int(bounds.size() - 1) / 2;
         RunParts(pairs, [&](int pair) {
