@@ -232,7 +232,7 @@ void CBrowserWnd::ShowPage(const QString &strPage, const QString &strTitle,
 void CBrowserWnd::LoadPage(const QByteArray &page)
 {
     m_strScrollOnLoad.clear();
-    m_bScrollToEndOnLoad = false;
+    m_strEdgeRowOnLoad.clear();
     // The page goes through a file of our own: a page given as a string may not exceed
     // 2 MB, and a workbook's page is often larger. Each page gets a new name, so that the
     // events of a page still loading are told apart from those of the new one.
@@ -278,10 +278,22 @@ void CBrowserWnd::OnLoadFinished(bool ok)
     m_bLoading = false;
     if (!m_strScrollOnLoad.isEmpty())
         ScrollToAnchor(std::exchange(m_strScrollOnLoad, QString()));
-    if (std::exchange(m_bScrollToEndOnLoad, false))
-        m_pPage->runJavaScript(
-            QStringLiteral("window.scrollTo(0, document.documentElement.scrollHeight)"),
-            QWebEngineScript::ApplicationWorld);
+    if (!m_strEdgeRowOnLoad.isEmpty()) {
+        // The row's top at the view's top, or its bottom at the view's bottom.
+        const QString script =
+            QStringLiteral(
+                "(function(name, top) {"
+                "  var a = document.anchors.namedItem(name);"
+                "  if (!a) return null;"
+                "  var r = (a.closest('tr') || a).getBoundingClientRect();"
+                "  var y = window.scrollY + (top ? r.top : r.bottom - window.innerHeight);"
+                "  window.scrollTo(0, y);"
+                "  return y;"
+                "})(%1, %2)")
+                .arg(ScriptString(std::exchange(m_strEdgeRowOnLoad, QString())),
+                     m_bEdgeRowAtTop ? QStringLiteral("true") : QStringLiteral("false"));
+        m_pPage->runJavaScript(script, QWebEngineScript::ApplicationWorld);
+    }
     Q_EMIT pageLoaded(ok);
 }
 
@@ -305,9 +317,12 @@ bool CBrowserWnd::ShowPreviousRows()
 {
     if (!m_slices.NeedsSlices() || m_shownRows.m_nFirst <= 0)
         return false;
-    ShowSlice(m_slices.Until(m_shownRows.m_nFirst));
-    // Their last rows are the ones next to those shown before.
-    m_bScrollToEndOnLoad = true;
+    const int row = m_shownRows.m_nFirst - 1;
+    ShowSlice(m_slices.Until(row + 1));
+    // The row just before those shown so far ends the view, so that the reader goes on
+    // upwards from where they were.
+    m_strEdgeRowOnLoad = QStringLiteral("L%1").arg(row + 1);
+    m_bEdgeRowAtTop = false;
     return true;
 }
 
@@ -315,7 +330,14 @@ bool CBrowserWnd::ShowNextRows()
 {
     if (!m_slices.NeedsSlices() || m_shownRows.m_nLast >= m_slices.GetRowCount())
         return false;
-    ShowSlice(m_slices.From(m_shownRows.m_nLast));
+    const int row = m_shownRows.m_nLast;
+    ShowSlice(m_slices.From(row));
+    // The slice starts at the page's top, unless it reaches back over rows already seen (the
+    // page's last slice): then the first new row starts the view.
+    if (m_shownRows.m_nFirst < row) {
+        m_strEdgeRowOnLoad = QStringLiteral("L%1").arg(row + 1);
+        m_bEdgeRowAtTop = true;
+    }
     return true;
 }
 

@@ -129,7 +129,8 @@ private:
     QUrl m_urlPage;            // the file holding the page of the last ShowPage
     int m_nPageSerial = 0;
     bool m_bLoading = false;
-    bool m_bScrollToEndOnLoad = false; // rows before the shown ones: show their end
+    QString m_strEdgeRowOnLoad; // anchor of a row to show at the view's top or bottom
+    bool m_bEdgeRowAtTop = false;
     QString m_strHoveredLink;
     QString m_strPressedLink; // the row link under the pressed button
     bool m_bPassKeys = false; // Enter goes to the page unseen (it was no link's)

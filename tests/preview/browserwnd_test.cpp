@@ -123,6 +123,9 @@ protected:
         QWidget *target = s_pBrowser->GetView()->focusProxy();
         ASSERT_NE(target, nullptr);
         const QPoint at = CentreOfElement(element);
+        // Away first: a pointer already resting there would report no new link.
+        QTest::mouseMove(target, QPoint(target->width() - 30, at.y()));
+        QTest::qWait(100);
         QSignalSpy hovered(s_pBrowser, &CBrowserWnd::statusTextChanged);
         QTest::mouseMove(target, at);
         ASSERT_TRUE(WaitFor([&] {
@@ -443,24 +446,36 @@ TEST_F(BrowserWndSliceTest, NextAndPreviousRowsReachTheLastRowAndTheFirstAgain)
         const auto shown = *s_pBrowser->GetShownRows();
         EXPECT_LE(shown.m_nFirst, last) << "no row may be skipped";
         EXPECT_GT(shown.m_nLast, last);
-        EXPECT_EQ(ScrollY(), 0); // the rows after the ones shown before start at the top
+        // The first row not shown before is at the top of the view (below the header row
+        // when the slice starts with it).
+        const QString anchor = QStringLiteral("L%1").arg(last + 1);
+        EXPECT_TRUE(WaitFor([&] {
+            const int top = AnchorTop(anchor);
+            return top >= 0 && top < 40;
+        })) << anchor.toStdString()
+            << " at " << AnchorTop(anchor);
     }
     EXPECT_EQ(s_pBrowser->GetShownRows()->m_nLast, kRows);
     EXPECT_EQ(Eval(QStringLiteral("document.anchors.namedItem('L12000').textContent")).toString(),
               QStringLiteral("12000"));
     EXPECT_FALSE(s_pBrowser->ShowNextRows());
 
-    // Back: the rows before the shown ones are shown at their end, next to where they were.
-    const int first = s_pBrowser->GetShownRows()->m_nFirst;
-    ASSERT_TRUE(Loads([previous] { QTest::mouseClick(previous, Qt::LeftButton); }));
-    EXPECT_EQ(s_pBrowser->GetShownRows()->m_nLast, first);
-    EXPECT_TRUE(WaitFor([first] {
-        const int top = AnchorTop(QStringLiteral("L%1").arg(first));
-        return top > 0 && top < 2 * Middle();
-    }));
+    // Back: the row before the shown ones ends the view, next to where the reader was.
     clicks = 0;
-    while (previous->isEnabled() && clicks++ < 5)
+    while (previous->isEnabled() && clicks++ < 5) {
+        const int first = s_pBrowser->GetShownRows()->m_nFirst;
         ASSERT_TRUE(Loads([previous] { QTest::mouseClick(previous, Qt::LeftButton); }));
+        const auto shown = *s_pBrowser->GetShownRows();
+        EXPECT_LT(shown.m_nFirst, first);
+        EXPECT_GE(shown.m_nLast, first) << "no row may be skipped";
+        const QString anchor = QStringLiteral("L%1").arg(first);
+        EXPECT_TRUE(WaitFor([&] {
+            const int top = AnchorTop(anchor);
+            return top > Middle() && top < 2 * Middle();
+        })) << anchor.toStdString()
+            << " at " << AnchorTop(anchor);
+        EXPECT_GT(ScrollY(), 0);
+    }
     EXPECT_EQ(s_pBrowser->GetShownRows()->m_nFirst, 0);
     EXPECT_TRUE(HasAnchor(QStringLiteral("L1")));
 }
