@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -167,7 +168,8 @@ bool CBrowserWnd::CreateWnd(QWidget *pParent)
     layout->addWidget(m_pView, 1);
 
     // The bar of a page shown in slices lies outside the page, whose text stays the page's.
-    // Its buttons take no focus, so that the keys stay with the page.
+    // Its buttons take no focus, so that the keys stay with the page; Alt+Page Up and
+    // Alt+Page Down on the page do what they do.
     m_pSliceBar = new QWidget(this);
     m_pPreviousRows = new QPushButton(LoadString(kStrPreviousRows), m_pSliceBar);
     m_pNextRows = new QPushButton(LoadString(kStrNextRows), m_pSliceBar);
@@ -175,6 +177,10 @@ bool CBrowserWnd::CreateWnd(QWidget *pParent)
     m_pSliceLabel->setAlignment(Qt::AlignCenter);
     m_pPreviousRows->setFocusPolicy(Qt::NoFocus);
     m_pNextRows->setFocusPolicy(Qt::NoFocus);
+    m_pPreviousRows->setToolTip(
+        QKeySequence(Qt::ALT | Qt::Key_PageUp).toString(QKeySequence::NativeText));
+    m_pNextRows->setToolTip(
+        QKeySequence(Qt::ALT | Qt::Key_PageDown).toString(QKeySequence::NativeText));
     auto *barLayout = new QHBoxLayout(m_pSliceBar);
     barLayout->setContentsMargins(4, 2, 4, 2);
     barLayout->addWidget(m_pPreviousRows);
@@ -589,6 +595,13 @@ bool CBrowserWnd::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         auto *key = static_cast<QKeyEvent *>(event);
+        // The slice bar's keys: its buttons take no focus.
+        if (key->modifiers() == Qt::AltModifier &&
+            (key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown)) {
+            if (event->type() == QEvent::KeyPress)
+                key->key() == Qt::Key_PageUp ? ShowPreviousRows() : ShowNextRows();
+            return true;
+        }
         if (m_bPassKeys || (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter))
             break;
         if (event->type() == QEvent::KeyPress)

@@ -480,6 +480,21 @@ TEST_F(BrowserWndSliceTest, NextAndPreviousRowsReachTheLastRowAndTheFirstAgain)
     EXPECT_TRUE(HasAnchor(QStringLiteral("L1")));
 }
 
+TEST_F(BrowserWndSliceTest, AltPageDownAndAltPageUpOnThePageMoveBetweenSlices)
+{
+    ASSERT_TRUE(Show(LongPage(kRows)));
+    QWidget *target = s_pBrowser->GetView()->focusProxy();
+    ASSERT_TRUE(Loads([target] { QTest::keyClick(target, Qt::Key_PageDown, Qt::AltModifier); }));
+    EXPECT_EQ(s_pBrowser->GetShownRows()->m_nFirst, CPageSlices::kMaxRows);
+    ASSERT_TRUE(Loads([target] { QTest::keyClick(target, Qt::Key_PageUp, Qt::AltModifier); }));
+    EXPECT_EQ(s_pBrowser->GetShownRows()->m_nFirst, 0);
+    // Page Down alone still scrolls the page.
+    QSignalSpy loaded(s_pBrowser, &CBrowserWnd::pageLoaded);
+    QTest::keyClick(target, Qt::Key_PageDown);
+    EXPECT_TRUE(WaitFor([] { return ScrollY() > 0; }));
+    EXPECT_EQ(loaded.count(), 0);
+}
+
 TEST_F(BrowserWndSliceTest, RowLinkInALaterSliceRequestsItsRealRow)
 {
     ASSERT_TRUE(Show(LongPage(kRows, QStringLiteral("557")), QStringLiteral("557"),
