@@ -4,6 +4,7 @@
 #include "support/benchdata.h"
 
 #include "preview/browserwnd.h"
+#include "preview/pageslices.h"
 #include "workbook/workbook.h"
 
 #include <QApplication>
@@ -58,6 +59,23 @@ void BM_MakePreviewPage(benchmark::State &state)
     state.counters["page_MB"] = double(size) * 2 / (1024 * 1024);
 }
 BENCHMARK(BM_MakePreviewPage)->Arg(kLargestWorkbook)->Unit(benchmark::kMillisecond);
+
+// What ShowPage does with the largest page before the engine sees anything: the page as
+// UTF-8, its rows found, and the slice around its middle row cut out.
+void BM_SliceLargestPage(benchmark::State &state)
+{
+    const QString page = Page(kLargestWorkbook, state.range(0) != 0);
+    qsizetype size = 0;
+    for (auto _ : state) {
+        CPageSlices slices;
+        slices.SetPage(page.toUtf8());
+        const QByteArray slice = slices.Text(slices.Around(kLargestWorkbook / 2));
+        size = slice.size();
+        benchmark::DoNotOptimize(slice.constData());
+    }
+    state.counters["slice_MB"] = double(size) / (1024 * 1024);
+}
+BENCHMARK(BM_SliceLargestPage)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // One pane for every run: the engine starts once. It goes before the application does.
 std::unique_ptr<QWidget> g_pFrame;
