@@ -1,11 +1,14 @@
-// The preview: building the page of the largest workbook, and showing pages in the web
-// engine from ShowPage until the page has loaded.
+// The preview: building the page of the largest workbook, showing pages in the web engine
+// from ShowPage until the page (or, for a page of many rows, the slice of rows shown first)
+// has loaded, and moving to a far row of such a page.
 #include "support/benchdata.h"
 
 #include "preview/browserwnd.h"
+#include "preview/pageslices.h"
 #include "workbook/workbook.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -57,6 +60,23 @@ void BM_MakePreviewPage(benchmark::State &state)
 }
 BENCHMARK(BM_MakePreviewPage)->Arg(kLargestWorkbook)->Unit(benchmark::kMillisecond);
 
+// What ShowPage does with the largest page before the engine sees anything: the page as
+// UTF-8, its rows found, and the slice around its middle row cut out.
+void BM_SliceLargestPage(benchmark::State &state)
+{
+    const QString page = Page(kLargestWorkbook, state.range(0) != 0);
+    qsizetype size = 0;
+    for (auto _ : state) {
+        CPageSlices slices;
+        slices.SetPage(page.toUtf8());
+        const QByteArray slice = slices.Text(slices.Around(kLargestWorkbook / 2));
+        size = slice.size();
+        benchmark::DoNotOptimize(slice.constData());
+    }
+    state.counters["slice_MB"] = double(size) / (1024 * 1024);
+}
+BENCHMARK(BM_SliceLargestPage)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
 // One pane for every run: the engine starts once. It goes before the application does.
 std::unique_ptr<QWidget> g_pFrame;
 CBrowserWnd *g_pBrowser = nullptr;
@@ -76,44 +96,97 @@ CBrowserWnd &Browser()
     return *g_pBrowser;
 }
 
-// ShowPage until the page has loaded (its last row is in the document by then). The
-// second argument 1 takes short cells.
+// Runs action and waits until the pane reports the page it loads; false when it failed.
+// The milliseconds it took go to pElapsed.
+bool UntilLoaded(CBrowserWnd &browser, const std::function<void()> &action, qint64 *pElapsed)
+{
+    QEventLoop loop;
+    bool ok = false;
+    const auto connection =
+        QObject::connect(&browser, &CBrowserWnd::pageLoaded, &loop, [&](bool loaded) {
+            ok = loaded;
+            loop.quit();
+        });
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    QElapsedTimer timer;
+    timer.start();
+    action();
+    loop.exec();
+    *pElapsed = timer.elapsed();
+    QObject::disconnect(connection);
+    return ok;
+}
+
+// ShowPage until the page has loaded: the whole page (its last row is in the document by
+// then), or the first slice of a page of many rows. The second argument 1 takes short
+// cells; the third 1 asks for the middle row's anchor as the HTML view does.
 void BM_ShowPageUntilLoaded(benchmark::State &state)
 {
     CBrowserWnd &browser = Browser();
-    const QString page = Page(int(state.range(0)), state.range(1) != 0);
+    const int nRows = int(state.range(0));
+    const QString page = Page(nRows, state.range(1) != 0);
+    const QString anchor = state.range(2) ? QStringLiteral("L%1").arg(nRows / 2) : QString();
     state.counters["page_MB"] = double(page.toUtf8().size()) / (1024 * 1024);
     for (auto _ : state) {
-        QEventLoop loop;
-        bool ok = false;
-        const auto connection =
-            QObject::connect(&browser, &CBrowserWnd::pageLoaded, &loop, [&](bool loaded) {
-                ok = loaded;
-                loop.quit();
-            });
-        QTimer::singleShot(600000, &loop, &QEventLoop::quit);
-        browser.ShowPage(page, QStringLiteral("Workbook"));
-        loop.exec();
-        QObject::disconnect(connection);
-        if (!ok) {
+        qint64 elapsed = 0;
+        if (!UntilLoaded(
+                browser, [&] { browser.ShowPage(page, QStringLiteral("Workbook"), anchor); },
+                &elapsed)) {
+            state.counters["failed_after_ms"] = double(elapsed);
             state.SkipWithError("the page did not load");
             break;
         }
     }
+    const auto shown = browser.GetShownRows();
+    state.counters["rows_shown"] = shown ? shown->m_nLast - shown->m_nFirst : nRows;
 }
 BENCHMARK(BM_ShowPageUntilLoaded)
-    ->Args({10000, 0})
-    ->Args({10000, 1})
+    ->Args({2500, 1, 0})
+    ->Args({5000, 1, 0})
+    ->Args({5000, 0, 0})
+    ->Args({10000, 0, 0})
+    ->Args({10000, 1, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);
 BENCHMARK(BM_ShowPageUntilLoaded)
-    ->Args({131072, 1})
-    ->Args({kLargestWorkbook, 1})
-    ->Args({kLargestWorkbook, 0})
+    ->Args({131072, 1, 0})
+    ->Args({kLargestWorkbook, 1, 0})
+    ->Args({kLargestWorkbook, 1, 1})
+    ->Args({kLargestWorkbook, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+
+// On the largest page shown in slices: ScrollToAnchor of a row far from the shown ones,
+// until its slice has loaded.
+void BM_ScrollToFarRowUntilLoaded(benchmark::State &state)
+{
+    CBrowserWnd &browser = Browser();
+    const QString page = Page(kLargestWorkbook, true);
+    qint64 elapsed = 0;
+    if (!UntilLoaded(
+            browser,
+            [&] { browser.ShowPage(page, QStringLiteral("Workbook"), QStringLiteral("L1")); },
+            &elapsed)) {
+        state.SkipWithError("the page did not load");
+        return;
+    }
+    bool far = true;
+    for (auto _ : state) {
+        const QString anchor = far ? QStringLiteral("L400000") : QStringLiteral("L100");
+        far = !far;
+        if (!UntilLoaded(
+                browser, [&] { browser.ScrollToAnchor(anchor); }, &elapsed)) {
+            state.SkipWithError("the slice did not load");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ScrollToFarRowUntilLoaded)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(4);
 
 } // namespace
 

@@ -43,6 +43,10 @@ CBrowserFindWnd::CBrowserFindWnd(QWebEnginePage *pPage, QWidget *pOwner)
     layout->addWidget(m_pMatchCase, 1, 1);
     layout->addWidget(previous, 1, 2);
     layout->addWidget(close, 2, 2);
+    m_pScopeNote = new QLabel(this);
+    m_pScopeNote->setWordWrap(true);
+    m_pScopeNote->hide();
+    layout->addWidget(m_pScopeNote, 3, 0, 1, 3);
 
     connect(next, &QPushButton::clicked, this, [this] { FindNext(false); });
     connect(previous, &QPushButton::clicked, this, [this] { FindNext(true); });
@@ -57,6 +61,12 @@ void CBrowserFindWnd::ShowFind()
     activateWindow();
     m_pEdit->selectAll();
     m_pEdit->setFocus();
+}
+
+void CBrowserFindWnd::SetScopeNote(const QString &strNote)
+{
+    m_pScopeNote->setText(strNote);
+    m_pScopeNote->setVisible(!strNote.isEmpty());
 }
 
 void CBrowserFindWnd::FindNext(bool bBackward)

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QWebEngineFindTextResult;
 class QWebEnginePage;
@@ -20,6 +21,9 @@ public:
     void ShowFind();
     // Finds the text again, forwards or backwards; the match is highlighted in the page.
     void FindNext(bool bBackward);
+    // A line under the controls that says what part of the page is searched; hidden when
+    // strNote is empty (the whole page).
+    void SetScopeNote(const QString &strNote);
 
 Q_SIGNALS:
     // The page answered a search: how many matches there are in all.
@@ -34,4 +38,5 @@ private:
     QWebEnginePage *m_pPage;
     QLineEdit *m_pEdit;
     QCheckBox *m_pMatchCase;
+    QLabel *m_pScopeNote;
 };

@@ -10,13 +10,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -36,6 +40,13 @@ namespace {
 constexpr int kStrCreateWindowFailed = 14300;
 constexpr int kStrCreateControlFailed = 14301;
 constexpr int kStrEngineNeedsSandbox = 14303;
+constexpr int kStrShownRows = 14320;
+constexpr int kStrPreviousRows = 14321;
+constexpr int kStrNextRows = 14322;
+constexpr int kStrFindInShownRows = 14323;
+
+// Rows kept around a row that is to be centred before it counts as near a slice's edge.
+constexpr int kCentringMargin = 50;
 
 constexpr QLatin1StringView kRowLinkPrefix("about:Workbook#");
 
@@ -153,7 +164,32 @@ bool CBrowserWnd::CreateWnd(QWidget *pParent)
     m_pView->setContextMenuPolicy(Qt::CustomContextMenu);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_pView);
+    layout->setSpacing(0);
+    layout->addWidget(m_pView, 1);
+
+    // The bar of a page shown in slices lies outside the page, whose text stays the page's.
+    // Its buttons take no focus, so that the keys stay with the page; Alt+Page Up and
+    // Alt+Page Down on the page do what they do.
+    m_pSliceBar = new QWidget(this);
+    m_pPreviousRows = new QPushButton(LoadString(kStrPreviousRows), m_pSliceBar);
+    m_pNextRows = new QPushButton(LoadString(kStrNextRows), m_pSliceBar);
+    m_pSliceLabel = new QLabel(m_pSliceBar);
+    m_pSliceLabel->setAlignment(Qt::AlignCenter);
+    m_pPreviousRows->setFocusPolicy(Qt::NoFocus);
+    m_pNextRows->setFocusPolicy(Qt::NoFocus);
+    m_pPreviousRows->setToolTip(
+        QKeySequence(Qt::ALT | Qt::Key_PageUp).toString(QKeySequence::NativeText));
+    m_pNextRows->setToolTip(
+        QKeySequence(Qt::ALT | Qt::Key_PageDown).toString(QKeySequence::NativeText));
+    auto *barLayout = new QHBoxLayout(m_pSliceBar);
+    barLayout->setContentsMargins(4, 2, 4, 2);
+    barLayout->addWidget(m_pPreviousRows);
+    barLayout->addWidget(m_pSliceLabel, 1);
+    barLayout->addWidget(m_pNextRows);
+    layout->addWidget(m_pSliceBar);
+    m_pSliceBar->hide();
+    connect(m_pPreviousRows, &QPushButton::clicked, this, &CBrowserWnd::ShowPreviousRows);
+    connect(m_pNextRows, &QPushButton::clicked, this, &CBrowserWnd::ShowNextRows);
     setFocusProxy(m_pView);
     // The view draws into a child widget that it creates and may replace; watch for it.
     m_pView->installEventFilter(this);
@@ -186,6 +222,23 @@ void CBrowserWnd::ShowPage(const QString &strPage, const QString &strTitle,
     m_strScrollOnLoad.clear();
     if (!m_pPage)
         return;
+    const QByteArray page = strPage.toUtf8();
+    if (m_slices.SetPage(page)) {
+        // The slice of the anchor's row first: the title rule then scrolls to it as usual.
+        const int row = m_slices.RowOfAnchor(strAnchor);
+        m_shownRows = row >= 0 ? m_slices.Around(row) : m_slices.From(0);
+        LoadPage(m_slices.Text(m_shownRows));
+    } else {
+        m_slices.Clear();
+        LoadPage(page);
+    }
+    UpdateSliceBar();
+}
+
+void CBrowserWnd::LoadPage(const QByteArray &page)
+{
+    m_strScrollOnLoad.clear();
+    m_strEdgeRowOnLoad.clear();
     // The page goes through a file of our own: a page given as a string may not exceed
     // 2 MB, and a workbook's page is often larger. Each page gets a new name, so that the
     // events of a page still loading are told apart from those of the new one.
@@ -202,7 +255,7 @@ void CBrowserWnd::ShowPage(const QString &strPage, const QString &strTitle,
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return;
-    file.write(strPage.toUtf8());
+    file.write(page);
     if (!file.commit())
         return;
     if (!oldPath.isEmpty())
@@ -231,13 +284,115 @@ void CBrowserWnd::OnLoadFinished(bool ok)
     m_bLoading = false;
     if (!m_strScrollOnLoad.isEmpty())
         ScrollToAnchor(std::exchange(m_strScrollOnLoad, QString()));
+    if (!m_strEdgeRowOnLoad.isEmpty()) {
+        // The row's top at the view's top, or its bottom at the view's bottom.
+        const QString script =
+            QStringLiteral(
+                "(function(name, top) {"
+                "  var a = document.anchors.namedItem(name);"
+                "  if (!a) return null;"
+                "  var r = (a.closest('tr') || a).getBoundingClientRect();"
+                "  var y = window.scrollY + (top ? r.top : r.bottom - window.innerHeight);"
+                "  window.scrollTo(0, y);"
+                "  return y;"
+                "})(%1, %2)")
+                .arg(ScriptString(std::exchange(m_strEdgeRowOnLoad, QString())),
+                     m_bEdgeRowAtTop ? QStringLiteral("true") : QStringLiteral("false"));
+        m_pPage->runJavaScript(script, QWebEngineScript::ApplicationWorld);
+    }
     Q_EMIT pageLoaded(ok);
+}
+
+std::optional<CPageSlices::CRange> CBrowserWnd::GetShownRows() const
+{
+    if (!m_slices.NeedsSlices())
+        return std::nullopt;
+    return m_shownRows;
+}
+
+void CBrowserWnd::ShowSlice(CPageSlices::CRange range)
+{
+    // Another part of the same page: the anchor of the page's first showing is done with.
+    m_strAnchor.clear();
+    m_shownRows = range;
+    LoadPage(m_slices.Text(range));
+    UpdateSliceBar();
+}
+
+bool CBrowserWnd::ShowPreviousRows()
+{
+    if (!m_slices.NeedsSlices() || m_shownRows.m_nFirst <= 0)
+        return false;
+    const int row = m_shownRows.m_nFirst - 1;
+    ShowSlice(m_slices.Until(row + 1));
+    // The row just before those shown so far ends the view, so that the reader goes on
+    // upwards from where they were.
+    m_strEdgeRowOnLoad = QStringLiteral("L%1").arg(row + 1);
+    m_bEdgeRowAtTop = false;
+    return true;
+}
+
+bool CBrowserWnd::ShowNextRows()
+{
+    if (!m_slices.NeedsSlices() || m_shownRows.m_nLast >= m_slices.GetRowCount())
+        return false;
+    const int row = m_shownRows.m_nLast;
+    ShowSlice(m_slices.From(row));
+    // The slice starts at the page's top, unless it reaches back over rows already seen (the
+    // page's last slice): then the first new row starts the view.
+    if (m_shownRows.m_nFirst < row) {
+        m_strEdgeRowOnLoad = QStringLiteral("L%1").arg(row + 1);
+        m_bEdgeRowAtTop = true;
+    }
+    return true;
+}
+
+bool CBrowserWnd::IsRowCentrable(int nRow) const
+{
+    const auto [first, last] = m_shownRows;
+    if (nRow < first || nRow >= last)
+        return false;
+    const int margin = std::min(kCentringMargin, (last - first) / 4);
+    return (first == 0 || nRow - first >= margin) &&
+           (last == m_slices.GetRowCount() || last - 1 - nRow >= margin);
+}
+
+void CBrowserWnd::UpdateSliceBar()
+{
+    if (!m_pSliceBar)
+        return;
+    const bool sliced = m_slices.NeedsSlices();
+    QString rows;
+    if (sliced) {
+        const QString first = QString::number(m_shownRows.m_nFirst + 1);
+        const QString last = QString::number(m_shownRows.m_nLast);
+        const QString count = QString::number(m_slices.GetRowCount());
+        m_pSliceLabel->setText(LoadString(kStrShownRows).arg(first, last, count));
+        m_pPreviousRows->setEnabled(m_shownRows.m_nFirst > 0);
+        m_pNextRows->setEnabled(m_shownRows.m_nLast < m_slices.GetRowCount());
+        rows = LoadString(kStrFindInShownRows).arg(first, last, count);
+    }
+    m_pSliceBar->setVisible(sliced);
+    if (m_pFindWnd)
+        m_pFindWnd->SetScopeNote(rows);
 }
 
 void CBrowserWnd::ScrollToAnchor(const QString &strName)
 {
     if (!m_pPage || strName.isEmpty())
         return;
+    if (m_slices.NeedsSlices()) {
+        const int row = m_slices.RowOfAnchor(strName);
+        if (row >= 0 && !IsRowCentrable(row)) {
+            ShowSlice(m_slices.Around(row));
+            m_strScrollOnLoad = strName;
+            return;
+        }
+        if (m_bLoading) {
+            m_strScrollOnLoad = strName; // in the slice on its way
+            return;
+        }
+    }
     // Runs in a world of our own: the page's own scripts are off.
     const QString script =
         QStringLiteral("(function(name, half) {"
@@ -249,7 +404,7 @@ void CBrowserWnd::ScrollToAnchor(const QString &strName)
                        "  return y;"
                        "})(%1, %2)")
             .arg(ScriptString(strName))
-            .arg(height() / 2);
+            .arg(m_pView->height() / 2);
     m_pPage->runJavaScript(script, QWebEngineScript::ApplicationWorld);
 }
 
@@ -265,8 +420,10 @@ bool CBrowserWnd::ExecCommand(int nCommand)
         m_pPage->triggerAction(QWebEnginePage::SelectAll);
         return true;
     case IDM_FIND:
-        if (!m_pFindWnd)
+        if (!m_pFindWnd) {
             m_pFindWnd = new CBrowserFindWnd(m_pPage, window());
+            UpdateSliceBar();
+        }
         m_pFindWnd->ShowFind();
         return true;
     default:
@@ -438,6 +595,13 @@ bool CBrowserWnd::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         auto *key = static_cast<QKeyEvent *>(event);
+        // The slice bar's keys: its buttons take no focus.
+        if (key->modifiers() == Qt::AltModifier &&
+            (key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown)) {
+            if (event->type() == QEvent::KeyPress)
+                key->key() == Qt::Key_PageUp ? ShowPreviousRows() : ShowNextRows();
+            return true;
+        }
         if (m_bPassKeys || (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter))
             break;
         if (event->type() == QEvent::KeyPress)

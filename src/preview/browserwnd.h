@@ -1,7 +1,9 @@
-// The preview pane: shows a workbook's page in a web engine view, turns clicks on its row
-// links into row requests, hands every other link to the desktop, and runs Copy, Select
-// All and Find on the page for the main view.
+// The preview pane: shows a workbook's page in a web engine view (a page of many rows a
+// slice of rows at a time), turns clicks on its row links into row requests, hands every
+// other link to the desktop, and runs Copy, Select All and Find on the page for the main view.
 #pragma once
+
+#include "preview/pageslices.h"
 
 #include <QPointer>
 #include <QString>
@@ -14,7 +16,9 @@
 
 class CBrowserFindWnd;
 class QKeyEvent;
+class QLabel;
 class QMenu;
+class QPushButton;
 class QTemporaryDir;
 class QWebEngineProfile;
 class QWebEngineView;
@@ -35,8 +39,17 @@ public:
     // (if any) is scrolled to the middle of the pane once the page is ready.
     void ShowPage(const QString &strPage, const QString &strTitle = {},
                   const QString &strAnchor = {});
-    // Scrolls the anchor named strName to the vertical middle of the pane.
+    // Scrolls the anchor named strName to the vertical middle of the pane. A row's anchor
+    // outside the shown slice of rows (or too near its edge) shows that row's slice first.
     void ScrollToAnchor(const QString &strName);
+
+    // A page of more rows than the engine lays out quickly is shown a slice of its rows at a
+    // time, with a bar of the pane to move between them. These show the rows before or
+    // after the shown ones (false when there are none, or the page is shown whole).
+    bool ShowPreviousRows();
+    bool ShowNextRows();
+    // The rows shown while the page is shown in slices; nothing when it is shown whole.
+    std::optional<CPageSlices::CRange> GetShownRows() const;
 
     // IDM_COPY, IDM_SELECTALL and IDM_FIND on the page.
     bool ExecCommand(int nCommand);
@@ -88,6 +101,12 @@ private:
     void OnLinkHovered(const QString &url);
     void ShowContextMenu(const QPoint &pos);
     void ActivateFocusedLink(QObject *target, const QKeyEvent &key);
+    // Writes a page (or a slice of one) to a new file and loads it.
+    void LoadPage(const QByteArray &page);
+    void ShowSlice(CPageSlices::CRange range);
+    // Whether nRow is shown with enough rows around it to be centred.
+    bool IsRowCentrable(int nRow) const;
+    void UpdateSliceBar();
 
     QWebEngineView *m_pView = nullptr;
     QWebEngineProfile *m_pProfile = nullptr;
@@ -97,12 +116,21 @@ private:
     std::unique_ptr<QTemporaryDir> m_pPageDir;
     std::function<bool(const QUrl &)> m_opener;
 
+    CPageSlices m_slices;
+    CPageSlices::CRange m_shownRows;
+    QWidget *m_pSliceBar = nullptr;
+    QLabel *m_pSliceLabel = nullptr;
+    QPushButton *m_pPreviousRows = nullptr;
+    QPushButton *m_pNextRows = nullptr;
+
     QString m_strTitle;
     QString m_strAnchor;
     QString m_strScrollOnLoad; // anchor whose title matched while the page was loading
     QUrl m_urlPage;            // the file holding the page of the last ShowPage
     int m_nPageSerial = 0;
     bool m_bLoading = false;
+    QString m_strEdgeRowOnLoad; // anchor of a row to show at the view's top or bottom
+    bool m_bEdgeRowAtTop = false;
     QString m_strHoveredLink;
     QString m_strPressedLink; // the row link under the pressed button
     bool m_bPassKeys = false; // Enter goes to the page unseen (it was no link's)

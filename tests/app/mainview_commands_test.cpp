@@ -434,6 +434,35 @@ TEST_F(MainViewCommandsTest, ThePreviewIsMadeOnceThenOnlyScrolledUntilTheWorkboo
     EXPECT_EQ(loads.size(), 2);
 }
 
+TEST_F(MainViewCommandsTest, HtmlViewOfALargeWorkbookShowsTheRowsAroundTheCurrentRow)
+{
+    CBrowserWnd *browser = View()->GetBrowser();
+    if (!browser)
+        GTEST_SKIP() << "the web engine cannot start here";
+    CWorkbook &book = View()->GetWorkbook();
+    while (book.GetCount() < 12000)
+        book.m_arrQSet.push_back(std::make_unique<CQSet>(QStringLiteral("more")));
+    Table()->LoadRows(9000, 0, false);
+    Settle();
+    QSignalSpy loads(browser, &CBrowserWnd::pageLoaded);
+    Commands()->Execute(ID_VIEW_HTML);
+    ASSERT_TRUE(loads.wait(20000));
+    auto shown = browser->GetShownRows();
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_TRUE(shown->m_nFirst <= 9000 && 9000 < shown->m_nLast);
+    EXPECT_LT(shown->m_nLast - shown->m_nFirst, 12000);
+
+    // Back at another row, nothing changed: the preview moves to that row's rows.
+    Commands()->Execute(ID_VIEW_HTML);
+    Table()->SetCurrentCell(100, 0, true);
+    Settle();
+    Commands()->Execute(ID_VIEW_HTML);
+    ASSERT_TRUE(loads.wait(20000));
+    EXPECT_FALSE(book.IsPreviewDirty());
+    shown = browser->GetShownRows();
+    EXPECT_TRUE(shown->m_nFirst <= 100 && 100 < shown->m_nLast);
+}
+
 TEST_F(MainViewCommandsTest, ARowLinkOfThePreviewLeavesItAtThatRow)
 {
     if (!View()->GetBrowser())

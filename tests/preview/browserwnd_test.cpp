@@ -1,6 +1,7 @@
 #include "platform/resource.h"
 #include "preview/browserfindwnd.h"
 #include "preview/browserwnd.h"
+#include "preview/pageslices.h"
 #include "workbook/workbook.h"
 
 #include <QApplication>
@@ -9,8 +10,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,24 +96,36 @@ protected:
 
     static int ScrollY() { return Eval(QStringLiteral("window.scrollY")).toInt(); }
 
-    // The middle of an element in the view's coordinates.
-    static QPoint CentreOf(const QString &id)
+    // The middle of an element (given by its id, or by a script expression) in the view's
+    // coordinates.
+    static QPoint CentreOfElement(const QString &element)
     {
         const QVariantList box =
-            Eval(QStringLiteral("(function() { var r = document.getElementById('%1')"
+            Eval(QStringLiteral("(function() { var r = %1"
                                 ".getBoundingClientRect(); return [r.left + r.width / 2,"
                                 " r.top + r.height / 2]; })()")
-                     .arg(id))
+                     .arg(element))
                 .toList();
         return box.size() == 2 ? QPoint(box[0].toInt(), box[1].toInt()) : QPoint(-1, -1);
+    }
+    static QPoint CentreOf(const QString &id)
+    {
+        return CentreOfElement(QStringLiteral("document.getElementById('%1')").arg(id));
     }
 
     // Points at an element, waits for the engine to report the hovered link, and clicks.
     static void ClickLink(const QString &id)
     {
+        ClickElement(QStringLiteral("document.getElementById('%1')").arg(id));
+    }
+    static void ClickElement(const QString &element)
+    {
         QWidget *target = s_pBrowser->GetView()->focusProxy();
         ASSERT_NE(target, nullptr);
-        const QPoint at = CentreOf(id);
+        const QPoint at = CentreOfElement(element);
+        // Away first: a pointer already resting there would report no new link.
+        QTest::mouseMove(target, QPoint(target->width() - 30, at.y()));
+        QTest::qWait(100);
         QSignalSpy hovered(s_pBrowser, &CBrowserWnd::statusTextChanged);
         QTest::mouseMove(target, at);
         ASSERT_TRUE(WaitFor([&] {
@@ -137,15 +152,16 @@ protected:
     QList<QUrl> m_opened;
 };
 
-QString LongPage(int nRows)
+// A page of nRows rows, each with a hint of nHintLength characters.
+QString LongPage(int nRows, const QString &title = QStringLiteral("Workbook"), int nHintLength = 0)
 {
     CWorkbook book;
     for (int i = 0; i < nRows; ++i) {
         book.m_arrQSet.push_back(std::make_unique<CQSet>(
             QStringLiteral("Question %1 with some words to make the row longer").arg(i + 1),
-            QStringLiteral("Answer %1").arg(i + 1), QString(), QString()));
+            QStringLiteral("Answer %1").arg(i + 1), QString(nHintLength, u'h'), QString()));
     }
-    return book.MakePreviewPage(QStringLiteral("Workbook"), QStringLiteral("Sans"), 9, 0xD5EAFF);
+    return book.MakePreviewPage(title, QStringLiteral("Sans"), 9, 0xD5EAFF);
 }
 
 TEST_F(BrowserWndTest, WrittenPageReportsItsTitleAndScrollsItsAnchorToTheMiddleOnce)
@@ -282,12 +298,259 @@ TEST_F(BrowserWndTest, HoveredLinkTextGoesToTheStatusBarAndClearsWhenLeft)
 
 TEST_F(BrowserWndTest, PageOverTwoMegabytesShowsItsLastRow)
 {
-    const QString page = LongPage(12000);
+    // Long rows: few enough to be shown whole.
+    const QString page = LongPage(3000, QStringLiteral("Workbook"), 800);
     ASSERT_GT(page.toUtf8().size(), 2 * 1024 * 1024);
     ASSERT_TRUE(Show(page, QStringLiteral("Workbook")));
-    EXPECT_EQ(Eval(QStringLiteral("document.anchors.length")).toInt(), 12000);
+    EXPECT_EQ(s_pBrowser->GetShownRows(), std::nullopt);
+    EXPECT_EQ(Eval(QStringLiteral("document.anchors.length")).toInt(), 3000);
+    EXPECT_EQ(Eval(QStringLiteral("document.anchors.namedItem('L3000').textContent")).toString(),
+              QStringLiteral("3000"));
+}
+
+// Pages of more rows than one slice holds.
+class BrowserWndSliceTest : public BrowserWndTest
+{
+protected:
+    static constexpr int kRows = 12000;
+
+    static int AnchorTop(const QString &name)
+    {
+        return Eval(QStringLiteral("(function() { var a = document.anchors.namedItem('%1');"
+                                   " return a ? Math.round(a.getBoundingClientRect().top)"
+                                   " : -99999; })()")
+                        .arg(name))
+            .toInt();
+    }
+    static bool HasAnchor(const QString &name)
+    {
+        return Eval(QStringLiteral("document.anchors.namedItem('%1') != null").arg(name)).toBool();
+    }
+    static int AnchorCount() { return Eval(QStringLiteral("document.anchors.length")).toInt(); }
+    static int Middle() { return s_pBrowser->GetView()->height() / 2; }
+
+    // The pane's button with that text.
+    static QPushButton *Button(const char *text)
+    {
+        for (auto *button : s_pBrowser->findChildren<QPushButton *>()) {
+            if (button->text() == QLatin1String(text))
+                return button;
+        }
+        return nullptr;
+    }
+    static QString BarText()
+    {
+        for (auto *label : s_pBrowser->findChildren<QLabel *>()) {
+            if (label->isVisible() && label->text().startsWith(QLatin1String("Rows ")))
+                return label->text();
+        }
+        return {};
+    }
+
+    // Runs an action that loads another slice and waits for it.
+    static bool Loads(const std::function<void()> &action)
+    {
+        QSignalSpy loaded(s_pBrowser, &CBrowserWnd::pageLoaded);
+        action();
+        return loaded.wait(kLoadTimeout) && loaded.first().first().toBool();
+    }
+
+    static bool Contains(const CPageSlices::CRange &range, int nRow)
+    {
+        return range.m_nFirst <= nRow && nRow < range.m_nLast;
+    }
+};
+
+TEST_F(BrowserWndSliceTest, LargePageShowsTheSliceOfTheAnchorRowWithThatRowInTheMiddle)
+{
+    const QString page = LongPage(kRows, QStringLiteral("555"));
+    ASSERT_TRUE(Show(page, QStringLiteral("555"), QStringLiteral("L9000")));
+    const auto shown = s_pBrowser->GetShownRows();
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(shown->m_nLast - shown->m_nFirst, CPageSlices::kMaxRows);
+    // Row index 8999 with as many rows before it as after it, give or take one.
+    EXPECT_LE(std::abs((8999 - shown->m_nFirst) - (shown->m_nLast - 1 - 8999)), 1);
+    EXPECT_EQ(AnchorCount(), CPageSlices::kMaxRows);
+    EXPECT_FALSE(HasAnchor(QStringLiteral("L1")));
+    EXPECT_EQ(Page()->title(), QStringLiteral("555"));
+    ASSERT_TRUE(WaitFor([] {
+        return std::abs(AnchorTop(QStringLiteral("L9000")) - Middle()) <= 1;
+    })) << AnchorTop(QStringLiteral("L9000"))
+        << " " << Middle();
+
+    // The file shown holds the page's head, a run of the page's own rows and its end.
+    QFile file(Page()->url().toLocalFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString shownText = QString::fromUtf8(file.readAll());
+    const qsizetype head = page.indexOf(QLatin1String("<tr>\n\t<td class=\"header\" align="));
+    const QLatin1String end("</table>\n</body>\n</html>\n");
+    ASSERT_TRUE(shownText.startsWith(page.first(head)));
+    ASSERT_TRUE(shownText.endsWith(end));
+    const QString rows = shownText.sliced(head, shownText.size() - head - end.size());
+    EXPECT_TRUE(rows.startsWith(QStringLiteral("<tr>\n\t<td class=\"header\" align=\"right\">"
+                                               "<a name=\"L%1\"")
+                                    .arg(shown->m_nFirst + 1)));
+    EXPECT_TRUE(page.contains(rows));
+
+    EXPECT_EQ(
+        BarText(),
+        QStringLiteral("Rows %1 to %2 of 12000").arg(shown->m_nFirst + 1).arg(shown->m_nLast));
+}
+
+TEST_F(BrowserWndSliceTest, ScrollToAnchorOfAFarRowShowsItsSliceAndCentresIt)
+{
+    ASSERT_TRUE(Show(LongPage(kRows, QStringLiteral("556")), QStringLiteral("556"),
+                     QStringLiteral("L9000")));
+    ASSERT_TRUE(WaitFor([] { return ScrollY() > 0; }));
+
+    ASSERT_TRUE(Loads([] { s_pBrowser->ScrollToAnchor(QStringLiteral("L3000")); }));
+    EXPECT_TRUE(Contains(*s_pBrowser->GetShownRows(), 2999));
+    EXPECT_TRUE(WaitFor([] {
+        return std::abs(AnchorTop(QStringLiteral("L3000")) - Middle()) <= 1;
+    })) << AnchorTop(QStringLiteral("L3000"))
+        << " " << Middle();
+
+    // A row well inside the shown slice only scrolls.
+    const auto before = s_pBrowser->GetShownRows();
+    QSignalSpy loaded(s_pBrowser, &CBrowserWnd::pageLoaded);
+    s_pBrowser->ScrollToAnchor(QStringLiteral("L3200"));
+    EXPECT_TRUE(
+        WaitFor([] { return std::abs(AnchorTop(QStringLiteral("L3200")) - Middle()) <= 1; }));
+    EXPECT_EQ(loaded.count(), 0);
+    EXPECT_EQ(s_pBrowser->GetShownRows(), before);
+
+    // The last row: its slice ends the page, and the row is in view.
+    ASSERT_TRUE(Loads([] { s_pBrowser->ScrollToAnchor(QStringLiteral("L12000")); }));
+    EXPECT_EQ(s_pBrowser->GetShownRows()->m_nLast, kRows);
+    EXPECT_TRUE(WaitFor([] {
+        const int top = AnchorTop(QStringLiteral("L12000"));
+        return top > 0 && top < 2 * Middle();
+    }));
+}
+
+TEST_F(BrowserWndSliceTest, NextAndPreviousRowsReachTheLastRowAndTheFirstAgain)
+{
+    ASSERT_TRUE(Show(LongPage(kRows)));
+    ASSERT_EQ(s_pBrowser->GetShownRows(), (CPageSlices::CRange{0, CPageSlices::kMaxRows}));
+    QPushButton *next = Button("Next rows");
+    QPushButton *previous = Button("Previous rows");
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(previous, nullptr);
+    EXPECT_TRUE(next->isVisible());
+    EXPECT_FALSE(previous->isEnabled());
+
+    int clicks = 0;
+    while (next->isEnabled() && clicks++ < 5) {
+        const int last = s_pBrowser->GetShownRows()->m_nLast;
+        ASSERT_TRUE(Loads([next] { QTest::mouseClick(next, Qt::LeftButton); }));
+        const auto shown = *s_pBrowser->GetShownRows();
+        EXPECT_LE(shown.m_nFirst, last) << "no row may be skipped";
+        EXPECT_GT(shown.m_nLast, last);
+        // The first row not shown before is at the top of the view (below the header row
+        // when the slice starts with it).
+        const QString anchor = QStringLiteral("L%1").arg(last + 1);
+        EXPECT_TRUE(WaitFor([&] {
+            const int top = AnchorTop(anchor);
+            return top >= 0 && top < 40;
+        })) << anchor.toStdString()
+            << " at " << AnchorTop(anchor);
+    }
+    EXPECT_EQ(s_pBrowser->GetShownRows()->m_nLast, kRows);
     EXPECT_EQ(Eval(QStringLiteral("document.anchors.namedItem('L12000').textContent")).toString(),
               QStringLiteral("12000"));
+    EXPECT_FALSE(s_pBrowser->ShowNextRows());
+
+    // Back: the row before the shown ones ends the view, next to where the reader was.
+    clicks = 0;
+    while (previous->isEnabled() && clicks++ < 5) {
+        const int first = s_pBrowser->GetShownRows()->m_nFirst;
+        ASSERT_TRUE(Loads([previous] { QTest::mouseClick(previous, Qt::LeftButton); }));
+        const auto shown = *s_pBrowser->GetShownRows();
+        EXPECT_LT(shown.m_nFirst, first);
+        EXPECT_GE(shown.m_nLast, first) << "no row may be skipped";
+        const QString anchor = QStringLiteral("L%1").arg(first);
+        EXPECT_TRUE(WaitFor([&] {
+            const int top = AnchorTop(anchor);
+            return top > Middle() && top < 2 * Middle();
+        })) << anchor.toStdString()
+            << " at " << AnchorTop(anchor);
+        EXPECT_GT(ScrollY(), 0);
+    }
+    EXPECT_EQ(s_pBrowser->GetShownRows()->m_nFirst, 0);
+    EXPECT_TRUE(HasAnchor(QStringLiteral("L1")));
+}
+
+TEST_F(BrowserWndSliceTest, AltPageDownAndAltPageUpOnThePageMoveBetweenSlices)
+{
+    ASSERT_TRUE(Show(LongPage(kRows)));
+    QWidget *target = s_pBrowser->GetView()->focusProxy();
+    ASSERT_TRUE(Loads([target] { QTest::keyClick(target, Qt::Key_PageDown, Qt::AltModifier); }));
+    EXPECT_EQ(s_pBrowser->GetShownRows()->m_nFirst, CPageSlices::kMaxRows);
+    ASSERT_TRUE(Loads([target] { QTest::keyClick(target, Qt::Key_PageUp, Qt::AltModifier); }));
+    EXPECT_EQ(s_pBrowser->GetShownRows()->m_nFirst, 0);
+    // Page Down alone still scrolls the page.
+    QSignalSpy loaded(s_pBrowser, &CBrowserWnd::pageLoaded);
+    QTest::keyClick(target, Qt::Key_PageDown);
+    EXPECT_TRUE(WaitFor([] { return ScrollY() > 0; }));
+    EXPECT_EQ(loaded.count(), 0);
+}
+
+TEST_F(BrowserWndSliceTest, RowLinkInALaterSliceRequestsItsRealRow)
+{
+    ASSERT_TRUE(Show(LongPage(kRows, QStringLiteral("557")), QStringLiteral("557"),
+                     QStringLiteral("L11000")));
+    ASSERT_TRUE(
+        WaitFor([] { return std::abs(AnchorTop(QStringLiteral("L11000")) - Middle()) <= 1; }));
+    QSignalSpy rows(s_pBrowser, &CBrowserWnd::rowRequested);
+    ClickElement(QStringLiteral("document.anchors.namedItem('L11000')"));
+    ASSERT_TRUE(rows.wait(5000));
+    EXPECT_EQ(rows.first().first().toInt(), 10999);
+}
+
+TEST_F(BrowserWndSliceTest, PageOfOneSliceOfRowsIsShownWholeExactlyAsWritten)
+{
+    const QString page = LongPage(CPageSlices::kMaxRows);
+    ASSERT_TRUE(Show(page));
+    EXPECT_EQ(s_pBrowser->GetShownRows(), std::nullopt);
+    EXPECT_EQ(AnchorCount(), CPageSlices::kMaxRows);
+    QFile file(Page()->url().toLocalFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == page.toUtf8());
+    EXPECT_FALSE(Button("Next rows")->isVisible());
+    EXPECT_FALSE(s_pBrowser->ShowNextRows());
+    EXPECT_FALSE(s_pBrowser->ShowPreviousRows());
+}
+
+TEST_F(BrowserWndSliceTest, FindSearchesTheShownRowsAndSaysSo)
+{
+    ASSERT_TRUE(Show(LongPage(kRows)));
+    ASSERT_TRUE(s_pBrowser->ExecCommand(IDM_FIND));
+    auto *find = s_pFrame->findChild<CBrowserFindWnd *>();
+    ASSERT_NE(find, nullptr);
+    auto note = [find] {
+        for (auto *label : find->findChildren<QLabel *>()) {
+            if (label->isVisible() && label->text().startsWith(QLatin1String("Only")))
+                return label->text();
+        }
+        return QString();
+    };
+    EXPECT_EQ(note(), QStringLiteral("Only the rows shown are searched: rows 1 to 5000 of 12000."));
+    QSignalSpy found(find, &CBrowserFindWnd::found);
+    find->findChild<QLineEdit *>()->setText(QStringLiteral("Answer 7000"));
+    find->FindNext(false);
+    ASSERT_TRUE(found.wait(5000));
+    EXPECT_EQ(found.last().first().toInt(), 0);
+
+    ASSERT_TRUE(Loads([] { s_pBrowser->ScrollToAnchor(QStringLiteral("L7000")); }));
+    EXPECT_TRUE(note().contains(QStringLiteral("of 12000")));
+    find->FindNext(false);
+    ASSERT_TRUE(found.wait(5000));
+    EXPECT_EQ(found.last().first().toInt(), 1);
+
+    // A page shown whole is searched whole, and the note goes.
+    ASSERT_TRUE(Show(LongPage(30)));
+    EXPECT_EQ(note(), QString());
+    s_pBrowser->CloseOwnedPopups();
 }
 
 TEST_F(BrowserWndTest, PictureBesideTheWorkbookAppearsEvenInAFolderWithUrlCharacters)
