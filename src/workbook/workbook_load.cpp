@@ -18,7 +18,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <exception>
+#include <iterator>
 #include <string_view>
+#include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -87,29 +91,64 @@ template <typename Unit> Unit ToLowerAscii(Unit ch)
     return ch >= Unit('A') && ch <= Unit('Z') ? Unit(ch + 0x20) : ch;
 }
 
-// needle (ASCII) in text at or after from, exactly; -1 when none. Jumps between occurrences
-// of the needle's first character, which is far quicker on large texts than a general search.
+// needle in bytes at or after from; -1 when none.
+qsizetype FindBytes(std::string_view text, qsizetype from, std::string_view needle)
+{
+    if (from >= qsizetype(text.size()))
+        return -1;
+    const void *found =
+        memmem(text.data() + from, text.size() - size_t(from), needle.data(), needle.size());
+    return found ? static_cast<const char *>(found) - text.data() : -1;
+}
+
+// needle (ASCII) in text at or after from, exactly; -1 when none. Text jumps between
+// occurrences of the needle's first character, which is far quicker on large texts than a
+// general search.
 template <typename Unit>
 qsizetype FindExact(TextView<Unit> text, qsizetype from, std::string_view needle)
 {
-    const qsizetype last = qsizetype(text.size()) - qsizetype(needle.size());
-    for (qsizetype at = FindUnit(text, from, Unit(needle.front())); at >= 0 && at <= last;
-         at = FindUnit(text, at + 1, Unit(needle.front()))) {
-        if (std::equal(needle.begin() + 1, needle.end(), text.begin() + at + 1,
-                       [](char a, Unit b) { return Unit(a) == b; }))
-            return at;
+    if constexpr (std::is_same_v<Unit, char>) {
+        return FindBytes(text, from, needle);
+    } else {
+        const qsizetype last = qsizetype(text.size()) - qsizetype(needle.size());
+        for (qsizetype at = FindUnit(text, from, Unit(needle.front())); at >= 0 && at <= last;
+             at = FindUnit(text, at + 1, Unit(needle.front()))) {
+            if (std::equal(needle.begin() + 1, needle.end(), text.begin() + at + 1,
+                           [](char a, Unit b) { return Unit(a) == b; }))
+                return at;
+        }
+        return -1;
     }
-    return -1;
 }
 
-// The first tag-like pattern (lower-case ASCII, starting with "<"; ASCII case ignored in
-// text) at or after from; -1 when none. Jumps from one "<" to the next.
+// The next "<" at or after from that may start pattern; -1 when none. Bytes jump between
+// the pattern's first two characters in either case, since a saved file has a "<" (of
+// "<br>") on every line; text jumps from one "<" to the next.
+template <typename Unit>
+qsizetype FindTagStart(TextView<Unit> text, qsizetype from, std::string_view pattern)
+{
+    if constexpr (std::is_same_v<Unit, char>) {
+        const char lower = pattern[1];
+        const char upper = lower >= 'a' && lower <= 'z' ? char(lower - 0x20) : lower;
+        const char lowerPair[] = {'<', lower};
+        const char upperPair[] = {'<', upper};
+        const qsizetype atLower = FindBytes(text, from, std::string_view(lowerPair, 2));
+        const qsizetype atUpper =
+            upper == lower ? -1 : FindBytes(text, from, std::string_view(upperPair, 2));
+        return atLower < 0 ? atUpper : atUpper < 0 ? atLower : qMin(atLower, atUpper);
+    } else {
+        return FindUnit(text, from, Unit('<'));
+    }
+}
+
+// The first tag-like pattern (lower-case ASCII, starting with "<" and one more character;
+// ASCII case ignored in text) at or after from; -1 when none.
 template <typename Unit>
 qsizetype FindTagNoCase(TextView<Unit> text, qsizetype from, std::string_view pattern)
 {
     const qsizetype last = qsizetype(text.size()) - qsizetype(pattern.size());
-    for (qsizetype at = FindUnit(text, from, Unit('<')); at >= 0;
-         at = FindUnit(text, at + 1, Unit('<'))) {
+    for (qsizetype at = FindTagStart(text, from, pattern); at >= 0;
+         at = FindTagStart(text, at + 1, pattern)) {
         if (at > last)
             return -1;
         if (std::equal(pattern.begin() + 1, pattern.end(), text.begin() + at + 1,
@@ -400,12 +439,14 @@ void SplitLines(TextView<Unit> text, qsizetype pos, qsizetype stop, FnCell &&fnC
     }
 }
 
-// Marks the sets from index first on as the bookmark flags say (indexes count from the
-// start of arrQSet).
+// Marks the new sets, from index first on, that the bookmark flags name (indexes count from
+// the start of arrQSet). Sets are read unmarked, so only the marked ones are visited.
 void ApplyBookmarks(QSetArray &arrQSet, size_t first, const std::vector<char> &marks)
 {
-    for (size_t index = first; index < arrQSet.size() && index < marks.size(); ++index)
-        arrQSet[index]->m_bBookmark = marks[index] != 0;
+    for (size_t index = first; index < arrQSet.size() && index < marks.size(); ++index) {
+        if (marks[index])
+            arrQSet[index]->m_bBookmark = true;
+    }
 }
 
 // A set takes two lines at least; reserving avoids regrowing a large array.
@@ -481,13 +522,100 @@ private:
     size_t m_nJoint = 0;
 };
 
+// Files from this size on are split on two threads.
+constexpr qsizetype kParallelSplitBytes = 1 << 20;
+// How many lines past the middle a blank line is looked for.
+constexpr int kBoundarySearchLines = 4096;
+
+// The last CR before end; -1 when none.
+qsizetype FindLastCr(std::string_view text, size_t end)
+{
+    const void *found = memrchr(text.data(), '\r', end);
+    return found ? static_cast<const char *>(found) - text.data() : -1;
+}
+
+// The start of the first line that begins after middle, by the rule of CLineSplitter: up to
+// the last CR LF every CR LF ends a line, then up to the last CR every CR, then every LF.
+// -1 when no line begins after middle.
+qsizetype LineStartAfter(std::string_view text, qsizetype middle)
+{
+    const qsizetype lastCr = FindLastCr(text, text.size());
+    qsizetype lastCrLf = lastCr;
+    while (lastCrLf >= 0 && (size_t(lastCrLf) + 1 >= text.size() || text[lastCrLf + 1] != '\n'))
+        lastCrLf = FindLastCr(text, size_t(lastCrLf));
+    if (lastCrLf >= middle)
+        return FindExact(text, middle, "\r\n") + 2;
+    const qsizetype afterCrLf = lastCrLf < 0 ? 0 : lastCrLf + 2;
+    if (lastCr >= qMax(middle, afterCrLf))
+        return FindUnit(text, qMax(middle, afterCrLf), '\r') + 1;
+    const qsizetype lf = FindUnit(text, qMax(middle, lastCr < 0 ? 0 : lastCr + 2), '\n');
+    return lf < 0 ? -1 : lf + 1;
+}
+
+// The position just after a blank line near the middle, where no set is under
+// construction, so that one thread can read the sets before it and another those after;
+// -1 when none is found. Lines read from any line start are the lines read from the start.
+qsizetype FindMiddleSetBoundary(const CWorkbookBytes &prepared)
+{
+    const std::string_view text = prepared.View();
+    qsizetype pos = LineStartAfter(text, qsizetype(text.size()) / 2);
+    if (pos < 0)
+        return -1;
+    CLineSplitter<char> splitter(text);
+    CLineDecoder decoder(prepared);
+    for (int line = 0; line < kBoundarySearchLines; ++line) {
+        qsizetype start = 0;
+        qsizetype end = 0;
+        if (!splitter.Next(pos, start, end))
+            return -1;
+        if (decoder(start, end, splitter.LinesMayHoldBreaks()).isEmpty())
+            return pos;
+    }
+    return -1;
+}
+
 void SplitWorkbookBytes(const CWorkbookBytes &prepared, QSetArray &arrQSet)
 {
     const std::string_view text = prepared.View();
+    const qsizetype size = qsizetype(text.size());
     const size_t first = arrQSet.size();
-    ReserveSets(arrQSet, qsizetype(text.size()));
-    CLineDecoder decoder(prepared);
-    SplitLines(text, 0, qsizetype(text.size()), decoder, arrQSet);
+    const qsizetype boundary = size >= kParallelSplitBytes ? FindMiddleSetBoundary(prepared) : -1;
+    if (boundary < 0) {
+        ReserveSets(arrQSet, size);
+        CLineDecoder decoder(prepared);
+        SplitLines(text, 0, size, decoder, arrQSet);
+        ApplyBookmarks(arrQSet, first, prepared.m_arrBookmark);
+        return;
+    }
+    // The sets after the boundary are read on a second thread: decoding, cleaning and the
+    // allocations of the cells take the most time, and they are independent per set.
+    QSetArray second;
+    std::exception_ptr secondError;
+    std::thread worker([&] {
+        try {
+            ReserveSets(second, size - boundary);
+            CLineDecoder decoder(prepared);
+            SplitLines(text, boundary, size, decoder, second);
+        } catch (...) {
+            secondError = std::current_exception();
+        }
+    });
+    try {
+        ReserveSets(arrQSet, boundary);
+        CLineDecoder decoder(prepared);
+        SplitLines(text, 0, boundary, decoder, arrQSet);
+    } catch (...) {
+        worker.join();
+        throw;
+    }
+    worker.join();
+    if (secondError)
+        std::rethrow_exception(secondError);
+    // Reading stops at the largest number of sets, wherever the first part ended.
+    const size_t room = size_t(kMaxQSetCount) - qMin(arrQSet.size(), size_t(kMaxQSetCount));
+    const size_t take = qMin(room, second.size());
+    arrQSet.insert(arrQSet.end(), std::make_move_iterator(second.begin()),
+                   std::make_move_iterator(second.begin() + qsizetype(take)));
     ApplyBookmarks(arrQSet, first, prepared.m_arrBookmark);
 }
 

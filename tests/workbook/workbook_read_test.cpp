@@ -315,3 +315,80 @@ TEST(ReadingBytes, DecodesEverySequenceAtLineEndsAndRemovalsAsTheWholeText)
         ASSERT_EQ(ReadAsBytes(bytes), ReadAsDecodedText(bytes)) << bytes.toHex(' ').constData();
     }
 }
+
+TEST(ReadingBytes, LargeFilesGiveTheSameSetsWithEveryKindOfLineEnd)
+{
+    // Large enough to be read on two threads, which start at a blank line near the middle.
+    struct Layout
+    {
+        const char *name;
+        QByteArray firstEnd, secondEnd; // line ends before and after the middle
+        QByteArray inner;               // a break that stays inside lines
+    };
+    const Layout layouts[] = {
+        {"LF", "\n", "\n", ""},
+        {"CR LF", "\r\n", "\r\n", "\n"},
+        {"CR LF with lone CR inside", "\r\n", "\r\n", "\r"},
+        {"CR", "\r", "\r", "\n"},
+        {"CR LF then LF", "\r\n", "\n", ""},
+        {"CR LF then CR", "\r\n", "\r", ""},
+        {"CR then LF", "\r", "\n", ""},
+    };
+    std::vector<QByteArray> words = {"Q",
+                                     "answer",
+                                     "\xE6\xBC\xA2\xE5\xAD\x97",
+                                     "<b>x</b>",
+                                     "a<br>b",
+                                     " ",
+                                     "\xE3\x80\x80",
+                                     "--",
+                                     "\xE3\x81",
+                                     "\xFF",
+                                     "<!--c-->",
+                                     "\xF0\x9F\x98\x80",
+                                     "<BR>"};
+    const std::vector<QByteArray> blanks = {"", "<br>", "  ", " <BR> "};
+    std::mt19937 random(7);
+    for (const Layout &layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        words.push_back(layout.inner);
+        QByteArray bytes = "<!-- bookmark=1,30000,30001,60000 -->";
+        for (int set = 0; bytes.size() < (1 << 21); ++set) {
+            const QByteArray &end = bytes.size() < (1 << 20) ? layout.firstEnd : layout.secondEnd;
+            const int fields = 1 + int(random() % 5);
+            for (int field = 0; field < fields; ++field) {
+                QByteArray line = words[random() % words.size()];
+                line += words[random() % words.size()];
+                bytes += line + end;
+            }
+            bytes += blanks[random() % blanks.size()] + end;
+        }
+        words.pop_back();
+        ASSERT_EQ(ReadAsBytes(bytes), ReadAsDecodedText(bytes));
+
+        // Sets of many lines, so that the middle falls inside a set.
+        bytes.clear();
+        for (int set = 0; bytes.size() < (1 << 21); ++set) {
+            const QByteArray &end = bytes.size() < (1 << 20) ? layout.firstEnd : layout.secondEnd;
+            for (int line = 0; line < 40; ++line)
+                bytes += QByteArray::number(set) + layout.inner + QByteArray::number(line) + end;
+            bytes += end;
+        }
+        ASSERT_EQ(ReadAsBytes(bytes), ReadAsDecodedText(bytes));
+    }
+}
+
+TEST(ReadingBytes, LargestNumberOfSetsHoldsWhereverTheMiddleFalls)
+{
+    // The limit falls after the middle of the first file and before it in the second.
+    for (const int count : {kMaxQSetCount + kMaxQSetCount / 2, 3 * kMaxQSetCount}) {
+        QByteArray bytes;
+        bytes.reserve(6 * count);
+        for (int i = 0; i < count; ++i)
+            bytes += i % 2 ? "a\n\n" : "b<br>\n<br>\n";
+        std::vector<std::unique_ptr<CQSet>> arrQSet;
+        ReadWorkbookBytes(bytes, arrQSet);
+        ASSERT_EQ(arrQSet.size(), size_t(kMaxQSetCount));
+        EXPECT_EQ(arrQSet.back()->m_strQuestion, (kMaxQSetCount - 1) % 2 ? "a" : "b");
+    }
+}
