@@ -115,6 +115,7 @@ void OpenToEditable(benchmark::State &state)
     state.counters["start_peak_rss_MiB"] = PeakResidentMiB();
 
     double paintMs = 0; // the part after the open command returned
+    double firstPeak = 0;
     for (auto _ : state) {
         // Every open starts from a new untitled workbook that has been drawn.
         state.PauseTiming();
@@ -136,6 +137,8 @@ void OpenToEditable(benchmark::State &state)
             return;
         }
         paintMs += double(waited.nsecsElapsed()) / 1e6;
+        if (firstPeak == 0)
+            firstPeak = PeakResidentMiB();
     }
     if (view->GetTable()->GetRowCount() != kLargestWorkbook) {
         state.SkipWithError("the workbook did not open completely");
@@ -144,6 +147,8 @@ void OpenToEditable(benchmark::State &state)
     state.counters["paint_after_open_ms"] =
         benchmark::Counter(paintMs, benchmark::Counter::kAvgIterations);
     state.counters["sets"] = view->GetTable()->GetRowCount();
+    // After one open, and after all: later opens free the previous workbook meanwhile.
+    state.counters["first_open_peak_rss_MiB"] = firstPeak;
     state.counters["peak_rss_MiB"] = PeakResidentMiB();
 }
 BENCHMARK(OpenToEditable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

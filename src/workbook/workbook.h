@@ -117,6 +117,7 @@ struct CWorkbookText
     QString m_strText;
     std::vector<char> m_arrBookmark; // per 0-based set number: bookmarked
 };
+// UTF-8 up to the first zero byte, malformed sequences as U+FFFD; a byte order mark stays.
 QString DecodeWorkbookBytes(const QByteArray &bytes);
 // The cell text one line of a workbook body reads back as ("<br>" at its end dropped, the
 // others as line breaks, white space trimmed); empty for a line that ends a set.
@@ -124,6 +125,9 @@ QString CleanWorkbookLine(QStringView line);
 CWorkbookText PrepareWorkbookText(QString text);
 void SplitWorkbookText(const CWorkbookText &prepared, std::vector<std::unique_ptr<CQSet>> &arrQSet);
 void ParseWorkbookText(QString text, std::vector<std::unique_ptr<CQSet>> &arrQSet);
+// The same steps as Load takes them, on the file's bytes: the marks are found in the bytes
+// and each line is decoded on its own, which reads exactly the same sets.
+void ReadWorkbookBytes(QByteArray bytes, std::vector<std::unique_ptr<CQSet>> &arrQSet);
 
 // Whether a cell text links to a local file (a relative path or a "file:" URL).
 bool TextHasLocalLinks(const QString &text);

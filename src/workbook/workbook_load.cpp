@@ -18,7 +18,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <exception>
+#include <iterator>
+#include <string_view>
+#include <thread>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,17 +34,24 @@ namespace {
 
 constexpr int kStrNoIndexHtml = 5303;
 
-// needle in text at or after from (exact); -1 when none. Jumps between occurrences of the
-// needle's first character, which is far quicker on large texts than a general search.
-qsizetype FindExact(QStringView text, qsizetype from, QStringView needle)
+// The reading steps run alike on decoded text (char16_t) and on the UTF-8 bytes of a file
+// (char): every mark they look for is ASCII, an ASCII byte never stands inside the UTF-8 form
+// of another character, and the decoder never takes an ASCII byte into a malformed sequence.
+// So the marks fall at the same places in both, and the bytes between two ASCII characters
+// decode to exactly the characters between them in the decoded text.
+template <typename Unit> using TextView = std::basic_string_view<Unit>;
+
+qsizetype FindUnit(std::string_view text, qsizetype from, char ch)
 {
-    const qsizetype last = text.size() - needle.size();
-    for (qsizetype at = text.indexOf(needle.front(), from); at >= 0 && at <= last;
-         at = text.indexOf(needle.front(), at + 1)) {
-        if (text.mid(at, needle.size()) == needle)
-            return at;
-    }
-    return -1;
+    if (from >= qsizetype(text.size()))
+        return -1;
+    const void *found = std::memchr(text.data() + from, ch, text.size() - size_t(from));
+    return found ? static_cast<const char *>(found) - text.data() : -1;
+}
+
+qsizetype FindUnit(std::u16string_view text, qsizetype from, char16_t ch)
+{
+    return QStringView(text.data(), qsizetype(text.size())).indexOf(QChar(ch), from);
 }
 
 // The whole file; others may go on reading and writing it meanwhile. The bytes are read
@@ -73,20 +86,124 @@ QByteArray ReadWholeFile(const QString &path)
     return bytes;
 }
 
+template <typename Unit> Unit ToLowerAscii(Unit ch)
+{
+    return ch >= Unit('A') && ch <= Unit('Z') ? Unit(ch + 0x20) : ch;
+}
+
+// needle in bytes at or after from; -1 when none.
+qsizetype FindBytes(std::string_view text, qsizetype from, std::string_view needle)
+{
+    if (from >= qsizetype(text.size()))
+        return -1;
+    const void *found =
+        memmem(text.data() + from, text.size() - size_t(from), needle.data(), needle.size());
+    return found ? static_cast<const char *>(found) - text.data() : -1;
+}
+
+// needle (ASCII) in text at or after from, exactly; -1 when none. Text jumps between
+// occurrences of the needle's first character, which is far quicker on large texts than a
+// general search.
+template <typename Unit>
+qsizetype FindExact(TextView<Unit> text, qsizetype from, std::string_view needle)
+{
+    if constexpr (std::is_same_v<Unit, char>) {
+        return FindBytes(text, from, needle);
+    } else {
+        const qsizetype last = qsizetype(text.size()) - qsizetype(needle.size());
+        for (qsizetype at = FindUnit(text, from, Unit(needle.front())); at >= 0 && at <= last;
+             at = FindUnit(text, at + 1, Unit(needle.front()))) {
+            if (std::equal(needle.begin() + 1, needle.end(), text.begin() + at + 1,
+                           [](char a, Unit b) { return Unit(a) == b; }))
+                return at;
+        }
+        return -1;
+    }
+}
+
+// The next "<" at or after from that may start pattern; -1 when none. Bytes jump between
+// the pattern's first two characters in either case, since a saved file has a "<" (of
+// "<br>") on every line; text jumps from one "<" to the next.
+template <typename Unit>
+qsizetype FindTagStart(TextView<Unit> text, qsizetype from, std::string_view pattern)
+{
+    if constexpr (std::is_same_v<Unit, char>) {
+        const char lower = pattern[1];
+        const char upper = lower >= 'a' && lower <= 'z' ? char(lower - 0x20) : lower;
+        const char lowerPair[] = {'<', lower};
+        const char upperPair[] = {'<', upper};
+        const qsizetype atLower = FindBytes(text, from, std::string_view(lowerPair, 2));
+        const qsizetype atUpper =
+            upper == lower ? -1 : FindBytes(text, from, std::string_view(upperPair, 2));
+        return atLower < 0 ? atUpper : atUpper < 0 ? atLower : qMin(atLower, atUpper);
+    } else {
+        return FindUnit(text, from, Unit('<'));
+    }
+}
+
+// The first tag-like pattern (lower-case ASCII, starting with "<" and one more character;
+// ASCII case ignored in text) at or after from; -1 when none.
+template <typename Unit>
+qsizetype FindTagNoCase(TextView<Unit> text, qsizetype from, std::string_view pattern)
+{
+    const qsizetype last = qsizetype(text.size()) - qsizetype(pattern.size());
+    for (qsizetype at = FindTagStart(text, from, pattern); at >= 0;
+         at = FindTagStart(text, at + 1, pattern)) {
+        if (at > last)
+            return -1;
+        if (std::equal(pattern.begin() + 1, pattern.end(), text.begin() + at + 1,
+                       [](char a, Unit b) { return Unit(a) == ToLowerAscii(b); }))
+            return at;
+    }
+    return -1;
+}
+
+TextView<char16_t> ViewOf(QStringView text)
+{
+    return TextView<char16_t>(text.utf16(), size_t(text.size()));
+}
+
+// UTF-8 as the reader decodes it: malformed sequences become U+FFFD, and a byte order mark
+// stays a character (the reader removes the first one itself).
+QChar *DecodeUtf8(QChar *out, std::string_view bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.appendToBuffer(out, QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+}
+
+QString DecodeUtf8(std::string_view bytes)
+{
+    QString text(qsizetype(bytes.size()), Qt::Uninitialized);
+    text.truncate(DecodeUtf8(text.data(), bytes) - text.constData());
+    return text;
+}
+
+QString TextOf(std::string_view bytes)
+{
+    return DecodeUtf8(bytes);
+}
+
+QString TextOf(std::u16string_view text)
+{
+    return QStringView(text.data(), qsizetype(text.size())).toString();
+}
+
 // 0-based numbers of the bookmarked sets, as flags per set index below the limit.
-std::vector<char> ReadBookmarks(const QString &text)
+template <typename Unit> std::vector<char> ReadBookmarks(TextView<Unit> text)
 {
     std::vector<char> marks;
-    static constexpr QStringView kStart = u"<!-- bookmark=";
+    static constexpr std::string_view kStart = "<!-- bookmark=";
     const qsizetype start = FindExact(text, 0, kStart);
     if (start < 0)
         return marks;
-    const qsizetype from = start + kStart.size();
-    const qsizetype end = FindExact(text, from, u"-->");
+    const qsizetype from = start + qsizetype(kStart.size());
+    const qsizetype end = FindExact(text, from, "-->");
     if (end < 0)
         return marks;
+    const QString list = TextOf(text.substr(size_t(from), size_t(end - from)));
     std::vector<qint64> indexes;
-    for (QStringView piece : QStringView(text).mid(from, end - from).split(u',')) {
+    for (QStringView piece : QStringView(list).split(u',')) {
         if (piece.isEmpty())
             continue;
         // Compared before the step to an index, as the number may be the smallest long.
@@ -102,53 +219,71 @@ std::vector<char> ReadBookmarks(const QString &text)
     return marks;
 }
 
-// Removes every complete "<!--" ... "-->" comment; an unclosed one cuts the text there.
-// The text is compacted in place, since it can be large.
-void RemoveComments(QString &text)
+// Where removed text joined what stood before and after it. Bytes that meet there are
+// decoded apart, as they were before the removal: a malformed sequence must not become a
+// character with the bytes after a comment.
+using JointList = std::vector<qsizetype>;
+
+void AddJoint(JointList *joints, qsizetype at)
 {
-    qsizetype start = FindExact(text, 0, u"<!--");
+    if (joints && (joints->empty() || joints->back() != at))
+        joints->push_back(at);
+}
+
+// Removes every complete "<!--" ... "-->" comment; an unclosed one cuts the text there.
+// The text is compacted in place, since it can be large; size is its new size.
+template <typename Unit> void RemoveComments(Unit *data, qsizetype &size, JointList *joints)
+{
+    const auto text = [&] { return TextView<Unit>(data, size_t(size)); };
+    qsizetype start = FindExact(text(), 0, "<!--");
     if (start < 0)
         return;
-    QChar *data = text.data();
     qsizetype write = start;
     for (;;) {
-        const qsizetype end = FindExact(text, start + 4, u"-->");
+        const qsizetype end = FindExact(text(), start + 4, "-->");
         if (end < 0)
             break;
         // After a removal the search goes on where the comment began, which in the
         // remaining text is just after its end.
         const qsizetype pos = end + 3;
-        start = FindExact(text, pos, u"<!--");
-        const qsizetype keep = (start < 0 ? text.size() : start) - pos;
-        std::memmove(data + write, data + pos, size_t(keep) * sizeof(QChar));
+        start = FindExact(text(), pos, "<!--");
+        const qsizetype keep = (start < 0 ? size : start) - pos;
+        std::memmove(data + write, data + pos, size_t(keep) * sizeof(Unit));
+        AddJoint(joints, write);
         write += keep;
         if (start < 0)
             break;
     }
-    text.truncate(write);
+    size = write;
 }
 
-// The first tag-like pattern ("<...", ASCII case ignored) at or after from; -1 when none.
-// Jumps from one "<" to the next, which is what makes large texts quick to scan.
-qsizetype FindTagNoCase(QStringView text, qsizetype from, QLatin1StringView pattern)
+// Removes the first "<head>" ... "</head>" block; joints after it move along.
+template <typename Unit> void RemoveHead(Unit *data, qsizetype &size, JointList *joints)
 {
-    for (qsizetype at = text.indexOf(u'<', from); at >= 0; at = text.indexOf(u'<', at + 1)) {
-        if (at + pattern.size() > text.size())
-            return -1;
-        if (EqualsNoCaseAscii(text.mid(at, pattern.size()), pattern))
-            return at;
-    }
-    return -1;
-}
-
-void RemoveHead(QString &text)
-{
-    const qsizetype head = FindTagNoCase(text, 0, QLatin1StringView("<head>"));
+    const TextView<Unit> text(data, size_t(size));
+    const qsizetype head = FindTagNoCase(text, 0, "<head>");
     if (head < 0)
         return;
-    const qsizetype end = FindTagNoCase(text, head + 6, QLatin1StringView("</head>"));
-    if (end >= 0)
-        text.remove(head, end + 7 - head);
+    const qsizetype end = FindTagNoCase(text, head + 6, "</head>");
+    if (end < 0)
+        return;
+    const qsizetype tail = end + 7;
+    std::memmove(data + head, data + tail, size_t(size - tail) * sizeof(Unit));
+    size -= tail - head;
+    if (!joints)
+        return;
+    JointList result;
+    result.reserve(joints->size() + 1);
+    for (const qsizetype joint : *joints) {
+        if (joint < head)
+            AddJoint(&result, joint);
+    }
+    AddJoint(&result, head);
+    for (const qsizetype joint : *joints) {
+        if (joint >= tail) // those inside the block went with it
+            AddJoint(&result, joint - (tail - head));
+    }
+    joints->swap(result);
 }
 
 bool TrimTrailingWhiteSpace(QStringView &line)
@@ -170,7 +305,8 @@ QString CleanLine(QStringView line, bool bMayHoldBreaks)
         line.chop(4);
         TrimTrailingWhiteSpace(line);
     }
-    qsizetype br = FindTagNoCase(line, 0, kBr);
+    const TextView<char16_t> view = ViewOf(line);
+    qsizetype br = FindTagNoCase(view, 0, "<br>");
     if (br < 0) {
         // Most lines hold no line break at all; then the trimming is already complete.
         if (!bMayHoldBreaks || (!line.contains(u'\n') && !line.contains(u'\r')))
@@ -186,7 +322,7 @@ QString CleanLine(QStringView line, bool bMayHoldBreaks)
         value.append(line.mid(pos, br - pos));
         value.append(QLatin1String("\r\n"));
         pos = br + 4;
-        br = FindTagNoCase(line, pos, kBr);
+        br = FindTagNoCase(view, pos, "<br>");
     }
     value.append(line.mid(pos));
     TrimBeforeBreaks(value);
@@ -194,35 +330,36 @@ QString CleanLine(QStringView line, bool bMayHoldBreaks)
 }
 
 // Finds the ends of lines: a CR LF pair while one follows anywhere; once none is left, a
-// lone CR, and once none of those is left either, a lone LF.
-class CLineSplitter
+// lone CR, and once none of those is left either, a lone LF. Started at the start of any
+// line, it finds the same lines from there on as when started at the beginning.
+template <typename Unit> class CLineSplitter
 {
 public:
-    explicit CLineSplitter(const QString &text) : m_text(text) {}
+    explicit CLineSplitter(TextView<Unit> text) : m_text(text) {}
 
-    // The next line from pos; false (and the rest of the text as line) at the end.
-    bool Next(qsizetype &pos, QStringView &line)
+    // The line [start, end) from pos; false (and the rest of the text as line) at the end.
+    bool Next(qsizetype &pos, qsizetype &start, qsizetype &end)
     {
+        start = pos;
         if (!m_bNoCrLf && m_nCrLf < pos) {
-            m_nCrLf = FindExact(m_text, pos, u"\r\n");
+            m_nCrLf = FindExact(m_text, pos, "\r\n");
             m_bNoCrLf = m_nCrLf < 0;
         }
         if (!m_bNoCrLf)
-            return Take(pos, m_nCrLf, 2, line);
+            return Take(pos, end, m_nCrLf, 2);
         if (!m_bNoCr && m_nCr < pos) {
-            m_nCr = m_text.indexOf(u'\r', pos);
+            m_nCr = FindUnit(m_text, pos, Unit('\r'));
             m_bNoCr = m_nCr < 0;
         }
         if (!m_bNoCr)
-            return Take(pos, m_nCr, 1, line);
+            return Take(pos, end, m_nCr, 1);
         if (!m_bNoLf && m_nLf < pos) {
-            m_nLf = m_text.indexOf(u'\n', pos);
+            m_nLf = FindUnit(m_text, pos, Unit('\n'));
             m_bNoLf = m_nLf < 0;
         }
         if (!m_bNoLf)
-            return Take(pos, m_nLf, 1, line);
-        line = QStringView(m_text).mid(pos);
-        pos = m_text.size();
+            return Take(pos, end, m_nLf, 1);
+        end = pos = qsizetype(m_text.size());
         return false;
     }
 
@@ -231,14 +368,14 @@ public:
     bool LinesMayHoldBreaks() const { return !m_bNoCrLf || !m_bNoCr; }
 
 private:
-    bool Take(qsizetype &pos, qsizetype end, qsizetype breakLength, QStringView &line)
+    static bool Take(qsizetype &pos, qsizetype &end, qsizetype lineEnd, qsizetype breakLength)
     {
-        line = QStringView(m_text).mid(pos, end - pos);
-        pos = end + breakLength;
+        end = lineEnd;
+        pos = lineEnd + breakLength;
         return true;
     }
 
-    const QString &m_text;
+    TextView<Unit> m_text;
     qsizetype m_nCrLf = -1;
     qsizetype m_nCr = -1;
     qsizetype m_nLf = -1;
@@ -247,55 +384,27 @@ private:
     bool m_bNoLf = false;
 };
 
-} // namespace
+using QSetArray = std::vector<std::unique_ptr<CQSet>>;
 
-QString CleanWorkbookLine(QStringView line)
+// The lines of text from pos (the start of a line, where no set is under construction) as
+// question sets appended to arrQSet; stops at the end, at the largest number of sets, or at
+// the first set boundary at or after stop. fnCell(start, end, bMayHoldBreaks) gives the
+// cleaned cell text of a line.
+template <typename Unit, typename FnCell>
+void SplitLines(TextView<Unit> text, qsizetype pos, qsizetype stop, FnCell &&fnCell,
+                QSetArray &arrQSet)
 {
-    return CleanLine(line, true);
-}
-
-QString DecodeWorkbookBytes(const QByteArray &bytes)
-{
-    const char *data = bytes.constData();
-    const void *zero = std::memchr(data, 0, size_t(bytes.size()));
-    const qsizetype size = zero ? static_cast<const char *>(zero) - data : bytes.size();
-    // QString::fromUtf8 drops a leading byte order mark by itself; it is kept here, since
-    // preparing the text removes exactly one.
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
-                                                       QStringConverter::Flag::ConvertInitialBom);
-    return decoder.decode(QByteArrayView(data, size));
-}
-
-CWorkbookText PrepareWorkbookText(QString text)
-{
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    CWorkbookText prepared;
-    prepared.m_arrBookmark = ReadBookmarks(text);
-    RemoveComments(text);
-    RemoveHead(text);
-    prepared.m_strText = std::move(text);
-    return prepared;
-}
-
-void SplitWorkbookText(const CWorkbookText &prepared, std::vector<std::unique_ptr<CQSet>> &arrQSet)
-{
-    const QString &text = prepared.m_strText;
-    const std::vector<char> &marks = prepared.m_arrBookmark;
-    // A set takes two lines at least; reserving avoids regrowing a large array.
-    arrQSet.reserve(arrQSet.size() + size_t(qMin<qsizetype>(kMaxQSetCount, text.size() / 24 + 16)));
-
-    CLineSplitter splitter(text);
-    qsizetype pos = 0;
+    CLineSplitter<Unit> splitter(text);
     int field = 0;
     std::unique_ptr<CQSet> current;
-    bool atEnd = false;
+    bool atEnd = pos >= stop;
     for (;;) {
         QString value;
         if (!atEnd) {
-            QStringView line;
-            atEnd = !splitter.Next(pos, line);
-            value = CleanLine(line, splitter.LinesMayHoldBreaks());
+            qsizetype start = 0;
+            qsizetype end = 0;
+            atEnd = !splitter.Next(pos, start, end);
+            value = fnCell(start, end, splitter.LinesMayHoldBreaks());
         }
         if (!value.isEmpty()) {
             if (value == QLatin1String("--"))
@@ -320,21 +429,250 @@ void SplitWorkbookText(const CWorkbookText &prepared, std::vector<std::unique_pt
             continue;
         }
         if (current) {
-            const size_t index = arrQSet.size();
-            current->m_bBookmark = index < marks.size() && marks[index];
             arrQSet.push_back(std::exchange(current, nullptr));
             if (arrQSet.size() >= size_t(kMaxQSetCount))
                 return;
             field = 0;
         }
-        if (atEnd)
+        if (atEnd || pos >= stop)
             return;
     }
+}
+
+// Marks the new sets, from index first on, that the bookmark flags name (indexes count from
+// the start of arrQSet). Sets are read unmarked, so only the marked ones are visited.
+void ApplyBookmarks(QSetArray &arrQSet, size_t first, const std::vector<char> &marks)
+{
+    for (size_t index = first; index < arrQSet.size() && index < marks.size(); ++index) {
+        if (marks[index])
+            arrQSet[index]->m_bBookmark = true;
+    }
+}
+
+// A set takes two lines at least; reserving avoids regrowing a large array.
+void ReserveSets(QSetArray &arrQSet, qsizetype textSize)
+{
+    arrQSet.reserve(arrQSet.size() + size_t(qMin<qsizetype>(kMaxQSetCount, textSize / 24 + 16)));
+}
+
+// The body's bytes after the steps before the split: cut at a zero byte, without the byte
+// order mark, comments and head block; with the bookmarks and the joints of the removals.
+struct CWorkbookBytes
+{
+    QByteArray m_bytes;
+    qsizetype m_nStart = 0; // past the byte order mark
+    JointList m_arrJoint;
+    std::vector<char> m_arrBookmark;
+
+    std::string_view View() const
+    {
+        return std::string_view(m_bytes.constData() + m_nStart, size_t(m_bytes.size() - m_nStart));
+    }
+};
+
+CWorkbookBytes PrepareWorkbookBytes(QByteArray bytes)
+{
+    CWorkbookBytes prepared;
+    const void *zero = std::memchr(bytes.constData(), 0, size_t(bytes.size()));
+    if (zero)
+        bytes.truncate(static_cast<const char *>(zero) - bytes.constData());
+    // Only a complete U+FEFF is the mark; a malformed start decodes to U+FFFD.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        prepared.m_nStart = 3;
+    char *data = bytes.data() + prepared.m_nStart;
+    qsizetype size = bytes.size() - prepared.m_nStart;
+    prepared.m_arrBookmark = ReadBookmarks(TextView<char>(data, size_t(size)));
+    RemoveComments(data, size, &prepared.m_arrJoint);
+    RemoveHead(data, size, &prepared.m_arrJoint);
+    bytes.truncate(prepared.m_nStart + size);
+    prepared.m_bytes = std::move(bytes);
+    return prepared;
+}
+
+// Decodes the lines of prepared bytes one by one into a buffer kept between them, so that
+// each cell's text is built once, at its exact size, from the cleaned line.
+class CLineDecoder
+{
+public:
+    explicit CLineDecoder(const CWorkbookBytes &prepared) : m_prepared(prepared) {}
+
+    QString operator()(qsizetype start, qsizetype end, bool bMayHoldBreaks)
+    {
+        const std::string_view text = m_prepared.View();
+        if (m_buffer.size() < end - start)
+            m_buffer.resize(end - start);
+        QChar *out = m_buffer.data();
+        const JointList &joints = m_prepared.m_arrJoint;
+        // Lines come in order, so the next joint inside a line is found by stepping on.
+        while (m_nJoint < joints.size() && joints[m_nJoint] <= start)
+            ++m_nJoint;
+        qsizetype from = start;
+        for (; m_nJoint < joints.size() && joints[m_nJoint] < end; ++m_nJoint) {
+            out = DecodeUtf8(out, text.substr(size_t(from), size_t(joints[m_nJoint] - from)));
+            from = joints[m_nJoint];
+        }
+        out = DecodeUtf8(out, text.substr(size_t(from), size_t(end - from)));
+        return CleanLine(QStringView(m_buffer.constData(), out - m_buffer.constData()),
+                         bMayHoldBreaks);
+    }
+
+private:
+    const CWorkbookBytes &m_prepared;
+    QString m_buffer;
+    size_t m_nJoint = 0;
+};
+
+// Files from this size on are split on two threads.
+constexpr qsizetype kParallelSplitBytes = 1 << 20;
+// How many lines past the middle a blank line is looked for.
+constexpr int kBoundarySearchLines = 4096;
+
+// The last CR before end; -1 when none.
+qsizetype FindLastCr(std::string_view text, size_t end)
+{
+    const void *found = memrchr(text.data(), '\r', end);
+    return found ? static_cast<const char *>(found) - text.data() : -1;
+}
+
+// The start of the first line that begins after middle, by the rule of CLineSplitter: up to
+// the last CR LF every CR LF ends a line, then up to the last CR every CR, then every LF.
+// -1 when no line begins after middle.
+qsizetype LineStartAfter(std::string_view text, qsizetype middle)
+{
+    const qsizetype lastCr = FindLastCr(text, text.size());
+    qsizetype lastCrLf = lastCr;
+    while (lastCrLf >= 0 && (size_t(lastCrLf) + 1 >= text.size() || text[lastCrLf + 1] != '\n'))
+        lastCrLf = FindLastCr(text, size_t(lastCrLf));
+    if (lastCrLf >= middle)
+        return FindExact(text, middle, "\r\n") + 2;
+    const qsizetype afterCrLf = lastCrLf < 0 ? 0 : lastCrLf + 2;
+    if (lastCr >= qMax(middle, afterCrLf))
+        return FindUnit(text, qMax(middle, afterCrLf), '\r') + 1;
+    const qsizetype lf = FindUnit(text, qMax(middle, lastCr < 0 ? 0 : lastCr + 2), '\n');
+    return lf < 0 ? -1 : lf + 1;
+}
+
+// The position just after a blank line near the middle, where no set is under
+// construction, so that one thread can read the sets before it and another those after;
+// -1 when none is found. Lines read from any line start are the lines read from the start.
+qsizetype FindMiddleSetBoundary(const CWorkbookBytes &prepared)
+{
+    const std::string_view text = prepared.View();
+    qsizetype pos = LineStartAfter(text, qsizetype(text.size()) / 2);
+    if (pos < 0)
+        return -1;
+    CLineSplitter<char> splitter(text);
+    CLineDecoder decoder(prepared);
+    for (int line = 0; line < kBoundarySearchLines; ++line) {
+        qsizetype start = 0;
+        qsizetype end = 0;
+        if (!splitter.Next(pos, start, end))
+            return -1;
+        if (decoder(start, end, splitter.LinesMayHoldBreaks()).isEmpty())
+            return pos;
+    }
+    return -1;
+}
+
+void SplitWorkbookBytes(const CWorkbookBytes &prepared, QSetArray &arrQSet)
+{
+    const std::string_view text = prepared.View();
+    const qsizetype size = qsizetype(text.size());
+    const size_t first = arrQSet.size();
+    const qsizetype boundary = size >= kParallelSplitBytes ? FindMiddleSetBoundary(prepared) : -1;
+    if (boundary < 0) {
+        ReserveSets(arrQSet, size);
+        CLineDecoder decoder(prepared);
+        SplitLines(text, 0, size, decoder, arrQSet);
+        ApplyBookmarks(arrQSet, first, prepared.m_arrBookmark);
+        return;
+    }
+    // The sets after the boundary are read on a second thread: decoding, cleaning and the
+    // allocations of the cells take the most time, and they are independent per set.
+    QSetArray second;
+    std::exception_ptr secondError;
+    std::thread worker([&] {
+        try {
+            ReserveSets(second, size - boundary);
+            CLineDecoder decoder(prepared);
+            SplitLines(text, boundary, size, decoder, second);
+        } catch (...) {
+            secondError = std::current_exception();
+        }
+    });
+    try {
+        ReserveSets(arrQSet, boundary);
+        CLineDecoder decoder(prepared);
+        SplitLines(text, 0, boundary, decoder, arrQSet);
+    } catch (...) {
+        worker.join();
+        throw;
+    }
+    worker.join();
+    if (secondError)
+        std::rethrow_exception(secondError);
+    // Reading stops at the largest number of sets, wherever the first part ended.
+    const size_t room = size_t(kMaxQSetCount) - qMin(arrQSet.size(), size_t(kMaxQSetCount));
+    const size_t take = qMin(room, second.size());
+    arrQSet.insert(arrQSet.end(), std::make_move_iterator(second.begin()),
+                   std::make_move_iterator(second.begin() + qsizetype(take)));
+    ApplyBookmarks(arrQSet, first, prepared.m_arrBookmark);
+}
+
+} // namespace
+
+QString CleanWorkbookLine(QStringView line)
+{
+    return CleanLine(line, true);
+}
+
+QString DecodeWorkbookBytes(const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    const void *zero = std::memchr(data, 0, size_t(bytes.size()));
+    const qsizetype size = zero ? static_cast<const char *>(zero) - data : bytes.size();
+    return DecodeUtf8(std::string_view(data, size_t(size)));
+}
+
+CWorkbookText PrepareWorkbookText(QString text)
+{
+    qsizetype start = text.startsWith(QChar(0xFEFF)) ? 1 : 0;
+    CWorkbookText prepared;
+    char16_t *data = reinterpret_cast<char16_t *>(text.data()) + start;
+    qsizetype size = text.size() - start;
+    prepared.m_arrBookmark = ReadBookmarks(TextView<char16_t>(data, size_t(size)));
+    RemoveComments(data, size, nullptr);
+    RemoveHead(data, size, nullptr);
+    text.truncate(start + size);
+    if (start > 0)
+        text.remove(0, start);
+    prepared.m_strText = std::move(text);
+    return prepared;
+}
+
+void SplitWorkbookText(const CWorkbookText &prepared, std::vector<std::unique_ptr<CQSet>> &arrQSet)
+{
+    const TextView<char16_t> text = ViewOf(prepared.m_strText);
+    const size_t first = arrQSet.size();
+    ReserveSets(arrQSet, qsizetype(text.size()));
+    SplitLines(
+        text, 0, qsizetype(text.size()),
+        [&](qsizetype start, qsizetype end, bool bMayHoldBreaks) {
+            return CleanLine(QStringView(prepared.m_strText).mid(start, end - start),
+                             bMayHoldBreaks);
+        },
+        arrQSet);
+    ApplyBookmarks(arrQSet, first, prepared.m_arrBookmark);
 }
 
 void ParseWorkbookText(QString text, std::vector<std::unique_ptr<CQSet>> &arrQSet)
 {
     SplitWorkbookText(PrepareWorkbookText(std::move(text)), arrQSet);
+}
+
+void ReadWorkbookBytes(QByteArray bytes, std::vector<std::unique_ptr<CQSet>> &arrQSet)
+{
+    SplitWorkbookBytes(PrepareWorkbookBytes(std::move(bytes)), arrQSet);
 }
 
 bool CWorkbook::Load(QString &strError)
@@ -355,10 +693,9 @@ bool CWorkbook::Load(QString &strError)
         // The text is read and prepared before the old sets go, so that freeing them
         // does not interleave with the large allocations of reading. Nothing can observe
         // the difference: a failure leaves no sets either way.
-        const CWorkbookText prepared =
-            PrepareWorkbookText(DecodeWorkbookBytes(ReadWholeFile(GetBodyPath())));
+        const CWorkbookBytes prepared = PrepareWorkbookBytes(ReadWholeFile(GetBodyPath()));
         RemoveAll();
-        SplitWorkbookText(prepared, m_arrQSet);
+        SplitWorkbookBytes(prepared, m_arrQSet);
     } catch (const std::exception &e) {
         RemoveAll();
         strError = QStringLiteral("Workbook load error\n") + GetExceptionText(e);

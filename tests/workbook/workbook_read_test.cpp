@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 struct CExpectedSet
@@ -90,10 +92,20 @@ TEST_F(ReadingTest, LineFormatCases)
         {"CR line ends read like LF", "Q1\rA1\r\rQ2\rA2\r", {{"Q1", "A1"}, {"Q2", "A2"}}},
         {"a zero byte ends the text", QByteArray("Q\nA\n\nQ2\0\nA2", 12), {{"Q", "A"}, {"Q2", ""}}},
         {"the byte order mark is ignored", "\xEF\xBB\xBFQ\nA", {{"Q", "A"}}},
+        {"only the first byte order mark is removed",
+         "\xEF\xBB\xBF\xEF\xBB\xBFQ\n\xEF\xBB\xBF"
+         "A",
+         {{QChar(0xFEFF) + QString("Q"), QChar(0xFEFF) + QString("A")}}},
         {"html and body lines are fields", "<html><body>\nQ\n", {{"<html><body>", "Q"}}},
         {"malformed UTF-8 becomes U+FFFD",
          "Q\xFFx\nA",
          {{QString::fromUtf8("Q\xEF\xBF\xBDx"), "A"}}},
+        // Each byte of a cut sequence is one U+FFFD; the bytes after a removed comment or
+        // head block do not complete a sequence begun before it.
+        {"bytes after a comment do not complete a sequence before it",
+         "Q\xE3<!-- x -->\x81\x82\nA\xE3<HEAD></head>\x81\x82",
+         {{QString(4, QChar(0xFFFD)).replace(0, 1, "Q"),
+           QString(4, QChar(0xFFFD)).replace(0, 1, "A")}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,4 +201,194 @@ TEST_F(ReadingTest, ReadingStopsAfterTheLargestNumberOfSets)
     EXPECT_TRUE(LoadBytes(bytes));
     ASSERT_EQ(m_book.GetCount(), kMaxQSetCount);
     EXPECT_EQ(m_book.GetQSet(kMaxQSetCount - 1).m_strQuestion, "last");
+}
+
+namespace {
+
+// The sets as comparable text, one line per set.
+QStringList Describe(const std::vector<std::unique_ptr<CQSet>> &arrQSet)
+{
+    QStringList lines;
+    for (const auto &set : arrQSet) {
+        lines << QStringList{set->m_strQuestion, set->m_strAnswer, set->m_strHint,
+                             set->m_strSupplement, set->m_bBookmark ? "*" : ""}
+                     .join(u'|');
+    }
+    return lines;
+}
+
+// What the reading steps give when the whole file is first decoded as QString::fromUtf8
+// decodes it (the "x" in front keeps it from dropping a byte order mark itself).
+QStringList ReadAsDecodedText(const QByteArray &bytes)
+{
+    const qsizetype zero = bytes.indexOf('\0');
+    const QByteArray body = zero < 0 ? bytes : bytes.left(zero);
+    std::vector<std::unique_ptr<CQSet>> arrQSet;
+    ParseWorkbookText(QString::fromUtf8("x" + body).mid(1), arrQSet);
+    return Describe(arrQSet);
+}
+
+QStringList ReadAsBytes(const QByteArray &bytes)
+{
+    std::vector<std::unique_ptr<CQSet>> arrQSet;
+    ReadWorkbookBytes(bytes, arrQSet);
+    return Describe(arrQSet);
+}
+
+// Pieces that meet the marks of the format and every kind of UTF-8 sequence: complete ones
+// of each length, cut ones, stray continuation bytes, overlong forms, surrogates, bytes
+// that never occur, white space beyond ASCII and the byte order mark.
+const std::vector<QByteArray> &Pieces()
+{
+    static const std::vector<QByteArray> pieces = {"Q",
+                                                   "a",
+                                                   "1",
+                                                   ",",
+                                                   "--",
+                                                   " ",
+                                                   "\t",
+                                                   "\r\n",
+                                                   "\r",
+                                                   "\n",
+                                                   "\n\n",
+                                                   "\r\n\r\n",
+                                                   "<br>",
+                                                   "<BR>",
+                                                   "<!--",
+                                                   "-->",
+                                                   "<!-- bookmark=",
+                                                   "<!-- bookmark=1,3 -->",
+                                                   "<head>",
+                                                   "</HEAD>",
+                                                   "\xC2\x85",
+                                                   "\xC2\xA0",
+                                                   "\xE3\x80\x80",
+                                                   "\xEF\xBB\xBF",
+                                                   "\xE3\x81\x82",
+                                                   "\xE3",
+                                                   "\xE3\x81",
+                                                   "\x81",
+                                                   "\xBF",
+                                                   "\xF0\x9F\x98\x80",
+                                                   "\xF0\x9F",
+                                                   "\xF0\x9F\x98",
+                                                   "\xFF",
+                                                   "\xC0\x80",
+                                                   "\xED\xA0\x80",
+                                                   "\xF4\x90\x80\x80",
+                                                   QByteArray("\0", 1)};
+    return pieces;
+}
+
+} // namespace
+
+TEST(ReadingBytes, ReadsTheSameSetsAsTheDecodedTextForRandomFiles)
+{
+    std::mt19937 random(20240613);
+    const std::vector<QByteArray> &pieces = Pieces();
+    for (int round = 0; round < 20000; ++round) {
+        QByteArray bytes;
+        const int count = 1 + int(random() % 40);
+        for (int i = 0; i < count; ++i)
+            bytes += pieces[random() % pieces.size()];
+        ASSERT_EQ(ReadAsBytes(bytes), ReadAsDecodedText(bytes)) << bytes.toHex(' ').constData();
+    }
+}
+
+TEST(ReadingBytes, DecodesEverySequenceAtLineEndsAndRemovalsAsTheWholeText)
+{
+    // Every short byte string, at the start and end of a line, before and after a comment
+    // and a head block, after a byte order mark.
+    const QByteArray alphabet("A\x80\x81\xBF\xC2\xC0\xE0\xE3\xED\xEF\xBB\xF0\xF4\xFF", 14);
+    std::vector<QByteArray> strings = {QByteArray()};
+    for (size_t begin = 0, length = 1; length <= 3; ++length) {
+        const size_t end = strings.size();
+        for (size_t i = begin; i < end; ++i) {
+            for (const char byte : alphabet)
+                strings.push_back(strings[i] + byte);
+        }
+        begin = end;
+    }
+    for (const QByteArray &s : strings) {
+        const QByteArray bytes = "\xEF\xBB\xBF" + s + "\r\n" + s + "<!--c-->" + s + "\n" + s +
+                                 "<head>" + s + "</head>" + s + "\r" + s;
+        ASSERT_EQ(ReadAsBytes(bytes), ReadAsDecodedText(bytes)) << bytes.toHex(' ').constData();
+    }
+}
+
+TEST(ReadingBytes, LargeFilesGiveTheSameSetsWithEveryKindOfLineEnd)
+{
+    // Large enough to be read on two threads, which start at a blank line near the middle.
+    struct Layout
+    {
+        const char *name;
+        QByteArray firstEnd, secondEnd; // line ends before and after the middle
+        QByteArray inner;               // a break that stays inside lines
+    };
+    const Layout layouts[] = {
+        {"LF", "\n", "\n", ""},
+        {"CR LF", "\r\n", "\r\n", "\n"},
+        {"CR LF with lone CR inside", "\r\n", "\r\n", "\r"},
+        {"CR", "\r", "\r", "\n"},
+        {"CR LF then LF", "\r\n", "\n", ""},
+        {"CR LF then CR", "\r\n", "\r", ""},
+        {"CR then LF", "\r", "\n", ""},
+    };
+    std::vector<QByteArray> words = {"Q",
+                                     "answer",
+                                     "\xE6\xBC\xA2\xE5\xAD\x97",
+                                     "<b>x</b>",
+                                     "a<br>b",
+                                     " ",
+                                     "\xE3\x80\x80",
+                                     "--",
+                                     "\xE3\x81",
+                                     "\xFF",
+                                     "<!--c-->",
+                                     "\xF0\x9F\x98\x80",
+                                     "<BR>"};
+    const std::vector<QByteArray> blanks = {"", "<br>", "  ", " <BR> "};
+    std::mt19937 random(7);
+    for (const Layout &layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        words.push_back(layout.inner);
+        QByteArray bytes = "<!-- bookmark=1,30000,30001,60000 -->";
+        for (int set = 0; bytes.size() < (1 << 21); ++set) {
+            const QByteArray &end = bytes.size() < (1 << 20) ? layout.firstEnd : layout.secondEnd;
+            const int fields = 1 + int(random() % 5);
+            for (int field = 0; field < fields; ++field) {
+                QByteArray line = words[random() % words.size()];
+                line += words[random() % words.size()];
+                bytes += line + end;
+            }
+            bytes += blanks[random() % blanks.size()] + end;
+        }
+        words.pop_back();
+        ASSERT_EQ(ReadAsBytes(bytes), ReadAsDecodedText(bytes));
+
+        // Sets of many lines, so that the middle falls inside a set.
+        bytes.clear();
+        for (int set = 0; bytes.size() < (1 << 21); ++set) {
+            const QByteArray &end = bytes.size() < (1 << 20) ? layout.firstEnd : layout.secondEnd;
+            for (int line = 0; line < 40; ++line)
+                bytes += QByteArray::number(set) + layout.inner + QByteArray::number(line) + end;
+            bytes += end;
+        }
+        ASSERT_EQ(ReadAsBytes(bytes), ReadAsDecodedText(bytes));
+    }
+}
+
+TEST(ReadingBytes, LargestNumberOfSetsHoldsWhereverTheMiddleFalls)
+{
+    // The limit falls after the middle of the first file and before it in the second.
+    for (const int count : {kMaxQSetCount + kMaxQSetCount / 2, 3 * kMaxQSetCount}) {
+        QByteArray bytes;
+        bytes.reserve(6 * count);
+        for (int i = 0; i < count; ++i)
+            bytes += i % 2 ? "a\n\n" : "b<br>\n<br>\n";
+        std::vector<std::unique_ptr<CQSet>> arrQSet;
+        ReadWorkbookBytes(bytes, arrQSet);
+        ASSERT_EQ(arrQSet.size(), size_t(kMaxQSetCount));
+        EXPECT_EQ(arrQSet.back()->m_strQuestion, (kMaxQSetCount - 1) % 2 ? "a" : "b");
+    }
 }
