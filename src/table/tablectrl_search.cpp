@@ -19,56 +19,28 @@ namespace {
 // Below this many rows Replace All finds its matches on one thread.
 constexpr int kParallelRows = 8192;
 
-// Every match of one search in cell texts, in order and without overlap, as (start, end)
-// pairs. With case ignored each text is folded once into a buffer of its own and searched
-// for the folded pattern: folding maps code unit to code unit, so offsets stay those of the
-// text, and a plain search of the folded text finds exactly the places where MatchAt would
-// match; whole words are then checked at those places alone.
-class CCellMatcher
+// Every match of find in text, in order and without overlap, as (start, end) pairs.
+void ComputeMatches(const QString &text, const QString &find, bool bIgnoreCase, bool bWholeWord,
+                    std::vector<unsigned> &arrMatch)
 {
-public:
-    CCellMatcher(const QString &find, bool bIgnoreCase, bool bWholeWord)
-        : m_strFind(find), m_strPattern(bIgnoreCase ? FoldForMatch(find) : find),
-          m_bIgnoreCase(bIgnoreCase), m_bWholeWord(bWholeWord)
-    {
+    arrMatch.clear();
+    const int n = int(text.size());
+    const int m = int(find.size());
+    if (n < m)
+        return;
+    int p = 0;
+    for (;;) {
+        const int s = FindMatch(text, p, find, bIgnoreCase, bWholeWord, true);
+        if (s < 0)
+            break;
+        arrMatch.push_back(unsigned(s));
+        arrMatch.push_back(unsigned(s + m));
+        // The next match starts after this one ends.
+        if (s + m > n - m)
+            break;
+        p = s + m;
     }
-
-    void Find(const QString &text, std::vector<unsigned> &arrMatch)
-    {
-        arrMatch.clear();
-        const qsizetype n = text.size();
-        const qsizetype m = m_strPattern.size();
-        if (m == 0 || n < m)
-            return;
-        QStringView haystack = text;
-        if (m_bIgnoreCase) {
-            m_strFolded.resize(n);
-            QChar *out = m_strFolded.data();
-            for (qsizetype i = 0; i < n; ++i)
-                out[i] = FoldForMatch(text[i]);
-            haystack = QStringView(m_strFolded).first(n);
-        }
-        for (qsizetype p = 0; p <= n - m;) {
-            const qsizetype s = haystack.indexOf(m_strPattern, p);
-            if (s < 0)
-                break;
-            if (m_bWholeWord && !MatchAt(text, int(s), m_strFind, m_bIgnoreCase, true)) {
-                p = s + 1;
-                continue;
-            }
-            arrMatch.push_back(unsigned(s));
-            arrMatch.push_back(unsigned(s + m));
-            p = s + m; // the next match starts after this one ends
-        }
-    }
-
-private:
-    QString m_strFind;
-    QString m_strPattern; // what is searched for in the (folded) text
-    QString m_strFolded;
-    bool m_bIgnoreCase;
-    bool m_bWholeWord;
-};
+}
 
 // text with every match of the list replaced, built in one allocation.
 QString ReplaceMatches(const QString &text, const std::vector<unsigned> &arrMatch,
@@ -104,8 +76,8 @@ bool CTableCtrl::CellMatches(int nRow, int nCol)
     std::unique_ptr<std::vector<unsigned>> &pMatches = m_arrRow[size_t(nRow)][nCol].m_pMatches;
     if (!pMatches) {
         pMatches = std::make_unique<std::vector<unsigned>>();
-        CCellMatcher(m_strFind, m_bIgnoreCase, m_bWholeWord)
-            .Find(m_pWorkbook->GetQSet(nRow).GetText(nCol), *pMatches);
+        ComputeMatches(m_pWorkbook->GetQSet(nRow).GetText(nCol), m_strFind, m_bIgnoreCase,
+                       m_bWholeWord, *pMatches);
     }
     return !pMatches->empty();
 }
@@ -226,7 +198,6 @@ std::vector<CTableCtrl::CReplacement> CTableCtrl::MakeReplacements(const QString
     const int nParts = nRows < kParallelRows ? 1 : std::clamp(QThread::idealThreadCount(), 1, 8);
     std::vector<std::vector<CReplacement>> parts(static_cast<size_t>(nParts));
     auto work = [&](int part) {
-        CCellMatcher matcher(m_strFind, m_bIgnoreCase, m_bWholeWord);
         std::vector<unsigned> arrScratch;
         std::vector<CReplacement> &out = parts[size_t(part)];
         const int nEnd = int(qint64(nRows) * (part + 1) / nParts);
@@ -237,7 +208,7 @@ std::vector<CTableCtrl::CReplacement> CTableCtrl::MakeReplacements(const QString
                 const QString &text = m_pWorkbook->GetQSet(row).GetText(col);
                 const auto &pMatches = m_arrRow[size_t(row)][col].m_pMatches;
                 if (!pMatches)
-                    matcher.Find(text, arrScratch);
+                    ComputeMatches(text, m_strFind, m_bIgnoreCase, m_bWholeWord, arrScratch);
                 const std::vector<unsigned> &list = pMatches ? *pMatches : arrScratch;
                 if (!list.empty())
                     out.push_back({row, col, ReplaceMatches(text, list, strReplace)});
