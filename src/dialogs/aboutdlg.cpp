@@ -1,5 +1,6 @@
 #include "dialogs/aboutdlg.h"
 
+#include "dialogs/dialogframe.h"
 #include "platform/resource.h"
 #include "platform/strings.h"
 
@@ -61,6 +62,7 @@ const QString CAboutDlg::s_strProjectUrl = QStringLiteral("https://github.com/ze
 CAboutDlg::CAboutDlg(const QString &strIconTheme, QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(English(IDS_ABOUT_CAPTION));
+    UseDialogFrame(this);
 
     auto *icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("icon"));

@@ -2,6 +2,7 @@
 
 #include "dialogs/checktarget.h"
 #include "dialogs/columnbuttons.h"
+#include "dialogs/dialogframe.h"
 #include "platform/strings.h"
 
 #include <QCheckBox>
@@ -26,6 +27,7 @@ CCheckBlankDialog::CCheckBlankDialog(CCheckTarget *pTarget, QWidget *parent)
     : QDialog(parent), m_pTarget(pTarget)
 {
     setWindowTitle(LoadString(IDS_CHECK_BLANK_CAPTION));
+    UseDialogFrame(this);
     setModal(false);
 
     QGroupBox *group = MakeColumnCheckGroup(LoadString(IDS_CHECK_ITEM), this, m_chkColumns);

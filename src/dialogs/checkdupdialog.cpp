@@ -2,6 +2,7 @@
 
 #include "dialogs/checktarget.h"
 #include "dialogs/columnbuttons.h"
+#include "dialogs/dialogframe.h"
 #include "platform/strings.h"
 
 #include <QFrame>
@@ -32,6 +33,7 @@ CCheckDupDialog::CCheckDupDialog(CCheckTarget *pTarget, QWidget *parent)
     : QDialog(parent), m_pTarget(pTarget)
 {
     setWindowTitle(LoadString(IDS_CHECK_DUP_CAPTION));
+    UseDialogFrame(this);
     setModal(false);
 
     QGroupBox *group = MakeColumnRadioGroup(LoadString(IDS_CHECK_ITEM), this, m_rdoColumns);

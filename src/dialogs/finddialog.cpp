@@ -1,6 +1,7 @@
 #include "dialogs/finddialog.h"
 
 #include "dialogs/columnbuttons.h"
+#include "dialogs/dialogframe.h"
 #include "dialogs/findtarget.h"
 #include "dialogs/historycombo.h"
 #include "platform/settings.h"
@@ -43,6 +44,7 @@ CFindDialog::CFindDialog(CFindTarget *pTarget, QWidget *parent, int nCaptionId)
     : QDialog(parent), m_pTarget(pTarget)
 {
     setWindowTitle(LoadString(nCaptionId));
+    UseDialogFrame(this);
     setModal(false);
 
     m_cbFind = new QComboBox(this);

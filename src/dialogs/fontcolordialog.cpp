@@ -3,6 +3,7 @@
 #include "dialogs/colorstatic.h"
 #include "dialogs/comboitemdelegate.h"
 #include "dialogs/dialogbuttons.h"
+#include "dialogs/dialogframe.h"
 #include "platform/strings.h"
 #include "text/htmlscan.h"
 
@@ -89,6 +90,7 @@ CFontColorDialog::CFontColorDialog(const QString &strInitial, QWidget *parent)
     : QDialog(parent), m_strColor(strInitial)
 {
     setWindowTitle(LoadString(IDS_FONTCOLOR_CAPTION));
+    UseDialogFrame(this);
 
     m_cbColor = new QComboBox(this);
     m_cbColor->setEditable(true);

@@ -2,6 +2,7 @@
 
 #include "dialogs/comboitemdelegate.h"
 #include "dialogs/dialogbuttons.h"
+#include "dialogs/dialogframe.h"
 #include "dialogs/historycombo.h"
 #include "platform/settings.h"
 #include "platform/settingskey.h"
@@ -51,6 +52,7 @@ CLinkDialog::CLinkDialog(const QString &strInitial, bool bAnchor, const CWorkboo
       m_fnChooseFile(ChooseFileWithDialog), m_pWorkbook(pWorkbook)
 {
     setWindowTitle(ModeCaption(LoadString(IDS_LINK_CAPTION), m_bAnchor));
+    UseDialogFrame(this);
 
     m_cbUrl = new QComboBox(this);
     m_cbUrl->setEditable(true);

@@ -1,6 +1,7 @@
 #include "dialogs/newlinesdialog.h"
 
 #include "dialogs/dialogbuttons.h"
+#include "dialogs/dialogframe.h"
 #include "dialogs/dialognumbers.h"
 #include "platform/strings.h"
 
@@ -26,6 +27,7 @@ enum : int {
 CNewLinesDialog::CNewLinesDialog(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(LoadString(IDS_NEW_LINES_CAPTION));
+    UseDialogFrame(this);
 
     m_edtLines = new QLineEdit(QString::number(s_nNewLines), this);
     // Digits only, as typed; the count is still limited on OK.

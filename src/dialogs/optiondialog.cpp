@@ -2,6 +2,7 @@
 
 #include "dialogs/colorbutton.h"
 #include "dialogs/dialogbuttons.h"
+#include "dialogs/dialogframe.h"
 #include "dialogs/dialognumbers.h"
 #include "dialogs/fontpreviewcombo.h"
 #include "dialogs/historycombo.h"
@@ -71,6 +72,7 @@ QLineEdit *MakeDigitsEdit(QWidget *parent)
 COptionDialog::COptionDialog(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(LoadString(IDS_OPTION_CAPTION));
+    UseDialogFrame(this);
 
     m_cbFont = new CFontPreviewCombo(this);
     m_cbSize = new QComboBox(this);

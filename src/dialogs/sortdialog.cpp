@@ -1,6 +1,7 @@
 #include "dialogs/sortdialog.h"
 
 #include "dialogs/columnbuttons.h"
+#include "dialogs/dialogframe.h"
 #include "platform/strings.h"
 
 #include <QGroupBox>
@@ -24,6 +25,7 @@ enum : int {
 CSortDialog::CSortDialog(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(LoadString(IDS_SORT_CAPTION));
+    UseDialogFrame(this);
 
     QGroupBox *group = MakeColumnRadioGroup(LoadString(IDS_SORT_ITEM), this, m_rdoColumns);
     CheckColumn(m_rdoColumns, s_nSortColumn);

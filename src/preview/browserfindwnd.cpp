@@ -1,5 +1,6 @@
 #include "preview/browserfindwnd.h"
 
+#include "dialogs/dialogframe.h"
 #include "platform/strings.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ CBrowserFindWnd::CBrowserFindWnd(QWebEnginePage *pPage, QWidget *pOwner)
     : QDialog(pOwner), m_pPage(pPage)
 {
     setWindowTitle(LoadString(kStrCaption));
+    UseDialogFrame(this);
     auto *label = new QLabel(LoadString(kStrFindWhat), this);
     m_pEdit = new QLineEdit(this);
     label->setBuddy(m_pEdit);
