@@ -96,6 +96,22 @@ qsizetype FindBytes(std::string_view text, qsizetype from, std::string_view need
 {
     if (from >= qsizetype(text.size()))
         return -1;
+    if (needle.size() == 2) {
+        // Line ends and tag starts, searched once per line: memchr for the second byte and
+        // a look at the one before costs less per call than a general search.
+        const char *data = text.data();
+        const char *end = data + text.size();
+        for (const char *p = data + from + 1; p < end;) {
+            const void *hit = memchr(p, needle[1], size_t(end - p));
+            if (!hit)
+                return -1;
+            const char *at = static_cast<const char *>(hit);
+            if (at[-1] == needle[0])
+                return at - 1 - data;
+            p = at + 1;
+        }
+        return -1;
+    }
     const void *found =
         memmem(text.data() + from, text.size() - size_t(from), needle.data(), needle.size());
     return found ? static_cast<const char *>(found) - text.data() : -1;
