@@ -21,12 +21,6 @@ CRun RunCli(const QStringList &args, const QString &language)
             process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
-QByteArray ReadBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QStringList EntryNames(const QString &path)
 {
     QStringList names;

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "support/testfiles.h"
 #include "workbook/qstringprint.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,6 @@ struct CRun
 
 // Runs the program with args in the given locale; -1 as exit code when it crashed.
 CRun RunCli(const QStringList &args, const QString &language = QStringLiteral("C.UTF-8"));
-QByteArray ReadBytes(const QString &path);
 // The entry names of a zip archive, in archive order.
 QStringList EntryNames(const QString &path);
 

@@ -3,6 +3,7 @@
 #include "platform/regfile.h"
 #include "platform/settingskey.h"
 #include "support/childrun.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,19 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray ReadBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(bytes) == bytes.size();
-}
 
 const QByteArray kStored = "Windows Registry Editor Version 5.00\n\n"
                            "[HKEY_CURRENT_USER\\Software\\Zelvorantix\\TovarelEditor\\Settings]\n"

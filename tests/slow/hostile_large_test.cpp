@@ -105,12 +105,5 @@ TEST(HostileLarge, SixHundredThousandSetsStopAtTheLargestNumberAndSaveAgain)
 TEST(HostileLarge, EditorKilledTwoHundredTimesDuringItsSaveLeavesTheOldOrTheNewFile)
 {
     QTemporaryDir dir;
-    const CKillDuringSaveResult result = KillDuringSave(dir.path() + "/book.html", 200);
-    ASSERT_EQ(result.m_strError, "");
-    EXPECT_EQ(result.m_nRounds, 200);
-    EXPECT_EQ(result.m_nMixed, 0);
-    EXPECT_GT(result.m_nDuringWrite, 0);
-    std::cout << "[ kill ] " << result.m_nRounds << " kills, " << result.m_nDuringWrite
-              << " while the new file was being written, " << result.m_nOld
-              << " left the old file, " << (result.m_nRounds - result.m_nOld) << " the new one\n";
+    ExpectOldOrNewFileAfterKills(dir.path() + "/book.html", 200);
 }

@@ -4,12 +4,17 @@
 // versions, byte for byte.
 #pragma once
 
+#include "support/testfiles.h"
 #include "workbook/workbook.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
 
 #include <memory>
 
@@ -121,10 +126,7 @@ inline CKillDuringSaveResult KillDuringSave(const QString &path, int nRounds)
         }
         ++result.m_nRounds;
 
-        const QByteArray now = [&] {
-            QFile file(path);
-            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        }();
+        const QByteArray now = ReadBytes(path);
         if (now == bytes[1])
             ++result.m_nOld;
         else if (now != bytes[0])
@@ -146,4 +148,18 @@ inline CKillDuringSaveResult KillDuringSave(const QString &path, int nRounds)
             scale = qBound(0.05, scale * (now == bytes[1] ? 1.2 : 0.8), 5.0);
     }
     return result;
+}
+
+// The editor killed nRounds times while saving path: after every kill the file is the old
+// version or the new one, and some kills fell into the writing (or the run proved nothing).
+inline void ExpectOldOrNewFileAfterKills(const QString &path, int nRounds)
+{
+    const CKillDuringSaveResult result = KillDuringSave(path, nRounds);
+    ASSERT_EQ(result.m_strError, "");
+    EXPECT_EQ(result.m_nRounds, nRounds);
+    EXPECT_EQ(result.m_nMixed, 0);
+    EXPECT_GT(result.m_nDuringWrite, 0);
+    std::cout << "[ kill ] " << result.m_nRounds << " kills, " << result.m_nDuringWrite
+              << " while the new file was being written, " << result.m_nOld
+              << " left the old file, " << (result.m_nRounds - result.m_nOld) << " the new one\n";
 }

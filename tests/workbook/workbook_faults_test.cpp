@@ -4,6 +4,7 @@
 #include "killsave.h"
 #include "qstringprint.h"
 #include "support/childrun.h"
+#include "support/testfiles.h"
 #include "workbook/workbook.h"
 #include "workbook/workfolder.h"
 #include "workbook/ziparchive.h"
@@ -22,30 +23,6 @@
 #include <zip.h>
 
 namespace {
-
-QByteArray ReadBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// Every file below folder, relative to it, sorted.
-QStringList FilesBelow(const QString &folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next().mid(folder.size() + (folder.endsWith(u'/') ? 0 : 1));
-    files.sort();
-    return files;
-}
 
 // Letters that deflate cannot shrink much, so that an archive is about as large as its text.
 QString RandomText(qsizetype size, unsigned seed)
@@ -319,14 +296,5 @@ TEST_F(FaultTest, LoneSurrogateInACellIsWrittenAsTheReplacementCharacter)
 // An editor killed at any moment of its save leaves the old file or the new one, complete.
 TEST_F(FaultTest, EditorKilledDuringItsSaveLeavesTheOldOrTheNewFile)
 {
-    const CKillDuringSaveResult result = KillDuringSave(m_dir.path() + "/book.html", 36);
-    ASSERT_EQ(result.m_strError, "");
-    EXPECT_EQ(result.m_nMixed, 0);
-    EXPECT_EQ(result.m_nRounds, 36);
-    // The kills are spread over the time a save takes; some must fall into the writing,
-    // or this test would prove nothing.
-    EXPECT_GT(result.m_nDuringWrite, 0);
-    std::cout << "[ kill ] " << result.m_nRounds << " kills, " << result.m_nDuringWrite
-              << " while the new file was being written, " << result.m_nOld << " left the old "
-              << "file, " << (result.m_nRounds - result.m_nOld) << " the new one\n";
+    ExpectOldOrNewFileAfterKills(m_dir.path() + "/book.html", 36);
 }

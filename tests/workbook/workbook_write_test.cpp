@@ -2,6 +2,7 @@
 #include "platform/settingskey.h"
 #include "platform/strings.h"
 #include "qstringprint.h"
+#include "support/testfiles.h"
 #include "workbook/workbook.h"
 #include "workbook/workfolder.h"
 
@@ -18,12 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray ReadBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QByteArray Description(const char *language)
 {

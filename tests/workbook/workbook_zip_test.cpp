@@ -1,5 +1,6 @@
 #include "platform/strings.h"
 #include "qstringprint.h"
+#include "support/testfiles.h"
 #include "workbook/workbook.h"
 #include "workbook/workfolder.h"
 #include "workbook/ziparchive.h"
@@ -23,32 +24,6 @@
 namespace {
 
 const QString kData = QStringLiteral(TOVAREL_TEST_DATA);
-
-QByteArray ReadBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(GetFolderPart(path));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-// Every file below folder, relative to it, sorted.
-QStringList FilesBelow(const QString &folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next().mid(folder.size() + (folder.endsWith(u'/') ? 0 : 1));
-    files.sort();
-    return files;
-}
 
 struct CEntry
 {
@@ -196,8 +171,8 @@ TEST_F(ZipTest, FolderTreesAreCreatedAndDeletedWithoutFollowingLinks)
     const QString tree = m_dir.path() + "/a/b/c/";
     EXPECT_EQ(CreateFolderTree(tree), 0);
     EXPECT_EQ(CreateFolderTree(tree), 0);
-    WriteBytes(tree + "f.txt", "x");
-    WriteBytes(m_dir.path() + "/outside/keep.txt", "keep");
+    ASSERT_TRUE(WriteBytes(tree + "f.txt", "x"));
+    ASSERT_TRUE(WriteBytes(m_dir.path() + "/outside/keep.txt", "keep"));
     ASSERT_TRUE(QFile::link(m_dir.path() + "/outside", m_dir.path() + "/a/link"));
     EXPECT_EQ(DeleteFolderTree(m_dir.path() + "/a", false), 0);
     EXPECT_TRUE(
@@ -268,7 +243,7 @@ TEST_F(ZipTest, WorkFolderThatIsALinkOrForeignIsRefused)
     ASSERT_TRUE(PrepareUserTempFolder(error));
     const QString work = GetWorkFolder().chopped(1);
     const QString elsewhere = m_dir.path() + "/elsewhere";
-    WriteBytes(elsewhere + "/victim.txt", "victim");
+    ASSERT_TRUE(WriteBytes(elsewhere + "/victim.txt", "victim"));
     ASSERT_TRUE(QFile::link(elsewhere, work));
     m_book.m_strPath = kData + "/legacy-name.zip";
     EXPECT_FALSE(m_book.Load(m_strError));
@@ -291,10 +266,10 @@ TEST_F(ZipTest, SavingGathersLocalLinksAndRewritesThem)
     m_book.m_strPath = m_dir.path() + "/book.zip";
     const QString pics = m_dir.path() + "/pics/";
     const QString other = m_dir.path() + "/other/";
-    WriteBytes(pics + "a.png", "pics a");
-    WriteBytes(other + "a.png", "other a");
-    WriteBytes(GetWorkFolder() + "images/a.png", "work a");
-    WriteBytes(GetWorkFolder() + "images/b.gz", "work b");
+    ASSERT_TRUE(WriteBytes(pics + "a.png", "pics a"));
+    ASSERT_TRUE(WriteBytes(other + "a.png", "other a"));
+    ASSERT_TRUE(WriteBytes(GetWorkFolder() + "images/a.png", "work a"));
+    ASSERT_TRUE(WriteBytes(GetWorkFolder() + "images/b.gz", "work b"));
     QDir().mkpath(pics + "folder");
 
     AddSet("<img src=\"images/a.png\">", "<img src=\"./images/b.gz\">");
@@ -363,9 +338,10 @@ TEST_F(ZipTest, ZipWithoutLocalLinksHoldsOnlyTheBody)
 TEST_F(ZipTest, HtmlWorkbookTurnedIntoZipKeepsThePicturesBesideIt)
 {
     const QString folder = m_dir.path() + "/html/";
-    WriteBytes(folder + "pic.png", "picture");
-    WriteBytes(folder + "img/sub.png", "sub picture");
-    WriteBytes(folder + "book.html", "<img src=\"pic.png\">\n<img src=\"img/sub.png\">\n");
+    ASSERT_TRUE(WriteBytes(folder + "pic.png", "picture"));
+    ASSERT_TRUE(WriteBytes(folder + "img/sub.png", "sub picture"));
+    ASSERT_TRUE(
+        WriteBytes(folder + "book.html", "<img src=\"pic.png\">\n<img src=\"img/sub.png\">\n"));
     m_book.m_strPath = folder + "book.html";
     ASSERT_TRUE(m_book.Load(m_strError));
     m_book.ChangeToZip();
@@ -390,7 +366,7 @@ TEST_F(ZipTest, FailedArchiveLeavesTheOldArchiveAndTheModifiedState)
     std::mt19937 random(7); // random bytes, which deflate cannot shrink
     for (char &byte : big)
         byte = char(random());
-    WriteBytes(m_dir.path() + "/big.bin", big);
+    ASSERT_TRUE(WriteBytes(m_dir.path() + "/big.bin", big));
     AddSet("small", "A");
     ASSERT_TRUE(SaveBook());
     const QByteArray before = ReadBytes(m_book.m_strPath);
