@@ -10,7 +10,7 @@ CQSet::CQSet(const QString &question, const QString &answer, const QString &hint
 {
 }
 
-CQSet::CQSet(const QString &question) : m_strQuestion(question) {}
+CQSet::CQSet(QString question) : m_strQuestion(std::move(question)) {}
 
 CQSet::~CQSet() = default;
 

@@ -14,7 +14,7 @@ class CQSet
 public:
     CQSet(const QString &question, const QString &answer, const QString &hint,
           const QString &supplement);
-    explicit CQSet(const QString &question);
+    explicit CQSet(QString question);
     CQSet(const CQSet &) = delete;
     CQSet &operator=(const CQSet &) = delete;
     ~CQSet();

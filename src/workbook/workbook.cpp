@@ -201,10 +201,10 @@ void CWorkbook::AdoptContent(CWorkbook &loaded)
 
 void CWorkbook::MarkFreshContent()
 {
+    // The sets themselves are new (read, or made blank) and so unmodified already; a walk
+    // over half a million of them would only cost time.
     const bool wasModified = m_bModified;
     m_bModified = false;
-    for (auto &set : m_arrQSet)
-        set->m_bModified = false;
     if (wasModified)
         UpdateFrameTitle();
     m_bPreviewDirty = true;

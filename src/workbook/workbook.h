@@ -51,7 +51,8 @@ public:
     // std::invalid_argument, with nothing changed, when arrIndex is not a permutation.
     void Reorder(const std::vector<unsigned> &arrIndex, bool bGather);
     // Takes over the sets, path and kind of a workbook read elsewhere (a load that ran on
-    // another thread) as a fresh load; this workbook's old sets go to loaded.
+    // another thread, whose sets are as Load made them) as a fresh load; this workbook's
+    // old sets go to loaded.
     void AdoptContent(CWorkbook &loaded);
 
     bool HasLocalLinks() const;

@@ -7,6 +7,7 @@
 #include "platform/strings.h"
 #include "text/htmlscan.h"
 #include "text/textmatch.h"
+#include "text/utf8.h"
 #include "workbook/workfolder.h"
 #include "workbook/ziparchive.h"
 
@@ -91,30 +92,34 @@ template <typename Unit> Unit ToLowerAscii(Unit ch)
     return ch >= Unit('A') && ch <= Unit('Z') ? Unit(ch + 0x20) : ch;
 }
 
-// needle in bytes at or after from; -1 when none.
+// needle in bytes at or after from; -1 when none. Jumps with memchr between occurrences of
+// the needle's second byte and looks at the bytes around: the marks searched ("\r\n", "<!--",
+// "-->", "<b", ...) have a second byte that is rare in text, so this costs less per call than
+// a general search, both on the short distance to a line end and across a whole file.
 qsizetype FindBytes(std::string_view text, qsizetype from, std::string_view needle)
 {
     if (from >= qsizetype(text.size()))
         return -1;
-    if (needle.size() == 2) {
-        // Line ends and tag starts, searched once per line: memchr for the second byte and
-        // a look at the one before costs less per call than a general search.
-        const char *data = text.data();
-        const char *end = data + text.size();
-        for (const char *p = data + from + 1; p < end;) {
-            const void *hit = memchr(p, needle[1], size_t(end - p));
-            if (!hit)
-                return -1;
-            const char *at = static_cast<const char *>(hit);
-            if (at[-1] == needle[0])
-                return at - 1 - data;
-            p = at + 1;
-        }
-        return -1;
+    if (needle.size() < 2) {
+        const void *found =
+            memmem(text.data() + from, text.size() - size_t(from), needle.data(), needle.size());
+        return found ? static_cast<const char *>(found) - text.data() : -1;
     }
-    const void *found =
-        memmem(text.data() + from, text.size() - size_t(from), needle.data(), needle.size());
-    return found ? static_cast<const char *>(found) - text.data() : -1;
+    const char *data = text.data();
+    const char *end = data + text.size();
+    const size_t rest = needle.size() - 2;
+    for (const char *p = data + from + 1; p < end;) {
+        const void *hit = memchr(p, needle[1], size_t(end - p));
+        if (!hit)
+            return -1;
+        const char *at = static_cast<const char *>(hit);
+        if (size_t(end - at - 1) < rest)
+            return -1;
+        if (at[-1] == needle[0] && std::memcmp(at + 1, needle.data() + 2, rest) == 0)
+            return at - 1 - data;
+        p = at + 1;
+    }
+    return -1;
 }
 
 // needle (ASCII) in text at or after from, exactly; -1 when none. Text jumps between
@@ -174,30 +179,38 @@ qsizetype FindTagNoCase(TextView<Unit> text, qsizetype from, std::string_view pa
     return -1;
 }
 
+QByteArrayView ViewOfBytes(std::string_view bytes)
+{
+    return QByteArrayView(bytes.data(), qsizetype(bytes.size()));
+}
+
 TextView<char16_t> ViewOf(QStringView text)
 {
     return TextView<char16_t>(text.utf16(), size_t(text.size()));
 }
 
 // UTF-8 as the reader decodes it: malformed sequences become U+FFFD, and a byte order mark
-// stays a character (the reader removes the first one itself).
-QChar *DecodeUtf8(QChar *out, std::string_view bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
-                                                     QStringDecoder::Flag::ConvertInitialBom);
-    return decoder.appendToBuffer(out, QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-}
-
-QString DecodeUtf8(std::string_view bytes)
+// stays a character (the reader removes the first one itself). The reader of decoded text
+// takes Qt's converter itself, so that the tests compare the byte reader with it.
+QString ConvertUtf8(std::string_view bytes, bool bWithQt)
 {
     QString text(qsizetype(bytes.size()), Qt::Uninitialized);
-    text.truncate(DecodeUtf8(text.data(), bytes) - text.constData());
+    const QByteArrayView view(bytes.data(), qsizetype(bytes.size()));
+    QChar *end;
+    if (bWithQt) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                         QStringDecoder::Flag::ConvertInitialBom);
+        end = decoder.appendToBuffer(text.data(), view);
+    } else {
+        end = DecodeUtf8(text.data(), view);
+    }
+    text.truncate(end - text.constData());
     return text;
 }
 
 QString TextOf(std::string_view bytes)
 {
-    return DecodeUtf8(bytes);
+    return ConvertUtf8(bytes, false);
 }
 
 QString TextOf(std::u16string_view text)
@@ -302,6 +315,17 @@ template <typename Unit> void RemoveHead(Unit *data, qsizetype &size, JointList 
     joints->swap(result);
 }
 
+// Whether line ends with "<br>", ASCII case ignored.
+bool EndsWithBr(QStringView line)
+{
+    if (line.size() < 4)
+        return false;
+    const QChar *tail = line.end() - 4;
+    // Only 'B' and 'b' give 'b' with the 0x20 bit set, only 'R' and 'r' give 'r'.
+    return tail[0] == u'<' && (tail[1].unicode() | 0x20) == u'b' &&
+           (tail[2].unicode() | 0x20) == u'r' && tail[3] == u'>';
+}
+
 bool TrimTrailingWhiteSpace(QStringView &line)
 {
     const qsizetype size = line.size();
@@ -315,20 +339,27 @@ bool TrimTrailingWhiteSpace(QStringView &line)
 // bMayHoldBreaks: the line may contain a lone CR or LF (only in files that mix line ends).
 QString CleanLine(QStringView line, bool bMayHoldBreaks)
 {
-    static const QLatin1StringView kBr("<br>");
     TrimTrailingWhiteSpace(line);
-    if (line.size() >= 4 && EqualsNoCaseAscii(line.right(4), kBr)) {
+    if (EndsWithBr(line)) {
         line.chop(4);
         TrimTrailingWhiteSpace(line);
     }
+    // Most lines hold neither a tag nor a line break; then the trimming is already complete.
+    // One pass over the short line tells both, for less than a search for each.
+    bool bTag = false;
+    bool bBreak = false;
+    for (const QChar ch : line) {
+        bTag |= ch == u'<';
+        bBreak |= ch == u'\r' || ch == u'\n';
+    }
+    if (!bTag && !(bMayHoldBreaks && bBreak))
+        return line.toString();
     const TextView<char16_t> view = ViewOf(line);
     qsizetype br = FindTagNoCase(view, 0, "<br>");
     if (br < 0) {
-        // Most lines hold no line break at all; then the trimming is already complete.
-        if (!bMayHoldBreaks || (!line.contains(u'\n') && !line.contains(u'\r')))
-            return line.toString();
         QString value = line.toString();
-        TrimBeforeBreaks(value);
+        if (bMayHoldBreaks && bBreak)
+            TrimBeforeBreaks(value);
         return value;
     }
     QString value;
@@ -427,16 +458,16 @@ void SplitLines(TextView<Unit> text, qsizetype pos, qsizetype stop, FnCell &&fnC
                 value.clear();
             switch (field) {
             case 0:
-                current = std::make_unique<CQSet>(value);
+                current = std::make_unique<CQSet>(std::move(value));
                 break;
             case 1:
-                current->m_strAnswer = value;
+                current->m_strAnswer = std::move(value);
                 break;
             case 2:
-                current->m_strHint = value;
+                current->m_strHint = std::move(value);
                 break;
             case 3:
-                current->m_strSupplement = value;
+                current->m_strSupplement = std::move(value);
                 break;
             default:
                 break;
@@ -524,10 +555,11 @@ public:
             ++m_nJoint;
         qsizetype from = start;
         for (; m_nJoint < joints.size() && joints[m_nJoint] < end; ++m_nJoint) {
-            out = DecodeUtf8(out, text.substr(size_t(from), size_t(joints[m_nJoint] - from)));
+            out = DecodeUtf8(
+                out, ViewOfBytes(text.substr(size_t(from), size_t(joints[m_nJoint] - from))));
             from = joints[m_nJoint];
         }
-        out = DecodeUtf8(out, text.substr(size_t(from), size_t(end - from)));
+        out = DecodeUtf8(out, ViewOfBytes(text.substr(size_t(from), size_t(end - from))));
         return CleanLine(QStringView(m_buffer.constData(), out - m_buffer.constData()),
                          bMayHoldBreaks);
     }
@@ -647,7 +679,7 @@ QString DecodeWorkbookBytes(const QByteArray &bytes)
     const char *data = bytes.constData();
     const void *zero = std::memchr(data, 0, size_t(bytes.size()));
     const qsizetype size = zero ? static_cast<const char *>(zero) - data : bytes.size();
-    return DecodeUtf8(std::string_view(data, size_t(size)));
+    return ConvertUtf8(std::string_view(data, size_t(size)), true);
 }
 
 CWorkbookText PrepareWorkbookText(QString text)
