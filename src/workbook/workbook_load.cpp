@@ -445,14 +445,18 @@ void SplitLines(TextView<Unit> text, qsizetype pos, qsizetype stop, FnCell &&fnC
     int field = 0;
     std::unique_ptr<CQSet> current;
     bool atEnd = pos >= stop;
+    // The cell is built straight in value: a move from a returned temporary would read it
+    // back before its stores complete, which costs more than the rest of a short line.
+    const auto nextCell = [&]() -> QString {
+        if (atEnd)
+            return QString();
+        qsizetype start = 0;
+        qsizetype end = 0;
+        atEnd = !splitter.Next(pos, start, end);
+        return fnCell(start, end, splitter.LinesMayHoldBreaks());
+    };
     for (;;) {
-        QString value;
-        if (!atEnd) {
-            qsizetype start = 0;
-            qsizetype end = 0;
-            atEnd = !splitter.Next(pos, start, end);
-            value = fnCell(start, end, splitter.LinesMayHoldBreaks());
-        }
+        QString value = nextCell();
         if (!value.isEmpty()) {
             if (value == QLatin1String("--"))
                 value.clear();
