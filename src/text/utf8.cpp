@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 QByteArray EncodeUtf8(QStringView text)
 {
     // The encoder object, unlike toUtf8, replaces a lone surrogate by U+FFFD.
@@ -28,25 +32,44 @@ QChar *DecodeUtf8(QChar *out, QByteArrayView bytes)
     const uchar *read = reinterpret_cast<const uchar *>(bytes.data());
     const uchar *const end = read + bytes.size();
     while (read < end) {
-        // Runs of ASCII, eight bytes at a time.
-        while (end - read >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, read, sizeof word);
-            if (word & 0x8080808080808080u)
-                break;
-            for (int i = 0; i < 8; ++i)
-                write[i] = read[i];
-            write += 8;
-            read += 8;
-        }
-        if (read == end)
-            break;
-        const uchar lead = *read;
-        if (lead < 0x80) {
-            *write++ = lead;
-            ++read;
+        if (*read < 0x80) {
+            // A run of ASCII, as long as it goes.
+#if defined(__SSE2__)
+            // Sixteen bytes at a time: each block is widened whole, and when it holds other
+            // bytes the units before the first of them are kept. The units written past
+            // them stay within room, as no byte gives more than one unit.
+            const __m128i zero = _mm_setzero_si128();
+            while (end - read >= 16) {
+                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(read));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(write),
+                                 _mm_unpacklo_epi8(block, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(write + 8),
+                                 _mm_unpackhi_epi8(block, zero));
+                const unsigned others = unsigned(_mm_movemask_epi8(block));
+                const int ascii = others ? __builtin_ctz(others) : 16;
+                read += ascii;
+                write += ascii;
+                if (others)
+                    break;
+            }
+#else
+            // Eight bytes at a time.
+            while (end - read >= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, read, sizeof word);
+                if (word & 0x8080808080808080u)
+                    break;
+                for (int i = 0; i < 8; ++i)
+                    write[i] = read[i];
+                write += 8;
+                read += 8;
+            }
+#endif
+            while (read < end && *read < 0x80)
+                *write++ = *read++;
             continue;
         }
+        const uchar lead = *read;
         const qsizetype left = end - read;
         if (lead >= 0xC2 && lead <= 0xDF && left >= 2 && IsContinuation(read[1])) {
             *write++ = char16_t(((lead & 0x1F) << 6) | (read[1] & 0x3F));

@@ -27,6 +27,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -315,6 +319,33 @@ template <typename Unit> void RemoveHead(Unit *data, qsizetype &size, JointList 
     joints->swap(result);
 }
 
+// Whether line holds a "<" (bTag), and a CR or LF (bBreak); one pass over the line, eight
+// units at a time where the processor allows, for less than a search for each.
+void FindTagOrBreak(QStringView line, bool &bTag, bool &bBreak)
+{
+    const char16_t *unit = line.utf16();
+    const char16_t *const end = unit + line.size();
+#if defined(__SSE2__)
+    const __m128i lt = _mm_set1_epi16('<');
+    const __m128i cr = _mm_set1_epi16('\r');
+    const __m128i lf = _mm_set1_epi16('\n');
+    __m128i tags = _mm_setzero_si128();
+    __m128i breaks = _mm_setzero_si128();
+    for (; end - unit >= 8; unit += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(unit));
+        tags = _mm_or_si128(tags, _mm_cmpeq_epi16(block, lt));
+        breaks = _mm_or_si128(breaks,
+                              _mm_or_si128(_mm_cmpeq_epi16(block, cr), _mm_cmpeq_epi16(block, lf)));
+    }
+    bTag = _mm_movemask_epi8(tags) != 0;
+    bBreak = _mm_movemask_epi8(breaks) != 0;
+#endif
+    for (; unit < end; ++unit) {
+        bTag |= *unit == u'<';
+        bBreak |= *unit == u'\r' || *unit == u'\n';
+    }
+}
+
 // Whether line ends with "<br>", ASCII case ignored.
 bool EndsWithBr(QStringView line)
 {
@@ -345,34 +376,40 @@ QString CleanLine(QStringView line, bool bMayHoldBreaks)
         TrimTrailingWhiteSpace(line);
     }
     // Most lines hold neither a tag nor a line break; then the trimming is already complete.
-    // One pass over the short line tells both, for less than a search for each.
     bool bTag = false;
     bool bBreak = false;
-    for (const QChar ch : line) {
-        bTag |= ch == u'<';
-        bBreak |= ch == u'\r' || ch == u'\n';
-    }
+    FindTagOrBreak(line, bTag, bBreak);
     if (!bTag && !(bMayHoldBreaks && bBreak))
         return line.toString();
-    const TextView<char16_t> view = ViewOf(line);
-    qsizetype br = FindTagNoCase(view, 0, "<br>");
-    if (br < 0) {
-        QString value = line.toString();
-        if (bMayHoldBreaks && bBreak)
-            TrimBeforeBreaks(value);
-        return value;
+    // The rest in one pass into a string of the line's size, the most the cell can take:
+    // each "<br>" becomes CR LF, white space before a line break goes as the break is
+    // written, and white space at the end goes last. (A line that may not hold a lone CR or
+    // LF holds none, so every CR and LF met is a break of the cell.)
+    QString value(line.size(), Qt::Uninitialized);
+    char16_t *const begin = reinterpret_cast<char16_t *>(value.data());
+    char16_t *out = begin;
+    const auto dropSpaceBeforeBreak = [&] {
+        while (out > begin && out[-1] != u'\r' && out[-1] != u'\n' && IsWhiteSpace(out[-1]))
+            --out;
+    };
+    const char16_t *in = line.utf16();
+    const char16_t *const end = in + line.size();
+    while (in < end) {
+        if (*in == u'<' && end - in >= 4 && (in[1] | 0x20) == u'b' && (in[2] | 0x20) == u'r' &&
+            in[3] == u'>') {
+            dropSpaceBeforeBreak();
+            *out++ = u'\r';
+            *out++ = u'\n';
+            in += 4;
+            continue;
+        }
+        if (*in == u'\r' || *in == u'\n')
+            dropSpaceBeforeBreak();
+        *out++ = *in++;
     }
-    QString value;
-    value.reserve(line.size() + 8);
-    qsizetype pos = 0;
-    while (br >= 0) {
-        value.append(line.mid(pos, br - pos));
-        value.append(QLatin1String("\r\n"));
-        pos = br + 4;
-        br = FindTagNoCase(view, pos, "<br>");
-    }
-    value.append(line.mid(pos));
-    TrimBeforeBreaks(value);
+    while (out > begin && IsWhiteSpace(out[-1]))
+        --out;
+    value.truncate(out - begin);
     return value;
 }
 

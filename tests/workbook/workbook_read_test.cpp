@@ -392,3 +392,73 @@ TEST(ReadingBytes, LargestNumberOfSetsHoldsWhereverTheMiddleFalls)
         EXPECT_EQ(arrQSet.back()->m_strQuestion, (kMaxQSetCount - 1) % 2 ? "a" : "b");
     }
 }
+
+namespace {
+
+bool IsBreak(QChar ch)
+{
+    return ch == u'\r' || ch == u'\n';
+}
+
+// A line's cell as the format defines it, written out plainly: white space at the end goes,
+// then one "<br>" (any case) at the end and the white space before it; every other "<br>"
+// becomes CR LF; a run of white space other than breaks goes when a break follows it; white
+// space at the end goes.
+QString CleanedByDefinition(QString line)
+{
+    const auto trimEnd = [](QString &text) {
+        while (!text.isEmpty() && text.back().isSpace())
+            text.chop(1);
+    };
+    trimEnd(line);
+    if (line.endsWith(QLatin1String("<br>"), Qt::CaseInsensitive)) {
+        line.chop(4);
+        trimEnd(line);
+    }
+    QString replaced;
+    for (qsizetype i = 0; i < line.size();) {
+        if (QStringView(line).mid(i, 4).compare(QLatin1String("<br>"), Qt::CaseInsensitive) == 0) {
+            replaced += QLatin1String("\r\n");
+            i += 4;
+        } else {
+            replaced += line[i++];
+        }
+    }
+    const auto spaceNotBreak = [&](qsizetype i) {
+        return replaced[i].isSpace() && !IsBreak(replaced[i]);
+    };
+    QString cell;
+    for (qsizetype i = 0; i < replaced.size(); ++i) {
+        if (spaceNotBreak(i)) {
+            qsizetype next = i;
+            while (next < replaced.size() && spaceNotBreak(next))
+                ++next;
+            if (next < replaced.size() && IsBreak(replaced[next]))
+                continue;
+        }
+        cell += replaced[i];
+    }
+    trimEnd(cell);
+    return cell;
+}
+
+} // namespace
+
+TEST(ReadingLines, CellTextOfRandomLinesFollowsTheDefinition)
+{
+    // Tags, breaks written out and raw, white space of several kinds (U+3000 among them) in
+    // every order; most lines take the path of lines with a tag or a break.
+    const QString pieces[] = {"a",    " ",    "\t",   QString(QChar(0x3000)),
+                              "<",    "b",    "B",    "r",
+                              "R",    ">",    "\r",   "\n",
+                              "<br>", "<BR>", "<bR>", "<b>x</b>",
+                              "é",    "\r\n"};
+    std::mt19937 random(20261215);
+    for (int round = 0; round < 100000; ++round) {
+        QString line;
+        const int count = int(random() % 14);
+        for (int i = 0; i < count; ++i)
+            line += pieces[random() % std::size(pieces)];
+        ASSERT_EQ(CleanWorkbookLine(line), CleanedByDefinition(line)) << line.toStdString();
+    }
+}
