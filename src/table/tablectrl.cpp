@@ -63,12 +63,7 @@ void CTableCtrl::AddColumn(int nTitleId, int nWidth)
     m_arrColumn.push_back({title, std::max(nWidth, 0)});
     // Rows made before this column keep one cell per column.
     const int nCols = GetColumnCount();
-    for (int row = 0; row < GetRowCount(); ++row) {
-        CRow cells = NewRow();
-        for (int col = 0; col < nCols - 1; ++col)
-            cells[col] = std::move(m_arrRow[size_t(row)][col]);
-        m_arrRow[size_t(row)] = std::move(cells);
-    }
+    m_cells.SetCellsPerRow(nCols);
     if (GetRowCount() > 0) {
         for (int row = 0; row < GetRowCount(); ++row)
             MeasureCell(row, nCols - 1);
@@ -77,14 +72,9 @@ void CTableCtrl::AddColumn(int nTitleId, int nWidth)
     update();
 }
 
-CTableCtrl::CRow CTableCtrl::NewRow() const
-{
-    return CRow(new CCellInfo[size_t(std::max(GetColumnCount(), 1))]);
-}
-
 void CTableCtrl::ResetRows()
 {
-    m_arrRow.clear();
+    m_cells.Reset(0, GetColumnCount());
     m_rowTops.Clear();
     m_nCurRow = m_nCurCol = -1;
     m_nShiftRow = m_nShiftCol = -1;
@@ -97,14 +87,11 @@ void CTableCtrl::LoadRows(int nRow, int nCol, bool bReadOnly)
 {
     ResetRows();
     const int nCount = m_pWorkbook ? m_pWorkbook->GetCount() : 0;
-    m_arrRow.reserve(size_t(nCount));
+    m_cells.Reset(nCount, GetColumnCount());
     std::vector<int> arrHeight;
     arrHeight.reserve(size_t(nCount));
-    for (int row = 0; row < nCount; ++row) {
-        CRow cells = NewRow();
-        m_arrRow.push_back(std::move(cells));
-        arrHeight.push_back(MeasureRowCells(row, m_arrRow.back().get()));
-    }
+    for (int row = 0; row < nCount; ++row)
+        arrHeight.push_back(MeasureRowCells(row, m_cells.Row(row)));
     m_rowTops.Assign(std::move(arrHeight));
 
     UpdateScrollBars();
@@ -150,11 +137,10 @@ void CTableCtrl::SetCurrentCell(int nRow, int nCol, bool bRedraw)
 bool CTableCtrl::HasSelection() const
 {
     const int nCols = GetColumnCount();
-    for (const CRow &row : m_arrRow) {
-        for (int col = 0; col < nCols; ++col) {
-            if (row[col].m_bSelected)
-                return true;
-        }
+    for (int row = 0; row < GetRowCount(); ++row) {
+        const CCellInfo *pCells = m_cells.Row(row);
+        if (std::any_of(pCells, pCells + nCols, [](const CCellInfo &c) { return c.m_bSelected; }))
+            return true;
     }
     return false;
 }
@@ -163,7 +149,7 @@ bool CTableCtrl::IsCellSelected(int nRow, int nCol) const
 {
     if (nRow < 0 || nRow >= GetRowCount() || nCol < 0 || nCol >= GetColumnCount())
         return false;
-    return m_arrRow[size_t(nRow)][nCol].m_bSelected;
+    return m_cells.At(nRow, nCol).m_bSelected;
 }
 
 void CTableCtrl::SelectRange(int nRow1, int nCol1, int nRow2, int nCol2, int nMode, bool bRedraw)
@@ -178,7 +164,7 @@ void CTableCtrl::SelectRange(int nRow1, int nCol1, int nRow2, int nCol2, int nMo
     bool bChanged = false;
     for (int row = nRow1; row <= nRow2; ++row) {
         for (int col = nCol1; col <= nCol2; ++col) {
-            CCellInfo &cell = m_arrRow[size_t(row)][col];
+            CCellInfo &cell = m_cells.At(row, col);
             const bool bWas = cell.m_bSelected;
             cell.m_bSelected = nMode == 0 ? true : nMode == 1 ? false : !bWas;
             bChanged = bChanged || cell.m_bSelected != bWas;
@@ -196,7 +182,7 @@ void CTableCtrl::DeselectAll(bool bRedraw)
         VisibleRows(nFirst, nLast);
     const int nCols = GetColumnCount();
     for (int row = 0; row < GetRowCount(); ++row) {
-        CCellInfo *pCells = m_arrRow[size_t(row)].get();
+        CCellInfo *pCells = m_cells.Row(row);
         for (int col = 0; col < nCols; ++col) {
             if (!pCells[col].m_bSelected)
                 continue;
@@ -257,14 +243,7 @@ void CTableCtrl::ApplyPermutation(const std::vector<unsigned> &arrIndex, bool bF
 {
     // The workbook checks that this is a permutation and changes nothing otherwise.
     m_pWorkbook->Reorder(arrIndex, bForward);
-    std::vector<CRow> arrNew(m_arrRow.size());
-    for (size_t i = 0; i < arrIndex.size(); ++i) {
-        if (bForward)
-            arrNew[i] = std::move(m_arrRow[arrIndex[i]]);
-        else
-            arrNew[arrIndex[i]] = std::move(m_arrRow[i]);
-    }
-    m_arrRow = std::move(arrNew);
+    m_cells.Permute(arrIndex, bForward);
     m_rowTops.Permute(arrIndex, bForward);
     // The current find match travels with its row, as the match lists do.
     if (m_nFoundRow >= 0 && size_t(m_nFoundRow) < arrIndex.size()) {

@@ -6,6 +6,7 @@
 // sources of input, clipboard, search and sorting.
 #pragma once
 
+#include "table/cellgrid.h"
 #include "table/charwidthcache.h"
 #include "table/rowtops.h"
 
@@ -72,15 +73,8 @@ public:
         int m_nWidth = 0;
     };
 
-    // View data of one cell.
-    struct CCellInfo
-    {
-        bool m_bSelected = false;
-        int m_nHeight = 0; // pixels the text needs, margins included
-        // Find matches as (start, end) pairs of offsets into the cell text; null until
-        // computed by the search.
-        std::unique_ptr<std::vector<unsigned>> m_pMatches;
-    };
+    // View data of one cell (cellgrid.h).
+    using CCellInfo = ::CCellInfo;
 
     // One undo step.
     class COpe
@@ -157,11 +151,17 @@ public:
     // --- Rows, current cell, selection (tablectrl.cpp) ---
     void AddColumn(int nTitleId, int nWidth);
     void LoadRows(int nRow, int nCol, bool bReadOnly);
-    int GetRowCount() const { return int(m_arrRow.size()); }
+    int GetRowCount() const { return m_cells.GetRowCount(); }
     int GetColumnCount() const { return int(m_arrColumn.size()); }
     const CColumnInfo &GetColumn(int nCol) const { return m_arrColumn[size_t(nCol)]; }
     QString GetCellText(int nRow, int nCol) const;
-    const CCellInfo &GetCell(int nRow, int nCol) const { return m_arrRow[size_t(nRow)][nCol]; }
+    const CCellInfo &GetCell(int nRow, int nCol) const { return m_cells.At(nRow, nCol); }
+    // The cell's find matches as (start, end) pairs of offsets into its text; null until
+    // the search has looked at the cell.
+    const std::vector<unsigned> *GetCellMatches(int nRow, int nCol) const
+    {
+        return m_cells.GetMatches(nRow, nCol);
+    }
     void SetCurrentCell(int nRow, int nCol, bool bRedraw);
     bool HasSelection() const;
     bool IsCellSelected(int nRow, int nCol) const;
@@ -389,8 +389,6 @@ protected:
     void inputMethodEvent(QInputMethodEvent *event) override;
 
 private:
-    using CRow = std::unique_ptr<CCellInfo[]>;
-
     // Opens a step and ends it on every exit of the operation, also by an exception, so
     // that the undo list never keeps a half-open step.
     class COpeScope
@@ -416,7 +414,6 @@ private:
 
     void NotifyParent(int nCode);
     void ResetRows();
-    CRow NewRow() const;
     int MeasureRowCells(int nRow, CCellInfo *pCells);
     bool MeasureAllCells();
     void RemeasureAfterLayoutChange();
@@ -441,7 +438,7 @@ private:
                       bool &bInTag, const std::vector<unsigned> *pMatches, int nCurrentMatch);
 
     std::vector<CColumnInfo> m_arrColumn;
-    std::vector<CRow> m_arrRow;
+    CCellGrid m_cells;
     CRowTops m_rowTops;
     QFont m_font;
     std::unique_ptr<CCharWidthCache> m_pCharWidths;

@@ -85,7 +85,7 @@ int CTableCtrl::BuildClipboardData(char *pBuffer, int nSize) const
     const int nCols = GetColumnCount();
     for (int row = 0; row < GetRowCount(); ++row) {
         for (int col = 0; col < nCols; ++col) {
-            if (!m_arrRow[size_t(row)][col].m_bSelected)
+            if (!m_cells.At(row, col).m_bSelected)
                 continue;
             const QString &text = m_pWorkbook->GetQSet(row).GetText(col);
             const qint64 nBytes = qint64(text.size()) * 2;
@@ -176,7 +176,7 @@ QString CTableCtrl::BuildClipboardText() const
     const int nCols = GetColumnCount();
     for (int row = 0; row < GetRowCount(); ++row) {
         for (int col = 0; col < nCols; ++col) {
-            if (!m_arrRow[size_t(row)][col].m_bSelected)
+            if (!m_cells.At(row, col).m_bSelected)
                 continue;
             // Leading empty cells add no separator.
             if (!text.isEmpty())
@@ -263,7 +263,7 @@ void CTableCtrl::PasteFrom(const QMimeData *pData)
         while (nActive < arrPos.size() && qint64(arrPos[nActive].m_nRow) + arr.m_nRows <= row)
             ++nActive;
         for (int col = 0; col < nCols; ++col) {
-            if (!m_arrRow[size_t(row)][col].m_bSelected)
+            if (!m_cells.At(row, col).m_bSelected)
                 continue;
             bool bCovered = false;
             for (size_t k = nActive; k < arrPos.size() && !bCovered; ++k) {

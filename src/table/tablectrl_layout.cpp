@@ -99,7 +99,7 @@ bool CTableCtrl::MeasureAllCells()
     std::vector<int> arrHeight(static_cast<size_t>(nCount));
     bool bChanged = false;
     for (int row = 0; row < nCount; ++row) {
-        arrHeight[size_t(row)] = MeasureRowCells(row, m_arrRow[size_t(row)].get());
+        arrHeight[size_t(row)] = MeasureRowCells(row, m_cells.Row(row));
         bChanged = bChanged || arrHeight[size_t(row)] != m_rowTops.GetHeight(row);
     }
     m_rowTops.Assign(std::move(arrHeight));
@@ -110,7 +110,7 @@ bool CTableCtrl::MeasureCell(int nRow, int nCol)
 {
     if (nRow < 0 || nRow >= GetRowCount() || nCol < 0 || nCol >= GetColumnCount())
         return false;
-    CCellInfo *pCells = m_arrRow[size_t(nRow)].get();
+    CCellInfo *pCells = m_cells.Row(nRow);
     pCells[nCol].m_nHeight =
         MeasureText(GetCellText(nRow, nCol), m_arrColumn[size_t(nCol)].m_nWidth - 9) + 9;
     int nHeight = 0;
@@ -302,7 +302,7 @@ void CTableCtrl::InvalidateSelection()
     nLast = std::min(nLast, GetRowCount() - 1);
     for (int row = nFirst; row <= nLast; ++row) {
         for (int col = 0; col < GetColumnCount(); ++col) {
-            if (m_arrRow[size_t(row)][col].m_bSelected || (row == m_nCurRow && col == m_nCurCol))
+            if (m_cells.At(row, col).m_bSelected || (row == m_nCurRow && col == m_nCurCol))
                 InvalidateCell(row, col);
         }
     }

@@ -95,7 +95,7 @@ void CTableCtrl::DrawTextLine(QPainter &painter, const QString &text, int nStart
 
 bool CTableCtrl::CellShowsSelected(int nRow, int nCol) const
 {
-    bool bSelected = m_arrRow[size_t(nRow)][nCol].m_bSelected;
+    bool bSelected = m_cells.At(nRow, nCol).m_bSelected;
     // A mouse selection in progress shows its pending rectangle inverted.
     if (m_nDragMode != 0 && nRow >= std::min(m_nDragRow1, m_nDragRow2) &&
         nRow <= std::max(m_nDragRow1, m_nDragRow2) && nCol >= std::min(m_nDragCol1, m_nDragCol2) &&
@@ -222,7 +222,7 @@ void CTableCtrl::paintEvent(QPaintEvent *event)
                                                             : background;
             painter.fillRect(cell, fill);
             const std::vector<unsigned> *pMatches =
-                CellMatches(row, col) ? m_arrRow[size_t(row)][col].m_pMatches.get() : nullptr;
+                CellMatches(row, col) ? m_cells.GetMatches(row, col) : nullptr;
             const int nCurrentMatch = row == m_nFoundRow && col == m_nFoundCol ? m_nFoundMatch : -1;
             // Lines are never drawn partly, also where the client area cuts the cell.
             QRect text = cell.adjusted(4, 4, -5, -5);

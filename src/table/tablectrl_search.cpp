@@ -73,11 +73,12 @@ bool CTableCtrl::CellMatches(int nRow, int nCol)
 {
     if (!IsSearchedCell(nRow, nCol))
         return false;
-    std::unique_ptr<std::vector<unsigned>> &pMatches = m_arrRow[size_t(nRow)][nCol].m_pMatches;
+    const std::vector<unsigned> *pMatches = m_cells.GetMatches(nRow, nCol);
     if (!pMatches) {
-        pMatches = std::make_unique<std::vector<unsigned>>();
+        std::vector<unsigned> matches;
         ComputeMatches(m_pWorkbook->GetQSet(nRow).GetText(nCol), m_strFind, m_bIgnoreCase,
-                       m_bWholeWord, *pMatches);
+                       m_bWholeWord, matches);
+        pMatches = &m_cells.SetMatches(nRow, nCol, std::move(matches));
     }
     return !pMatches->empty();
 }
@@ -86,11 +87,7 @@ void CTableCtrl::ClearFind()
 {
     m_strFind.clear();
     m_nFoundRow = m_nFoundCol = m_nFoundMatch = -1;
-    const int nCols = GetColumnCount();
-    for (CRow &row : m_arrRow) {
-        for (int col = 0; col < nCols; ++col)
-            row[col].m_pMatches.reset();
-    }
+    m_cells.ForgetAllMatches();
     update();
 }
 
@@ -128,8 +125,7 @@ bool CTableCtrl::FindNext(bool bNext)
         nStartBound = bNext ? 0 : nLength;
         if (CurrentMatchInCurrentCell()) {
             CellMatches(nStartRow, nStartCol);
-            const std::vector<unsigned> *pList =
-                m_arrRow[size_t(nStartRow)][nStartCol].m_pMatches.get();
+            const std::vector<unsigned> *pList = m_cells.GetMatches(nStartRow, nStartCol);
             // A match index beyond the list means the text changed since it was found.
             if (pList && size_t(m_nFoundMatch) * 2 < pList->size()) {
                 const int nStart = int((*pList)[size_t(m_nFoundMatch) * 2]);
@@ -144,7 +140,7 @@ bool CTableCtrl::FindNext(bool bNext)
             for (int col = row == nStartRow ? nStartCol : 0; col < nCols; ++col) {
                 if (!CellMatches(row, col))
                     continue;
-                const std::vector<unsigned> &list = *m_arrRow[size_t(row)][col].m_pMatches;
+                const std::vector<unsigned> &list = *m_cells.GetMatches(row, col);
                 const int nBound = row == nStartRow && col == nStartCol ? nStartBound : 0;
                 for (size_t i = 0; i < list.size(); i += 2) {
                     if (int(list[i]) >= nBound) {
@@ -163,7 +159,7 @@ bool CTableCtrl::FindNext(bool bNext)
             for (int col = row == nStartRow ? nStartCol : nCols - 1; col >= 0; --col) {
                 if (!CellMatches(row, col))
                     continue;
-                const std::vector<unsigned> &list = *m_arrRow[size_t(row)][col].m_pMatches;
+                const std::vector<unsigned> &list = *m_cells.GetMatches(row, col);
                 const bool bStart = row == nStartRow && col == nStartCol;
                 const int nBound = bStart ? nStartBound : int(GetCellText(row, col).size());
                 for (size_t i = list.size(); i >= 2; i -= 2) {
@@ -206,7 +202,7 @@ std::vector<CTableCtrl::CReplacement> CTableCtrl::MakeReplacements(const QString
                 if (!IsSearchedCell(row, col))
                     continue;
                 const QString &text = m_pWorkbook->GetQSet(row).GetText(col);
-                const auto &pMatches = m_arrRow[size_t(row)][col].m_pMatches;
+                const std::vector<unsigned> *pMatches = m_cells.GetMatches(row, col);
                 if (!pMatches)
                     ComputeMatches(text, m_strFind, m_bIgnoreCase, m_bWholeWord, arrScratch);
                 const std::vector<unsigned> &list = pMatches ? *pMatches : arrScratch;
@@ -250,7 +246,7 @@ bool CTableCtrl::Replace(const QString &strReplace, bool bAll)
             for (const CReplacement &change : arrNew) {
                 bTextChanged |= SetCellText(change.m_nRow, change.m_nCol, change.m_strText, false,
                                             bHeightChanged);
-                m_arrRow[size_t(change.m_nRow)][change.m_nCol].m_pMatches.reset();
+                m_cells.ForgetMatches(change.m_nRow, change.m_nCol);
             }
             if (bHeightChanged)
                 RelayoutAfterHeightChange(nTopRow, nTopOffset);
@@ -259,7 +255,7 @@ bool CTableCtrl::Replace(const QString &strReplace, bool bAll)
         } else {
             bool bInCell = false;
             if (CurrentMatchInCurrentCell() && CellMatches(m_nCurRow, m_nCurCol)) {
-                const auto &list = *m_arrRow[size_t(m_nCurRow)][m_nCurCol].m_pMatches;
+                const auto &list = *m_cells.GetMatches(m_nCurRow, m_nCurCol);
                 bInCell = size_t(m_nFoundMatch) * 2 < list.size();
             }
             if (bInCell)
@@ -268,7 +264,7 @@ bool CTableCtrl::Replace(const QString &strReplace, bool bAll)
                 return false;
             const int nRow = m_nFoundRow;
             const int nCol = m_nFoundCol;
-            const auto &list = *m_arrRow[size_t(nRow)][nCol].m_pMatches;
+            const auto &list = *m_cells.GetMatches(nRow, nCol);
             const int nStart = int(list[size_t(m_nFoundMatch) * 2]);
             const int nEnd = int(list[size_t(m_nFoundMatch) * 2 + 1]);
             QString text = GetCellText(nRow, nCol);
@@ -278,7 +274,7 @@ bool CTableCtrl::Replace(const QString &strReplace, bool bAll)
                 // A single replace does not move on: the match that follows in the cell now
                 // has the same index and is the current match.
                 if (CellMatches(nRow, nCol)) {
-                    const int nPairs = int(m_arrRow[size_t(nRow)][nCol].m_pMatches->size() / 2);
+                    const int nPairs = int(m_cells.GetMatches(nRow, nCol)->size() / 2);
                     m_nFoundMatch = std::min(m_nFoundMatch, nPairs - 1);
                 } else {
                     m_nFoundRow = m_nFoundCol = m_nFoundMatch = -1;

@@ -90,7 +90,7 @@ void CTableCtrl::SaveState(int &nScrollX, int &nScrollY, int &nCurRow, int &nCur
     arrSel.clear();
     const int nCols = GetColumnCount();
     for (int row = 0; row < GetRowCount(); ++row) {
-        const CCellInfo *pCells = m_arrRow[size_t(row)].get();
+        const CCellInfo *pCells = m_cells.Row(row);
         for (int col = 0; col < nCols; ++col) {
             if (pCells[col].m_bSelected)
                 arrSel.push_back({row, col});
@@ -275,7 +275,7 @@ void CTableCtrl::NoteCellChange(int nRow, int nCol, const QString &strBefore,
     if (nRow < 0 || nRow >= GetRowCount() || nCol < 0 || nCol >= GetColumnCount())
         return;
     if (bDropMatches)
-        m_arrRow[size_t(nRow)][nCol].m_pMatches.reset();
+        m_cells.ForgetMatches(nRow, nCol);
     if (m_bRecord && m_pOpe && m_pOpe->m_nKind == OPE_MODIFY)
         m_pOpe->AddModCell(nRow, nCol, strBefore, strAfter);
     if (MeasureCell(nRow, nCol))
@@ -294,7 +294,7 @@ void CTableCtrl::SetSelectedCellsText(const QString &strText)
     const int nCols = GetColumnCount();
     for (int row = 0; row < GetRowCount(); ++row) {
         for (int col = 0; col < nCols; ++col) {
-            if (m_arrRow[size_t(row)][col].m_bSelected)
+            if (m_cells.At(row, col).m_bSelected)
                 bTextChanged |= SetCellText(row, col, strText, true, bHeightChanged);
         }
     }
@@ -348,8 +348,8 @@ void CTableCtrl::InsertRow(int nIndex, const QStringList *pTexts, bool bBookmark
     auto set = std::make_unique<CQSet>(texts[0], texts[1], texts[2], texts[3]);
     set->m_bBookmark = bBookmark;
     m_pWorkbook->InsertQSet(nIndex, std::move(set));
-    m_arrRow.insert(m_arrRow.begin() + nIndex, NewRow());
-    m_rowTops.Insert(nIndex, MeasureRowCells(nIndex, m_arrRow[size_t(nIndex)].get()));
+    m_cells.InsertRow(nIndex);
+    m_rowTops.Insert(nIndex, MeasureRowCells(nIndex, m_cells.Row(nIndex)));
 }
 
 void CTableCtrl::DeleteLines()
@@ -361,7 +361,7 @@ void CTableCtrl::DeleteLines()
     const int nCols = GetColumnCount();
     std::vector<bool> arrRemove(static_cast<size_t>(GetRowCount()), false);
     for (int row = GetRowCount() - 1; row >= 0; --row) {
-        const CCellInfo *pCells = m_arrRow[size_t(row)].get();
+        const CCellInfo *pCells = m_cells.Row(row);
         if (!std::any_of(pCells, pCells + nCols, [](const CCellInfo &c) { return c.m_bSelected; }))
             continue;
         // Recorded bottom row first, as deleting the rows one by one from the bottom would;
@@ -403,19 +403,14 @@ void CTableCtrl::DeleteRow(int nIndex)
     if (m_bRecord && m_pOpe && m_pOpe->m_nKind == OPE_DELETE)
         RecordDeletedRow(nIndex);
     m_pWorkbook->RemoveQSet(nIndex);
-    m_arrRow.erase(m_arrRow.begin() + nIndex);
+    m_cells.EraseRow(nIndex);
     m_rowTops.Remove(nIndex);
 }
 
 void CTableCtrl::DeleteRows(const std::vector<bool> &arrRemove)
 {
     m_pWorkbook->RemoveQSets(arrRemove);
-    size_t kept = 0;
-    for (size_t i = 0; i < m_arrRow.size(); ++i) {
-        if (!arrRemove[i])
-            m_arrRow[kept++] = std::move(m_arrRow[i]);
-    }
-    m_arrRow.resize(kept);
+    m_cells.RemoveRows(arrRemove);
     m_rowTops.RemoveMany(arrRemove);
 }
 
@@ -427,22 +422,11 @@ void CTableCtrl::InsertSets(std::vector<std::pair<int, std::unique_ptr<CQSet>>> 
         arrIndex.push_back(entry.first);
     // The workbook checks the indices and changes nothing when they do not fit.
     m_pWorkbook->InsertQSets(std::move(arrSet));
-    std::vector<CRow> arrRow;
-    arrRow.reserve(m_arrRow.size() + arrIndex.size());
+    m_cells.InsertRows(arrIndex);
     std::vector<std::pair<int, int>> arrHeight;
     arrHeight.reserve(arrIndex.size());
-    size_t next = 0;
-    size_t old = 0;
-    for (int row = 0; row < m_pWorkbook->GetCount(); ++row) {
-        if (next < arrIndex.size() && arrIndex[next] == row) {
-            arrRow.push_back(NewRow());
-            arrHeight.emplace_back(row, MeasureRowCells(row, arrRow.back().get()));
-            ++next;
-        } else {
-            arrRow.push_back(std::move(m_arrRow[old++]));
-        }
-    }
-    m_arrRow = std::move(arrRow);
+    for (const int row : arrIndex)
+        arrHeight.emplace_back(row, MeasureRowCells(row, m_cells.Row(row)));
     m_rowTops.InsertMany(arrHeight);
 }
 
@@ -478,7 +462,7 @@ void CTableCtrl::ToggleBookmarks()
     COpeScope scope(*this, OPE_BOOKMARK);
     const int nCols = GetColumnCount();
     for (int row = 0; row < GetRowCount(); ++row) {
-        const CCellInfo *pCells = m_arrRow[size_t(row)].get();
+        const CCellInfo *pCells = m_cells.Row(row);
         if (std::any_of(pCells, pCells + nCols, [](const CCellInfo &c) { return c.m_bSelected; }))
             ToggleRowBookmark(row);
     }

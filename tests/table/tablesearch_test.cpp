@@ -23,7 +23,7 @@ protected:
     {
         if (!m_table->CellMatches(nRow, nCol))
             return {};
-        return *m_table->GetCell(nRow, nCol).m_pMatches;
+        return *m_table->GetCellMatches(nRow, nCol);
     }
     CTablePos Found() const { return {m_table->m_nFoundRow, m_table->m_nFoundCol}; }
     CTablePos Current() const { return {m_table->m_nCurRow, m_table->m_nCurCol}; }
@@ -49,7 +49,7 @@ TEST_F(TableSearchTest, ColumnMaskLimitsHighlightingFindingAndReplacing)
     Make({{"x", "x"}, {"x", "-"}});
     SetFind("x", 1 << 1);
     EXPECT_FALSE(m_table->CellMatches(0, 0));
-    EXPECT_EQ(m_table->GetCell(0, 0).m_pMatches, nullptr) << "no list is made";
+    EXPECT_EQ(m_table->GetCellMatches(0, 0), nullptr) << "no list is made";
     EXPECT_TRUE(m_table->CellMatches(0, 1));
     m_table->MoveToCell(0, 0);
     ASSERT_TRUE(m_table->FindNext(true));
@@ -183,7 +183,7 @@ TEST_F(TableSearchTest, ReplaceAllIsOneStepAndCountsMatchesInTags)
     ASSERT_TRUE(m_table->CellMatches(0, 0)) << "a list painting made is used as it is";
     QSignalSpy spy(m_table.get(), &CTableCtrl::tableNotify);
     ASSERT_TRUE(m_table->Replace("[B]", true));
-    EXPECT_EQ(m_table->GetCell(0, 0).m_pMatches, nullptr) << "replaced cells drop their lists";
+    EXPECT_EQ(m_table->GetCellMatches(0, 0), nullptr) << "replaced cells drop their lists";
     EXPECT_EQ(Text(0, 0), "<[B]>[B]old</[B]>");
     EXPECT_EQ(Text(0, 1), "[B]");
     EXPECT_EQ(Text(1, 0), "a[B]c");
@@ -281,7 +281,7 @@ TEST_F(TableSearchTest, ClearFindDropsListsAndTheCurrentMatch)
     EXPECT_TRUE(m_table->m_strFind.isEmpty());
     EXPECT_EQ(m_table->m_nFoundRow, -1);
     EXPECT_EQ(m_table->m_nFoundMatch, -1);
-    EXPECT_EQ(m_table->GetCell(0, 0).m_pMatches, nullptr);
+    EXPECT_EQ(m_table->GetCellMatches(0, 0), nullptr);
 }
 
 TEST_F(TableSearchTest, EditingACellRecomputesItsMatches)

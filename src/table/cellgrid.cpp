@@ -1,0 +1,137 @@
+#include "table/cellgrid.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <type_traits>
+
+static_assert(std::is_trivially_copyable_v<CCellInfo>, "rows move as plain bytes");
+
+void CCellGrid::Reset(int nRows, int nCellsPerRow)
+{
+    m_nCellsPerRow = std::max(nCellsPerRow, 1);
+    m_arrCell.assign(size_t(std::max(nRows, 0)) * size_t(m_nCellsPerRow), CCellInfo());
+    m_arrMatchList.clear();
+}
+
+void CCellGrid::SetCellsPerRow(int nCellsPerRow)
+{
+    nCellsPerRow = std::max(nCellsPerRow, 1);
+    if (nCellsPerRow == m_nCellsPerRow)
+        return;
+    const int nRows = GetRowCount();
+    const int nKept = std::min(nCellsPerRow, m_nCellsPerRow);
+    std::vector<CCellInfo> arrCell(size_t(nRows) * size_t(nCellsPerRow));
+    for (int row = 0; row < nRows; ++row)
+        std::copy_n(Row(row), nKept, arrCell.data() + size_t(row) * size_t(nCellsPerRow));
+    m_arrCell.swap(arrCell);
+    m_nCellsPerRow = nCellsPerRow;
+}
+
+void CCellGrid::InsertRow(int nIndex)
+{
+    m_arrCell.insert(m_arrCell.begin() + std::ptrdiff_t(Offset(nIndex)), size_t(m_nCellsPerRow),
+                     CCellInfo());
+}
+
+void CCellGrid::EraseRow(int nIndex)
+{
+    const auto first = m_arrCell.begin() + std::ptrdiff_t(Offset(nIndex));
+    m_arrCell.erase(first, first + m_nCellsPerRow);
+}
+
+void CCellGrid::RemoveRows(const std::vector<bool> &arrRemove)
+{
+    const int nRows = GetRowCount();
+    int kept = 0;
+    for (int row = 0; row < nRows; ++row) {
+        if (size_t(row) < arrRemove.size() && arrRemove[size_t(row)])
+            continue;
+        if (kept != row)
+            std::memcpy(Row(kept), Row(row), sizeof(CCellInfo) * size_t(m_nCellsPerRow));
+        ++kept;
+    }
+    m_arrCell.resize(Offset(kept));
+}
+
+void CCellGrid::InsertRows(const std::vector<int> &arrIndex)
+{
+    const int nOld = GetRowCount();
+    const int nNew = nOld + int(arrIndex.size());
+    for (size_t i = 0; i < arrIndex.size(); ++i) {
+        if (arrIndex[i] < 0 || arrIndex[i] >= nNew || (i > 0 && arrIndex[i] <= arrIndex[i - 1]))
+            throw std::invalid_argument("CCellGrid::InsertRows: indices out of order or range");
+    }
+    // From the end backwards in place: every old row moves down by the number of new rows
+    // before its place in the result.
+    m_arrCell.resize(Offset(nNew));
+    int from = nOld - 1;
+    size_t next = arrIndex.size();
+    for (int to = nNew - 1; to >= 0; --to) {
+        if (next > 0 && arrIndex[next - 1] == to) {
+            std::fill_n(Row(to), m_nCellsPerRow, CCellInfo());
+            --next;
+        } else {
+            if (from != to)
+                std::memcpy(Row(to), Row(from), sizeof(CCellInfo) * size_t(m_nCellsPerRow));
+            --from;
+        }
+    }
+}
+
+void CCellGrid::Permute(const std::vector<unsigned> &arrIndex, bool bGather)
+{
+    const int nRows = GetRowCount();
+    if (arrIndex.size() != size_t(nRows))
+        throw std::invalid_argument("CCellGrid::Permute: not one index per row");
+    std::vector<CCellInfo> arrCell(m_arrCell.size());
+    const size_t rowBytes = sizeof(CCellInfo) * size_t(m_nCellsPerRow);
+    for (int i = 0; i < nRows; ++i) {
+        const unsigned other = arrIndex[size_t(i)];
+        if (other >= unsigned(nRows))
+            throw std::invalid_argument("CCellGrid::Permute: index out of range");
+        if (bGather)
+            std::memcpy(arrCell.data() + Offset(i), Row(int(other)), rowBytes);
+        else
+            std::memcpy(arrCell.data() + Offset(int(other)), Row(i), rowBytes);
+    }
+    m_arrCell.swap(arrCell);
+}
+
+const std::vector<unsigned> *CCellGrid::GetMatches(int nRow, int nCol) const
+{
+    static const std::vector<unsigned> none;
+    const std::uint32_t list = At(nRow, nCol).m_nMatches;
+    if (list == 0)
+        return nullptr;
+    return list == CCellInfo::kNoMatches ? &none : &m_arrMatchList[list - 1];
+}
+
+const std::vector<unsigned> &CCellGrid::SetMatches(int nRow, int nCol,
+                                                   std::vector<unsigned> matches)
+{
+    ForgetMatches(nRow, nCol);
+    CCellInfo &cell = At(nRow, nCol);
+    if (matches.empty()) {
+        cell.m_nMatches = CCellInfo::kNoMatches;
+        return *GetMatches(nRow, nCol);
+    }
+    m_arrMatchList.push_back(std::move(matches));
+    cell.m_nMatches = std::uint32_t(m_arrMatchList.size());
+    return m_arrMatchList.back();
+}
+
+void CCellGrid::ForgetMatches(int nRow, int nCol)
+{
+    CCellInfo &cell = At(nRow, nCol);
+    if (cell.m_nMatches != 0 && cell.m_nMatches != CCellInfo::kNoMatches)
+        std::vector<unsigned>().swap(m_arrMatchList[cell.m_nMatches - 1]);
+    cell.m_nMatches = 0;
+}
+
+void CCellGrid::ForgetAllMatches()
+{
+    for (CCellInfo &cell : m_arrCell)
+        cell.m_nMatches = 0;
+    m_arrMatchList.clear();
+}
