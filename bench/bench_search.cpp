@@ -59,10 +59,8 @@ void SortKeysOfColumn(benchmark::State &state)
 {
     CWorkbook &book = LargestWorkbook();
     for (auto _ : state) {
-        for (const auto &set : book.m_arrQSet) {
-            set->ClearSortKeys();
-            benchmark::DoNotOptimize(set->GetKanaKey(0));
-        }
+        for (const auto &set : book.m_arrQSet)
+            benchmark::DoNotOptimize(set->MakeKanaKey(0));
     }
 }
 BENCHMARK(SortKeysOfColumn)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -24,7 +24,6 @@ void CTableCtrl::Sort(int nCol, bool bAscending)
     if (nCount <= 1 || nCol < 0 || nCol >= kColumnCount)
         return;
     COpeScope scope(*this, OPE_SORT);
-    // The cached keys are cleared first, so that they are computed for this column.
     std::vector<unsigned> arrIndex = MakeSortPermutation(*m_pWorkbook, nCol, bAscending);
     ApplyPermutation(arrIndex, true);
 

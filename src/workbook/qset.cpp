@@ -81,22 +81,12 @@ void CQSet::MarkChanged()
     m_bPreviewDirty = true;
 }
 
-const QString &CQSet::GetPlainKey(int nColumn)
+QString CQSet::MakePlainKey(int nColumn) const
 {
-    if (!m_pPlainKey)
-        m_pPlainKey = std::make_unique<QString>(WidthFold(HtmlToPlainText(GetText(nColumn))));
-    return *m_pPlainKey;
+    return WidthFold(HtmlToPlainText(GetText(nColumn)));
 }
 
-const QString &CQSet::GetKanaKey(int nColumn)
+QString CQSet::MakeKanaKey(int nColumn) const
 {
-    if (!m_pKanaKey)
-        m_pKanaKey = std::make_unique<QString>(KanaFold(GetPlainKey(nColumn)));
-    return *m_pKanaKey;
-}
-
-void CQSet::ClearSortKeys()
-{
-    m_pPlainKey.reset();
-    m_pKanaKey.reset();
+    return KanaFold(MakePlainKey(nColumn));
 }

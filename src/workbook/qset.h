@@ -4,8 +4,6 @@
 
 #include <QString>
 
-#include <memory>
-
 enum QSetColumn { ColumnQuestion = 0, ColumnAnswer = 1, ColumnHint = 2, ColumnSupplement = 3 };
 constexpr int kColumnCount = 4;
 
@@ -32,10 +30,11 @@ public:
 
     void ToggleBookmark();
 
-    // Sort keys of one column, computed on first request; ClearSortKeys before a new sort.
-    const QString &GetPlainKey(int nColumn);
-    const QString &GetKanaKey(int nColumn);
-    void ClearSortKeys();
+    // Sort keys of column nColumn: the plain key is the text without markup, width-folded;
+    // the kana key is the plain key kana-folded. Computed on each call: a sort holds them
+    // only while it runs.
+    QString MakePlainKey(int nColumn) const;
+    QString MakeKanaKey(int nColumn) const;
 
     QString m_strQuestion;
     QString m_strAnswer;
@@ -44,8 +43,6 @@ public:
     bool m_bBookmark = false;
     bool m_bModified = false;
     bool m_bPreviewDirty = true;
-    std::unique_ptr<QString> m_pPlainKey;
-    std::unique_ptr<QString> m_pKanaKey;
 
 private:
     bool StoreText(QString &field, const QString &text);

@@ -283,17 +283,18 @@ bool HasSpaceBeforeDigit(QStringView key)
     return false;
 }
 
-// The records and keys of perm's rows for column nCol, computed on all workers (each set's
-// keys are its own, so the sets of different parts never share anything), and whether
-// any key of the column holds a space directly before a digit. bClearKeys computes the
-// keys afresh.
+// The records and keys of perm's rows for column nCol, computed on all workers (each row's
+// keys are its own, so the rows of different parts never share anything), and whether any
+// key of the column holds a space directly before a digit. keyTexts holds the kana and
+// plain key of each row (at 2 * row and 2 * row + 1), which keys view.
 bool PrepareRecords(const CWorkbook &workbook, const std::vector<unsigned> &perm, int nCol,
-                    int workers, bool bClearKeys, std::vector<SortRecord> &records,
-                    std::vector<SortKeys> &keys)
+                    int workers, std::vector<SortRecord> &records, std::vector<SortKeys> &keys,
+                    std::vector<QString> &keyTexts)
 {
     const size_t count = perm.size();
     records.resize(count);
     keys.resize(workbook.m_arrQSet.size());
+    keyTexts.resize(2 * workbook.m_arrQSet.size());
     std::vector<char> spaceBeforeDigit(size_t(workers), 0);
     std::vector<uint32_t> hashes(count);
     RunParts(workers, [&](int part) {
@@ -302,11 +303,9 @@ bool PrepareRecords(const CWorkbook &workbook, const std::vector<unsigned> &perm
         bool found = false;
         for (size_t i = begin; i < end; ++i) {
             const unsigned row = perm[i];
-            CQSet &set = *workbook.m_arrQSet[row];
-            if (bClearKeys)
-                set.ClearSortKeys();
-            const QString &kana = set.GetKanaKey(nCol);
-            const QString &plain = set.GetPlainKey(nCol);
+            const CQSet &set = *workbook.m_arrQSet[row];
+            QString &plain = keyTexts[2 * size_t(row) + 1] = set.MakePlainKey(nCol);
+            const QString &kana = keyTexts[2 * size_t(row)] = KanaFold(plain);
             keys[row] = {kana, plain, set.GetText(nCol)};
             if (!found)
                 found = HasSpaceBeforeDigit(kana) || HasSpaceBeforeDigit(plain);
@@ -432,8 +431,12 @@ void MergeSortRecords(std::vector<SortRecord> &a, const CRecordOrder &order, int
 int CompareQSetsForSort(CQSet &a, int posA, CQSet &b, int posB, int nCol, bool bAscending)
 {
     // Two records whose rows index their own two keys.
-    const std::vector<SortKeys> keys = {{a.GetKanaKey(nCol), a.GetPlainKey(nCol), a.GetText(nCol)},
-                                        {b.GetKanaKey(nCol), b.GetPlainKey(nCol), b.GetText(nCol)}};
+    const QString plainA = a.MakePlainKey(nCol);
+    const QString plainB = b.MakePlainKey(nCol);
+    const QString kanaA = KanaFold(plainA);
+    const QString kanaB = KanaFold(plainB);
+    const std::vector<SortKeys> keys = {{kanaA, plainA, a.GetText(nCol)},
+                                        {kanaB, plainB, b.GetText(nCol)}};
     SortRecord ra;
     SortRecord rb;
     FillWindow(ra, keys[0].kana);
@@ -449,13 +452,14 @@ int CompareQSetsForSort(CQSet &a, int posA, CQSet &b, int posB, int nCol, bool b
 }
 
 SortMethod SortPermutation(const CWorkbook &workbook, std::vector<unsigned> &perm, int nCol,
-                           bool bAscending, SortMethod allowed, bool bClearKeys)
+                           bool bAscending, SortMethod allowed)
 {
     const int workers = WorkerCount(perm.size());
     std::vector<SortRecord> records;
     std::vector<SortKeys> keys;
+    std::vector<QString> keyTexts;
     const bool bSpaceBeforeDigit =
-        PrepareRecords(workbook, perm, nCol, workers, bClearKeys, records, keys);
+        PrepareRecords(workbook, perm, nCol, workers, records, keys, keyTexts);
     const CRecordOrder order(keys, bAscending);
 
     // Without a space directly before a digit in any key of the column, NaturalCompare is
@@ -478,6 +482,16 @@ SortMethod SortPermutation(const CWorkbook &workbook, std::vector<unsigned> &per
     } else {
         ShellSortRecords(records, order, workers);
     }
+    // The keys go on the workers that made them, part by part as PrepareRecords shared the
+    // rows out: a million strings freed on one thread would take a good part of the sort.
+    RunParts(workers, [&](int part) {
+        const size_t begin = perm.size() * size_t(part) / size_t(workers);
+        const size_t end = perm.size() * size_t(part + 1) / size_t(workers);
+        for (size_t i = begin; i < end; ++i) {
+            keyTexts[2 * size_t(perm[i])] = QString();
+            keyTexts[2 * size_t(perm[i]) + 1] = QString();
+        }
+    });
     for (size_t i = 0; i < records.size(); ++i)
         perm[i] = records[i].row;
     return method;
@@ -489,7 +503,7 @@ std::vector<unsigned> MakeSortPermutation(const CWorkbook &workbook, int nCol, b
     std::vector<unsigned> perm(size_t(workbook.GetCount()));
     std::iota(perm.begin(), perm.end(), 0u);
     const SortMethod method =
-        SortPermutation(workbook, perm, nCol, bAscending, SortMethod::MergeSort, true);
+        SortPermutation(workbook, perm, nCol, bAscending, SortMethod::MergeSort);
     if (pMethod)
         *pMethod = method;
     return perm;

@@ -21,13 +21,11 @@ int CompareQSetsForSort(CQSet &a, int posA, CQSet &b, int posB, int nCol, bool b
 enum class SortMethod { ShellSort, MergeSort };
 
 // Sorts perm (row indices before the sort) in place by CompareQSetsForSort and returns how.
-// allowed ShellSort keeps to the Shell sort whatever the keys (to compare the two);
-// bClearKeys computes the sets' cached keys afresh for column nCol.
+// allowed ShellSort keeps to the Shell sort whatever the keys (to compare the two).
 SortMethod SortPermutation(const CWorkbook &workbook, std::vector<unsigned> &perm, int nCol,
-                           bool bAscending, SortMethod allowed = SortMethod::MergeSort,
-                           bool bClearKeys = false);
+                           bool bAscending, SortMethod allowed = SortMethod::MergeSort);
 
-// Clears the cached keys of every set and returns the permutation that sorts the workbook
+// The permutation that sorts the workbook
 // by column nCol: entry i is the row, before the sort, of the set that ends at row i.
 // pMethod, if given, receives how it was sorted.
 std::vector<unsigned> MakeSortPermutation(const CWorkbook &workbook, int nCol, bool bAscending,

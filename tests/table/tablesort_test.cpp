@@ -180,8 +180,6 @@ TEST_F(TableTest, SortGivesThePermutationOfTheDefiningShellSort)
             Make(rows);
             std::vector<unsigned> expected(static_cast<size_t>(nRows), 0u);
             std::iota(expected.begin(), expected.end(), 0u);
-            for (const auto &set : m_workbook->m_arrQSet)
-                set->ClearSortKeys();
             // The defining Shell sort, written out with CompareRows.
             const long n = nRows;
             long h = n / 9 <= 1 ? 1 : 4;

@@ -1,3 +1,4 @@
+#include "text/htmlscan.h"
 #include "text/textmatch.h"
 #include "workbook/duplicateindex.h"
 #include "workbook/sortorder.h"
@@ -65,16 +66,34 @@ TEST(SortOrder, MarkupIsIgnoredAndKanaFormsMeetAtTheFirstLevel)
     EXPECT_EQ(kana, L({u"がっこう", u"ガッコウ", u"ｶﾞｯｺｳ", u"さくら"}));
 }
 
-// The order written out from its definition, without the shortcuts of the real sort.
-int DefinedOrder(CWorkbook &book, unsigned rowA, unsigned rowB, bool ascending)
+// The keys of column 0 from their definition: the text without markup, width-folded; the
+// same kana-folded; the text itself.
+struct CDefinedKeys
 {
-    CQSet &a = book.GetQSet(int(rowA));
-    CQSet &b = book.GetQSet(int(rowB));
-    int r = NaturalCompare(a.GetKanaKey(0), b.GetKanaKey(0), true);
+    QString kana, plain, text;
+};
+
+std::vector<CDefinedKeys> DefinedKeys(const CWorkbook &book)
+{
+    std::vector<CDefinedKeys> keys;
+    for (const auto &set : book.m_arrQSet) {
+        const QString plain = WidthFold(HtmlToPlainText(set->m_strQuestion));
+        keys.push_back({KanaFold(plain), plain, set->m_strQuestion});
+    }
+    return keys;
+}
+
+// The order written out from its definition, without the shortcuts of the real sort.
+int DefinedOrder(const std::vector<CDefinedKeys> &keys, unsigned rowA, unsigned rowB,
+                 bool ascending)
+{
+    const CDefinedKeys &a = keys[rowA];
+    const CDefinedKeys &b = keys[rowB];
+    int r = NaturalCompare(a.kana, b.kana, true);
     if (r == 0)
-        r = NaturalCompare(a.GetPlainKey(0), b.GetPlainKey(0), false);
+        r = NaturalCompare(a.plain, b.plain, false);
     if (r == 0)
-        r = QStringView(a.GetText(0)).compare(QStringView(b.GetText(0)));
+        r = QStringView(a.text).compare(QStringView(b.text));
     if (r != 0)
         return (r > 0) == ascending ? 1 : -1;
     return rowA < rowB ? -1 : 1;
@@ -83,6 +102,7 @@ int DefinedOrder(CWorkbook &book, unsigned rowA, unsigned rowB, bool ascending)
 // The textbook Shell sort over row indices, gaps 1, 4, 13, ...
 std::vector<unsigned> ReferenceShellSort(CWorkbook &book, bool ascending)
 {
+    const std::vector<CDefinedKeys> keys = DefinedKeys(book);
     const long n = book.GetCount();
     std::vector<unsigned> a(static_cast<size_t>(n));
     std::iota(a.begin(), a.end(), 0u);
@@ -94,7 +114,7 @@ std::vector<unsigned> ReferenceShellSort(CWorkbook &book, bool ascending)
         for (long p = h; p < n; ++p) {
             const unsigned e = a[p];
             long j = p - h;
-            for (; j >= 0 && DefinedOrder(book, a[j], e, ascending) > 0; j -= h)
+            for (; j >= 0 && DefinedOrder(keys, a[j], e, ascending) > 0; j -= h)
                 a[j + h] = a[j];
             a[j + h] = e;
         }
@@ -250,7 +270,7 @@ TEST(SortOrder, ShellSortOnATotalOrderColumnMatchesTheMergeSort)
     std::vector<unsigned> merged(20000);
     std::iota(merged.begin(), merged.end(), 0u);
     std::vector<unsigned> shell = merged;
-    EXPECT_EQ(SortPermutation(*book, merged, 0, true, SortMethod::MergeSort, true),
+    EXPECT_EQ(SortPermutation(*book, merged, 0, true, SortMethod::MergeSort),
               SortMethod::MergeSort);
     EXPECT_EQ(SortPermutation(*book, shell, 0, true, SortMethod::ShellSort), SortMethod::ShellSort);
     EXPECT_EQ(merged, shell);

@@ -36,7 +36,6 @@ TEST(QSetModel, NewSetsAreCleanButPreviewDirty)
         EXPECT_FALSE(set->m_bModified);
         EXPECT_TRUE(set->m_bPreviewDirty);
         EXPECT_FALSE(set->m_bBookmark);
-        EXPECT_EQ(set->m_pPlainKey, nullptr);
     }
     EXPECT_EQ(four.GetText(3), QStringLiteral("s"));
     EXPECT_TRUE(four.GetText(4).isEmpty());
@@ -70,17 +69,16 @@ TEST(QSetModel, SettersReportChangesAndMarkTheSetOnce)
     EXPECT_EQ(titles.Take(), 1);
 }
 
-TEST(QSetModel, SortKeysAreCachedUntilCleared)
+TEST(QSetModel, SortKeysFollowTheTextOfTheirColumn)
 {
     CQSet set(QStringLiteral("<b>ｶﾞｯｺｳ</b>&amp;Ａ"), QStringLiteral("がっこう"), QString(), QString());
-    EXPECT_EQ(set.GetPlainKey(0), QString::fromUtf16(u"ガッコウ&A"));
-    EXPECT_EQ(set.GetKanaKey(0), QString::fromUtf16(u"カツコウ&A"));
-    // The cache does not record the column: a setter or another column keeps the old key.
+    EXPECT_EQ(set.MakePlainKey(0), QString::fromUtf16(u"ガッコウ&A"));
+    EXPECT_EQ(set.MakeKanaKey(0), QString::fromUtf16(u"カツコウ&A"));
+    EXPECT_EQ(set.MakePlainKey(1), QString::fromUtf16(u"がっこう"));
+    EXPECT_EQ(set.MakeKanaKey(1), QString::fromUtf16(u"カツコウ"));
+    // Nothing is kept from one request to the next: a changed text gives its own keys.
     set.SetQuestion(QStringLiteral("x"));
-    EXPECT_EQ(set.GetPlainKey(1), QString::fromUtf16(u"ガッコウ&A"));
-    set.ClearSortKeys();
-    EXPECT_EQ(set.GetPlainKey(1), QString::fromUtf16(u"がっこう"));
-    EXPECT_EQ(set.GetKanaKey(1), QString::fromUtf16(u"カツコウ"));
+    EXPECT_EQ(set.MakePlainKey(0), QStringLiteral("x"));
 }
 
 TEST(WorkbookModel, SetModifiedClearsSetsAndReportsOnlyChanges)
