@@ -6,6 +6,7 @@
 #include <type_traits>
 
 static_assert(std::is_trivially_copyable_v<CCellInfo>, "rows move as plain bytes");
+static_assert(sizeof(CCellInfo) == 8, "half a million rows of four cells in 16 MiB");
 
 void CCellGrid::Reset(int nRows, int nCellsPerRow)
 {
@@ -116,6 +117,10 @@ const std::vector<unsigned> &CCellGrid::SetMatches(int nRow, int nCol,
         cell.m_nMatches = CCellInfo::kNoMatches;
         return *GetMatches(nRow, nCol);
     }
+    // The lists of forgotten cells stay until all go; should they ever fill every index,
+    // all go now (the lists are recomputed as cells are looked at again).
+    if (m_arrMatchList.size() >= CCellInfo::kNoMatches - 1)
+        ForgetAllMatches();
     m_arrMatchList.push_back(std::move(matches));
     cell.m_nMatches = std::uint32_t(m_arrMatchList.size());
     return m_arrMatchList.back();

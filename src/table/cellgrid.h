@@ -11,12 +11,12 @@
 struct CCellInfo
 {
     int m_nHeight = 0; // pixels the text needs, margins included
-    bool m_bSelected = false;
+    bool m_bSelected : 1 = false;
     // The cell's find matches: not computed (0), computed without a match (kNoMatches), or
     // the grid's match list m_nMatches - 1. Kept by CCellGrid only.
-    std::uint32_t m_nMatches = 0;
+    std::uint32_t m_nMatches : 31 = 0;
 
-    static constexpr std::uint32_t kNoMatches = UINT32_MAX;
+    static constexpr std::uint32_t kNoMatches = (1u << 31) - 1;
 };
 
 class CCellGrid
