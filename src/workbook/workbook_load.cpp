@@ -21,6 +21,7 @@
 #include <cstring>
 #include <exception>
 #include <iterator>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <type_traits>
@@ -32,6 +33,7 @@
 #endif
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -416,29 +418,60 @@ QString CleanLine(QStringView line, bool bMayHoldBreaks)
 // Finds the ends of lines: a CR LF pair while one follows anywhere; once none is left, a
 // lone CR, and once none of those is left either, a lone LF. Started at the start of any
 // line, it finds the same lines from there on as when started at the beginning.
+// Where a reader stops looking at the text (another thread reads on from there and gives
+// the bytes it has read back to the system), with the first CR LF, CR and LF at or after
+// that place (-1 for none), found before either began.
+struct CLineEndsBeyond
+{
+    qsizetype m_nAt = 0;
+    qsizetype m_nCrLf = -1;
+    qsizetype m_nCr = -1;
+    qsizetype m_nLf = -1;
+
+    template <typename Unit> static CLineEndsBeyond Find(TextView<Unit> text, qsizetype at)
+    {
+        return {at, FindExact(text, at, "\r\n"), FindUnit(text, at, Unit('\r')),
+                FindUnit(text, at, Unit('\n'))};
+    }
+};
+
 template <typename Unit> class CLineSplitter
 {
 public:
     explicit CLineSplitter(TextView<Unit> text) : m_text(text) {}
+    // A splitter that searches only the text before beyond.m_nAt, from a place before it,
+    // and finds the same lines as one that searches the whole text: no CR LF pair spans a
+    // line start, and the first mark at or after the place is known.
+    CLineSplitter(TextView<Unit> text, const CLineEndsBeyond &beyond)
+        : m_text(text), m_ahead(text.substr(0, size_t(beyond.m_nAt))), m_pBeyond(&beyond)
+    {
+    }
 
     // The line [start, end) from pos; false (and the rest of the text as line) at the end.
     bool Next(qsizetype &pos, qsizetype &start, qsizetype &end)
     {
         start = pos;
         if (!m_bNoCrLf && m_nCrLf < pos) {
-            m_nCrLf = FindExact(m_text, pos, "\r\n");
+            m_nCrLf =
+                Search(pos, &CLineEndsBeyond::m_nCrLf, [](TextView<Unit> text, qsizetype from) {
+                    return FindExact(text, from, "\r\n");
+                });
             m_bNoCrLf = m_nCrLf < 0;
         }
         if (!m_bNoCrLf)
             return Take(pos, end, m_nCrLf, 2);
         if (!m_bNoCr && m_nCr < pos) {
-            m_nCr = FindUnit(m_text, pos, Unit('\r'));
+            m_nCr = Search(pos, &CLineEndsBeyond::m_nCr, [](TextView<Unit> text, qsizetype from) {
+                return FindUnit(text, from, Unit('\r'));
+            });
             m_bNoCr = m_nCr < 0;
         }
         if (!m_bNoCr)
             return Take(pos, end, m_nCr, 1);
         if (!m_bNoLf && m_nLf < pos) {
-            m_nLf = FindUnit(m_text, pos, Unit('\n'));
+            m_nLf = Search(pos, &CLineEndsBeyond::m_nLf, [](TextView<Unit> text, qsizetype from) {
+                return FindUnit(text, from, Unit('\n'));
+            });
             m_bNoLf = m_nLf < 0;
         }
         if (!m_bNoLf)
@@ -459,7 +492,20 @@ private:
         return true;
     }
 
+    // The first mark at or after pos: in the text before the place not looked beyond, or
+    // else the first one at or after that place (beyond).
+    template <typename FnFind>
+    qsizetype Search(qsizetype pos, qsizetype CLineEndsBeyond::*beyond, FnFind &&find) const
+    {
+        if (!m_pBeyond || pos >= m_pBeyond->m_nAt)
+            return find(m_text, pos);
+        const qsizetype found = find(m_ahead, pos);
+        return found >= 0 ? found : m_pBeyond->*beyond;
+    }
+
     TextView<Unit> m_text;
+    TextView<Unit> m_ahead;
+    const CLineEndsBeyond *m_pBeyond = nullptr;
     qsizetype m_nCrLf = -1;
     qsizetype m_nCr = -1;
     qsizetype m_nLf = -1;
@@ -473,12 +519,14 @@ using QSetArray = std::vector<std::unique_ptr<CQSet>>;
 // The lines of text from pos (the start of a line, where no set is under construction) as
 // question sets appended to arrQSet; stops at the end, at the largest number of sets, or at
 // the first set boundary at or after stop. fnCell(start, end, bMayHoldBreaks) gives the
-// cleaned cell text of a line.
+// cleaned cell text of a line. With pBeyond, the text from pBeyond->m_nAt on is never looked
+// at (stop must not lie after it).
 template <typename Unit, typename FnCell>
 void SplitLines(TextView<Unit> text, qsizetype pos, qsizetype stop, FnCell &&fnCell,
-                QSetArray &arrQSet)
+                QSetArray &arrQSet, const CLineEndsBeyond *pBeyond = nullptr)
 {
-    CLineSplitter<Unit> splitter(text);
+    CLineSplitter<Unit> splitter =
+        pBeyond ? CLineSplitter<Unit>(text, *pBeyond) : CLineSplitter<Unit>(text);
     int field = 0;
     std::unique_ptr<CQSet> current;
     bool atEnd = pos >= stop;
@@ -577,16 +625,60 @@ CWorkbookBytes PrepareWorkbookBytes(QByteArray bytes)
     return prepared;
 }
 
+// Gives the pages of a file's bytes that reading has passed back to the system as it goes,
+// so that a large file and the sets read from it are never both held in full. Only whole
+// pages from the start of the reader's own part on go (the part of another thread starts
+// or ends on a page of its own), and nothing reads them again: lines are read forward.
+class CBytesReleaser
+{
+public:
+    CBytesReleaser(const char *base, qsizetype partStart)
+        : m_base(base), m_nNext(PageUp(reinterpret_cast<uintptr_t>(base + partStart)))
+    {
+    }
+
+    // Every byte before pos has been read for the last time.
+    void Passed(qsizetype pos)
+    {
+        const uintptr_t end = PageDown(reinterpret_cast<uintptr_t>(m_base + pos));
+        if (end < m_nNext + kStep)
+            return;
+        // The reading goes on whether or not the system takes the pages back.
+        madvise(reinterpret_cast<void *>(m_nNext), end - m_nNext, MADV_DONTNEED);
+        m_nNext = end;
+    }
+
+private:
+    static constexpr uintptr_t kStep = 256 << 10;
+    static uintptr_t PageSize()
+    {
+        static const uintptr_t size = uintptr_t(sysconf(_SC_PAGESIZE));
+        return size;
+    }
+    static uintptr_t PageDown(uintptr_t at) { return at - at % PageSize(); }
+    static uintptr_t PageUp(uintptr_t at) { return PageDown(at + PageSize() - 1); }
+
+    const char *m_base;
+    uintptr_t m_nNext; // the first page not given back
+};
+
 // Decodes the lines of prepared bytes one by one into a buffer kept between them, so that
 // each cell's text is built once, at its exact size, from the cleaned line.
 class CLineDecoder
 {
 public:
     explicit CLineDecoder(const CWorkbookBytes &prepared) : m_prepared(prepared) {}
+    // A decoder that also gives back the bytes it has passed, from the start of its part on.
+    CLineDecoder(const CWorkbookBytes &prepared, qsizetype partStart)
+        : m_prepared(prepared), m_releaser(std::in_place, prepared.View().data(), partStart)
+    {
+    }
 
     QString operator()(qsizetype start, qsizetype end, bool bMayHoldBreaks)
     {
         const std::string_view text = m_prepared.View();
+        if (m_releaser)
+            m_releaser->Passed(start);
         if (m_buffer.size() < end - start)
             m_buffer.resize(end - start);
         QChar *out = m_buffer.data();
@@ -607,6 +699,7 @@ public:
 
 private:
     const CWorkbookBytes &m_prepared;
+    std::optional<CBytesReleaser> m_releaser;
     QString m_buffer;
     size_t m_nJoint = 0;
 };
@@ -671,19 +764,22 @@ void SplitWorkbookBytes(const CWorkbookBytes &prepared, QSetArray &arrQSet)
     const qsizetype boundary = size >= kParallelSplitBytes ? FindMiddleSetBoundary(prepared) : -1;
     if (boundary < 0) {
         ReserveSets(arrQSet, size);
-        CLineDecoder decoder(prepared);
+        CLineDecoder decoder(prepared, 0);
         SplitLines(text, 0, size, decoder, arrQSet);
         ApplyBookmarks(arrQSet, first, prepared.m_arrBookmark);
         return;
     }
     // The sets after the boundary are read on a second thread: decoding, cleaning and the
-    // allocations of the cells take the most time, and they are independent per set.
+    // allocations of the cells take the most time, and they are independent per set. Each
+    // thread gives back the bytes it has read, so the first one must not look past the
+    // boundary for line ends: what it would find there is found now.
+    const CLineEndsBeyond beyond = CLineEndsBeyond::Find(text, boundary);
     QSetArray second;
     std::exception_ptr secondError;
     std::thread worker([&] {
         try {
             ReserveSets(second, size - boundary);
-            CLineDecoder decoder(prepared);
+            CLineDecoder decoder(prepared, boundary);
             SplitLines(text, boundary, size, decoder, second);
         } catch (...) {
             secondError = std::current_exception();
@@ -691,8 +787,8 @@ void SplitWorkbookBytes(const CWorkbookBytes &prepared, QSetArray &arrQSet)
     });
     try {
         ReserveSets(arrQSet, boundary);
-        CLineDecoder decoder(prepared);
-        SplitLines(text, 0, boundary, decoder, arrQSet);
+        CLineDecoder decoder(prepared, 0);
+        SplitLines(text, 0, boundary, decoder, arrQSet, &beyond);
     } catch (...) {
         worker.join();
         throw;
