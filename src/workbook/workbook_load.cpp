@@ -677,8 +677,6 @@ public:
     QString operator()(qsizetype start, qsizetype end, bool bMayHoldBreaks)
     {
         const std::string_view text = m_prepared.View();
-        if (m_releaser)
-            m_releaser->Passed(start);
         if (m_buffer.size() < end - start)
             m_buffer.resize(end - start);
         QChar *out = m_buffer.data();
@@ -693,6 +691,10 @@ public:
             from = joints[m_nJoint];
         }
         out = DecodeUtf8(out, ViewOfBytes(text.substr(size_t(from), size_t(end - from))));
+        // The line's bytes are read for the last time: a very long line gives them back
+        // before its cell is made.
+        if (m_releaser)
+            m_releaser->Passed(end);
         return CleanLine(QStringView(m_buffer.constData(), out - m_buffer.constData()),
                          bMayHoldBreaks);
     }
