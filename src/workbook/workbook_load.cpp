@@ -99,9 +99,11 @@ template <typename Unit> Unit ToLowerAscii(Unit ch)
 }
 
 // needle in bytes at or after from; -1 when none. Jumps with memchr between occurrences of
-// the needle's second byte and looks at the bytes around: the marks searched ("\r\n", "<!--",
-// "-->", "<b", ...) have a second byte that is rare in text, so this costs less per call than
-// a general search, both on the short distance to a line end and across a whole file.
+// one byte of the needle and compares the rest there, which costs less per call than a
+// general search, both on the short distance to a line end and across a whole file. The
+// byte is the first, which is rare in text ("\r" of a line end in a file of LF line ends,
+// "-" of "-->"), except for tags: "<" begins every "<br>" of a saved file, their second
+// byte is rarer.
 qsizetype FindBytes(std::string_view text, qsizetype from, std::string_view needle)
 {
     if (from >= qsizetype(text.size()))
@@ -111,19 +113,19 @@ qsizetype FindBytes(std::string_view text, qsizetype from, std::string_view need
             memmem(text.data() + from, text.size() - size_t(from), needle.data(), needle.size());
         return found ? static_cast<const char *>(found) - text.data() : -1;
     }
+    const size_t key = needle[0] == '<' ? 1 : 0;
     const char *data = text.data();
     const char *end = data + text.size();
-    const size_t rest = needle.size() - 2;
-    for (const char *p = data + from + 1; p < end;) {
-        const void *hit = memchr(p, needle[1], size_t(end - p));
+    for (const char *p = data + from + key; p < end;) {
+        const void *hit = memchr(p, needle[key], size_t(end - p));
         if (!hit)
             return -1;
-        const char *at = static_cast<const char *>(hit);
-        if (size_t(end - at - 1) < rest)
+        const char *start = static_cast<const char *>(hit) - key;
+        if (size_t(end - start) < needle.size())
             return -1;
-        if (at[-1] == needle[0] && std::memcmp(at + 1, needle.data() + 2, rest) == 0)
-            return at - 1 - data;
-        p = at + 1;
+        if (std::memcmp(start, needle.data(), needle.size()) == 0)
+            return start - data;
+        p = start + key + 1;
     }
     return -1;
 }
