@@ -14,8 +14,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -23,6 +25,7 @@
 #include <iterator>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -420,20 +423,27 @@ QString CleanLine(QStringView line, bool bMayHoldBreaks)
 // Finds the ends of lines: a CR LF pair while one follows anywhere; once none is left, a
 // lone CR, and once none of those is left either, a lone LF. Started at the start of any
 // line, it finds the same lines from there on as when started at the beginning.
-// Where a reader stops looking at the text (another thread reads on from there and gives
-// the bytes it has read back to the system), with the first CR LF, CR and LF at or after
-// that place (-1 for none), found before either began.
-struct CLineEndsBeyond
+// The last CR LF and the last CR of a file's bytes (-1 for none). A splitter that knows them
+// never searches past the end of the line it reads: after them there is no CR LF (or CR)
+// to look for, and before them the next one ends the line.
+struct CLastBreaks
 {
-    qsizetype m_nAt = 0;
     qsizetype m_nCrLf = -1;
     qsizetype m_nCr = -1;
-    qsizetype m_nLf = -1;
 
-    template <typename Unit> static CLineEndsBeyond Find(TextView<Unit> text, qsizetype at)
+    static CLastBreaks Of(std::string_view text)
     {
-        return {at, FindExact(text, at, "\r\n"), FindUnit(text, at, Unit('\r')),
-                FindUnit(text, at, Unit('\n'))};
+        const auto lastCrBefore = [&](size_t end) -> qsizetype {
+            const void *found = memrchr(text.data(), '\r', end);
+            return found ? static_cast<const char *>(found) - text.data() : -1;
+        };
+        CLastBreaks last;
+        last.m_nCr = lastCrBefore(text.size());
+        last.m_nCrLf = last.m_nCr;
+        while (last.m_nCrLf >= 0 &&
+               (size_t(last.m_nCrLf) + 1 >= text.size() || text[size_t(last.m_nCrLf) + 1] != '\n'))
+            last.m_nCrLf = lastCrBefore(size_t(last.m_nCrLf));
+        return last;
     }
 };
 
@@ -441,39 +451,33 @@ template <typename Unit> class CLineSplitter
 {
 public:
     explicit CLineSplitter(TextView<Unit> text) : m_text(text) {}
-    // A splitter that searches only the text before beyond.m_nAt, from a place before it,
-    // and finds the same lines as one that searches the whole text: no CR LF pair spans a
-    // line start, and the first mark at or after the place is known.
-    CLineSplitter(TextView<Unit> text, const CLineEndsBeyond &beyond)
-        : m_text(text), m_ahead(text.substr(0, size_t(beyond.m_nAt))), m_pBeyond(&beyond)
-    {
-    }
+    // A splitter of a file's bytes that knows its last CR LF and CR (which must outlive it).
+    CLineSplitter(TextView<Unit> text, const CLastBreaks *pLast) : m_text(text), m_pLast(pLast) {}
 
     // The line [start, end) from pos; false (and the rest of the text as line) at the end.
     bool Next(qsizetype &pos, qsizetype &start, qsizetype &end)
     {
         start = pos;
         if (!m_bNoCrLf && m_nCrLf < pos) {
-            m_nCrLf =
-                Search(pos, &CLineEndsBeyond::m_nCrLf, [](TextView<Unit> text, qsizetype from) {
-                    return FindExact(text, from, "\r\n");
-                });
-            m_bNoCrLf = m_nCrLf < 0;
+            m_bNoCrLf = m_pLast && pos > m_pLast->m_nCrLf;
+            if (!m_bNoCrLf) {
+                m_nCrLf = FindExact(m_text, pos, "\r\n");
+                m_bNoCrLf = m_nCrLf < 0;
+            }
         }
         if (!m_bNoCrLf)
             return Take(pos, end, m_nCrLf, 2);
         if (!m_bNoCr && m_nCr < pos) {
-            m_nCr = Search(pos, &CLineEndsBeyond::m_nCr, [](TextView<Unit> text, qsizetype from) {
-                return FindUnit(text, from, Unit('\r'));
-            });
-            m_bNoCr = m_nCr < 0;
+            m_bNoCr = m_pLast && pos > m_pLast->m_nCr;
+            if (!m_bNoCr) {
+                m_nCr = FindUnit(m_text, pos, Unit('\r'));
+                m_bNoCr = m_nCr < 0;
+            }
         }
         if (!m_bNoCr)
             return Take(pos, end, m_nCr, 1);
         if (!m_bNoLf && m_nLf < pos) {
-            m_nLf = Search(pos, &CLineEndsBeyond::m_nLf, [](TextView<Unit> text, qsizetype from) {
-                return FindUnit(text, from, Unit('\n'));
-            });
+            m_nLf = FindUnit(m_text, pos, Unit('\n'));
             m_bNoLf = m_nLf < 0;
         }
         if (!m_bNoLf)
@@ -494,20 +498,8 @@ private:
         return true;
     }
 
-    // The first mark at or after pos: in the text before the place not looked beyond, or
-    // else the first one at or after that place (beyond).
-    template <typename FnFind>
-    qsizetype Search(qsizetype pos, qsizetype CLineEndsBeyond::*beyond, FnFind &&find) const
-    {
-        if (!m_pBeyond || pos >= m_pBeyond->m_nAt)
-            return find(m_text, pos);
-        const qsizetype found = find(m_ahead, pos);
-        return found >= 0 ? found : m_pBeyond->*beyond;
-    }
-
     TextView<Unit> m_text;
-    TextView<Unit> m_ahead;
-    const CLineEndsBeyond *m_pBeyond = nullptr;
+    const CLastBreaks *m_pLast = nullptr;
     qsizetype m_nCrLf = -1;
     qsizetype m_nCr = -1;
     qsizetype m_nLf = -1;
@@ -521,14 +513,12 @@ using QSetArray = std::vector<std::unique_ptr<CQSet>>;
 // The lines of text from pos (the start of a line, where no set is under construction) as
 // question sets appended to arrQSet; stops at the end, at the largest number of sets, or at
 // the first set boundary at or after stop. fnCell(start, end, bMayHoldBreaks) gives the
-// cleaned cell text of a line. With pBeyond, the text from pBeyond->m_nAt on is never looked
-// at (stop must not lie after it).
+// cleaned cell text of a line. pLast, if given, holds the text's last line breaks.
 template <typename Unit, typename FnCell>
 void SplitLines(TextView<Unit> text, qsizetype pos, qsizetype stop, FnCell &&fnCell,
-                QSetArray &arrQSet, const CLineEndsBeyond *pBeyond = nullptr)
+                QSetArray &arrQSet, const CLastBreaks *pLast = nullptr)
 {
-    CLineSplitter<Unit> splitter =
-        pBeyond ? CLineSplitter<Unit>(text, *pBeyond) : CLineSplitter<Unit>(text);
+    CLineSplitter<Unit> splitter(text, pLast);
     int field = 0;
     std::unique_ptr<CQSet> current;
     bool atEnd = pos >= stop;
@@ -708,46 +698,39 @@ private:
     size_t m_nJoint = 0;
 };
 
-// Files from this size on are split on two threads.
+// Files from this size on are read on several threads.
 constexpr qsizetype kParallelSplitBytes = 1 << 20;
-// How many lines past the middle a blank line is looked for.
+// Parts per thread: the threads take the next part as they finish one, so that one slower
+// at allocating (the one that freed the old sets) does not hold the others up.
+constexpr int kPartsPerThread = 4;
+// How many lines past a place a blank line is looked for.
 constexpr int kBoundarySearchLines = 4096;
 
-// The last CR before end; -1 when none.
-qsizetype FindLastCr(std::string_view text, size_t end)
-{
-    const void *found = memrchr(text.data(), '\r', end);
-    return found ? static_cast<const char *>(found) - text.data() : -1;
-}
-
-// The start of the first line that begins after middle, by the rule of CLineSplitter: up to
+// The start of the first line that begins after place, by the rule of CLineSplitter: up to
 // the last CR LF every CR LF ends a line, then up to the last CR every CR, then every LF.
-// -1 when no line begins after middle.
-qsizetype LineStartAfter(std::string_view text, qsizetype middle)
+// -1 when no line begins after place.
+qsizetype LineStartAfter(std::string_view text, const CLastBreaks &last, qsizetype place)
 {
-    const qsizetype lastCr = FindLastCr(text, text.size());
-    qsizetype lastCrLf = lastCr;
-    while (lastCrLf >= 0 && (size_t(lastCrLf) + 1 >= text.size() || text[lastCrLf + 1] != '\n'))
-        lastCrLf = FindLastCr(text, size_t(lastCrLf));
-    if (lastCrLf >= middle)
-        return FindExact(text, middle, "\r\n") + 2;
-    const qsizetype afterCrLf = lastCrLf < 0 ? 0 : lastCrLf + 2;
-    if (lastCr >= qMax(middle, afterCrLf))
-        return FindUnit(text, qMax(middle, afterCrLf), '\r') + 1;
-    const qsizetype lf = FindUnit(text, qMax(middle, lastCr < 0 ? 0 : lastCr + 2), '\n');
+    if (last.m_nCrLf >= place)
+        return FindExact(text, place, "\r\n") + 2;
+    const qsizetype afterCrLf = last.m_nCrLf < 0 ? 0 : last.m_nCrLf + 2;
+    if (last.m_nCr >= qMax(place, afterCrLf))
+        return FindUnit(text, qMax(place, afterCrLf), '\r') + 1;
+    const qsizetype lf = FindUnit(text, qMax(place, last.m_nCr < 0 ? 0 : last.m_nCr + 2), '\n');
     return lf < 0 ? -1 : lf + 1;
 }
 
-// The position just after a blank line near the middle, where no set is under
+// The position just after a blank line at or soon after place, where no set is under
 // construction, so that one thread can read the sets before it and another those after;
 // -1 when none is found. Lines read from any line start are the lines read from the start.
-qsizetype FindMiddleSetBoundary(const CWorkbookBytes &prepared)
+qsizetype FindSetBoundaryAfter(const CWorkbookBytes &prepared, const CLastBreaks &last,
+                               qsizetype place)
 {
     const std::string_view text = prepared.View();
-    qsizetype pos = LineStartAfter(text, qsizetype(text.size()) / 2);
+    qsizetype pos = LineStartAfter(text, last, place);
     if (pos < 0)
         return -1;
-    CLineSplitter<char> splitter(text);
+    CLineSplitter<char> splitter(text, &last);
     CLineDecoder decoder(prepared);
     for (int line = 0; line < kBoundarySearchLines; ++line) {
         qsizetype start = 0;
@@ -760,51 +743,85 @@ qsizetype FindMiddleSetBoundary(const CWorkbookBytes &prepared)
     return -1;
 }
 
+// Where the parts read by threads start: 0 and set boundaries near equal steps through the
+// text; the text's size ends the last part.
+std::vector<qsizetype> FindPartStarts(const CWorkbookBytes &prepared, const CLastBreaks &last,
+                                      int threads)
+{
+    const qsizetype size = qsizetype(prepared.View().size());
+    std::vector<qsizetype> starts = {0};
+    const int parts = threads * kPartsPerThread;
+    for (int part = 1; threads > 1 && part < parts; ++part) {
+        const qsizetype start = FindSetBoundaryAfter(prepared, last, size * part / parts);
+        if (start > starts.back() && start < size)
+            starts.push_back(start);
+    }
+    starts.push_back(size);
+    return starts;
+}
+
 void SplitWorkbookBytes(const CWorkbookBytes &prepared, QSetArray &arrQSet)
 {
     const std::string_view text = prepared.View();
     const qsizetype size = qsizetype(text.size());
+    const CLastBreaks last = CLastBreaks::Of(text);
+    const int threads = size >= kParallelSplitBytes ? qBound(1, QThread::idealThreadCount(), 8) : 1;
+    const std::vector<qsizetype> starts = FindPartStarts(prepared, last, threads);
+    const size_t partCount = starts.size() - 1;
+
+    // Decoding, cleaning and the allocations of the cells take the most time, and they are
+    // independent per set; each thread takes the next part when it is done with one, reads
+    // it into a list of its own and gives its bytes back as it goes. No line of a part ends
+    // in another, so no thread looks at bytes another has given back.
+    std::vector<QSetArray> parts(partCount);
+    std::vector<std::exception_ptr> errors(partCount);
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        for (size_t part = next++; part < partCount; part = next++) {
+            try {
+                const qsizetype start = starts[part];
+                const qsizetype stop = starts[part + 1];
+                ReserveSets(parts[part], stop - start);
+                CLineDecoder decoder(prepared, start);
+                SplitLines(text, start, stop, decoder, parts[part], &last);
+            } catch (...) {
+                errors[part] = std::current_exception();
+            }
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int thread = 1; thread < threads && size_t(thread) < partCount; ++thread) {
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error &) {
+            break; // the threads there are take all the parts
+        }
+    }
+    work();
+    for (std::thread &worker : workers)
+        worker.join();
+    for (const std::exception_ptr &error : errors) {
+        if (error)
+            std::rethrow_exception(error);
+    }
+
+    // Reading stops at the largest number of sets, wherever a part ended.
     const size_t first = arrQSet.size();
-    const qsizetype boundary = size >= kParallelSplitBytes ? FindMiddleSetBoundary(prepared) : -1;
-    if (boundary < 0) {
-        ReserveSets(arrQSet, size);
-        CLineDecoder decoder(prepared, 0);
-        SplitLines(text, 0, size, decoder, arrQSet);
+    if (first == 0 && partCount == 1 && parts[0].size() <= size_t(kMaxQSetCount)) {
+        arrQSet.swap(parts[0]);
         ApplyBookmarks(arrQSet, first, prepared.m_arrBookmark);
         return;
     }
-    // The sets after the boundary are read on a second thread: decoding, cleaning and the
-    // allocations of the cells take the most time, and they are independent per set. Each
-    // thread gives back the bytes it has read, so the first one must not look past the
-    // boundary for line ends: what it would find there is found now.
-    const CLineEndsBeyond beyond = CLineEndsBeyond::Find(text, boundary);
-    QSetArray second;
-    std::exception_ptr secondError;
-    std::thread worker([&] {
-        try {
-            ReserveSets(second, size - boundary);
-            CLineDecoder decoder(prepared, boundary);
-            SplitLines(text, boundary, size, decoder, second);
-        } catch (...) {
-            secondError = std::current_exception();
-        }
-    });
-    try {
-        ReserveSets(arrQSet, boundary);
-        CLineDecoder decoder(prepared, 0);
-        SplitLines(text, 0, boundary, decoder, arrQSet, &beyond);
-    } catch (...) {
-        worker.join();
-        throw;
+    size_t total = first;
+    for (const QSetArray &part : parts)
+        total += part.size();
+    arrQSet.reserve(qMin(total, qMax(first, size_t(kMaxQSetCount))));
+    for (QSetArray &part : parts) {
+        const size_t room = size_t(kMaxQSetCount) - qMin(arrQSet.size(), size_t(kMaxQSetCount));
+        const size_t take = qMin(room, part.size());
+        arrQSet.insert(arrQSet.end(), std::make_move_iterator(part.begin()),
+                       std::make_move_iterator(part.begin() + qsizetype(take)));
     }
-    worker.join();
-    if (secondError)
-        std::rethrow_exception(secondError);
-    // Reading stops at the largest number of sets, wherever the first part ended.
-    const size_t room = size_t(kMaxQSetCount) - qMin(arrQSet.size(), size_t(kMaxQSetCount));
-    const size_t take = qMin(room, second.size());
-    arrQSet.insert(arrQSet.end(), std::make_move_iterator(second.begin()),
-                   std::make_move_iterator(second.begin() + qsizetype(take)));
     ApplyBookmarks(arrQSet, first, prepared.m_arrBookmark);
 }
 

@@ -318,7 +318,8 @@ TEST(ReadingBytes, DecodesEverySequenceAtLineEndsAndRemovalsAsTheWholeText)
 
 TEST(ReadingBytes, LargeFilesGiveTheSameSetsWithEveryKindOfLineEnd)
 {
-    // Large enough to be read on two threads, which start at a blank line near the middle.
+    // Large enough to be read in parts on several threads, each part starting at a blank line
+    // near an equal step through the file; the line ends change at the middle.
     struct Layout
     {
         const char *name;
@@ -366,7 +367,7 @@ TEST(ReadingBytes, LargeFilesGiveTheSameSetsWithEveryKindOfLineEnd)
         words.pop_back();
         ASSERT_EQ(ReadAsBytes(bytes), ReadAsDecodedText(bytes));
 
-        // Sets of many lines, so that the middle falls inside a set.
+        // Sets of many lines, so that the steps fall inside sets.
         bytes.clear();
         for (int set = 0; bytes.size() < (1 << 21); ++set) {
             const QByteArray &end = bytes.size() < (1 << 20) ? layout.firstEnd : layout.secondEnd;
@@ -378,9 +379,9 @@ TEST(ReadingBytes, LargeFilesGiveTheSameSetsWithEveryKindOfLineEnd)
     }
 }
 
-TEST(ReadingBytes, LargestNumberOfSetsHoldsWhereverTheMiddleFalls)
+TEST(ReadingBytes, LargestNumberOfSetsHoldsWhicheverPartReachesIt)
 {
-    // The limit falls after the middle of the first file and before it in the second.
+    // The limit falls in a late part of the first file and in an early one of the second.
     for (const int count : {kMaxQSetCount + kMaxQSetCount / 2, 3 * kMaxQSetCount}) {
         QByteArray bytes;
         bytes.reserve(6 * count);
