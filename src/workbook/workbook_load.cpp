@@ -420,9 +420,6 @@ QString CleanLine(QStringView line, bool bMayHoldBreaks)
     return value;
 }
 
-// Finds the ends of lines: a CR LF pair while one follows anywhere; once none is left, a
-// lone CR, and once none of those is left either, a lone LF. Started at the start of any
-// line, it finds the same lines from there on as when started at the beginning.
 // The last CR LF and the last CR of a file's bytes (-1 for none). A splitter that knows them
 // never searches past the end of the line it reads: after them there is no CR LF (or CR)
 // to look for, and before them the next one ends the line.
@@ -447,6 +444,9 @@ struct CLastBreaks
     }
 };
 
+// Finds the ends of lines: a CR LF pair while one follows anywhere; once none is left, a
+// lone CR, and once none of those is left either, a lone LF. Started at the start of any
+// line, it finds the same lines from there on as when started at the beginning.
 template <typename Unit> class CLineSplitter
 {
 public:
@@ -618,9 +618,9 @@ CWorkbookBytes PrepareWorkbookBytes(QByteArray bytes)
 }
 
 // Gives the pages of a file's bytes that reading has passed back to the system as it goes,
-// so that a large file and the sets read from it are never both held in full. Only whole
-// pages from the start of the reader's own part on go (the part of another thread starts
-// or ends on a page of its own), and nothing reads them again: lines are read forward.
+// so that a large file and the sets read from it are never both held in full. Only pages
+// wholly inside the reader's own part go (a page shared with the part before or after is
+// kept), and nothing reads them again: lines are read forward.
 class CBytesReleaser
 {
 public:
@@ -790,6 +790,7 @@ void SplitWorkbookBytes(const CWorkbookBytes &prepared, QSetArray &arrQSet)
         }
     };
     std::vector<std::thread> workers;
+    workers.reserve(size_t(threads));
     for (int thread = 1; thread < threads && size_t(thread) < partCount; ++thread) {
         try {
             workers.emplace_back(work);
