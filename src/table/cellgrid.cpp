@@ -11,7 +11,8 @@ static_assert(sizeof(CCellInfo) == 8, "half a million rows of four cells in 16 M
 void CCellGrid::Reset(int nRows, int nCellsPerRow)
 {
     m_nCellsPerRow = std::max(nCellsPerRow, 1);
-    m_arrCell.assign(size_t(std::max(nRows, 0)) * size_t(m_nCellsPerRow), CCellInfo());
+    // A new block, so that a large one goes when a small workbook follows.
+    std::vector<CCellInfo>(size_t(std::max(nRows, 0)) * size_t(m_nCellsPerRow)).swap(m_arrCell);
     m_arrMatchList.clear();
 }
 
