@@ -86,18 +86,39 @@ void CCellGrid::Permute(const std::vector<unsigned> &arrIndex, bool bGather)
     const int nRows = GetRowCount();
     if (arrIndex.size() != size_t(nRows))
         throw std::invalid_argument("CCellGrid::Permute: not one index per row");
-    std::vector<CCellInfo> arrCell(m_arrCell.size());
-    const size_t rowBytes = sizeof(CCellInfo) * size_t(m_nCellsPerRow);
-    for (int i = 0; i < nRows; ++i) {
-        const unsigned other = arrIndex[size_t(i)];
-        if (other >= unsigned(nRows))
-            throw std::invalid_argument("CCellGrid::Permute: index out of range");
-        if (bGather)
-            std::memcpy(arrCell.data() + Offset(i), Row(int(other)), rowBytes);
-        else
-            std::memcpy(arrCell.data() + Offset(int(other)), Row(i), rowBytes);
+    // Rows move in place, so every index is checked first: each row once.
+    std::vector<bool> seen(size_t(nRows), false);
+    for (const unsigned index : arrIndex) {
+        if (index >= unsigned(nRows) || seen[index])
+            throw std::invalid_argument("CCellGrid::Permute: not a permutation");
+        seen[index] = true;
     }
-    m_arrCell.swap(arrCell);
+    // Along each cycle of the permutation, with one row held aside: no second block of
+    // all cells, and each row is read and written once.
+    const auto copyRow = [this](const CCellInfo *from, CCellInfo *to) {
+        std::memcpy(to, from, sizeof(CCellInfo) * size_t(m_nCellsPerRow));
+    };
+    std::vector<CCellInfo> held(static_cast<size_t>(m_nCellsPerRow));
+    std::vector<bool> &done = seen; // every entry is true; cleared as rows are placed
+    for (int start = 0; start < nRows; ++start) {
+        if (!done[size_t(start)] || arrIndex[size_t(start)] == unsigned(start))
+            continue;
+        copyRow(Row(start), held.data());
+        for (int at = start;;) {
+            done[size_t(at)] = false;
+            const int other = int(arrIndex[size_t(at)]);
+            if (bGather) {
+                // New row at is old row other; the old row start is the one held.
+                copyRow(other == start ? held.data() : Row(other), Row(at));
+            } else {
+                // Old row at (held) goes to other, whose old row is held next.
+                std::swap_ranges(held.begin(), held.end(), Row(other));
+            }
+            if (other == start)
+                break;
+            at = other;
+        }
+    }
 }
 
 const std::vector<unsigned> *CCellGrid::GetMatches(int nRow, int nCol) const

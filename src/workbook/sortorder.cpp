@@ -19,11 +19,11 @@ namespace {
 constexpr size_t kParallelRows = 16384;
 
 // The full keys of one row, looked up through the row when the packed window of a record
-// cannot decide a comparison.
+// cannot decide a comparison: its kana and plain keys, made for this sort, and its text.
 struct SortKeys
 {
-    QStringView kana;
-    QStringView plain;
+    QString kana;
+    QString plain;
     QStringView raw;
 };
 
@@ -285,16 +285,13 @@ bool HasSpaceBeforeDigit(QStringView key)
 
 // The records and keys of perm's rows for column nCol, computed on all workers (each row's
 // keys are its own, so the rows of different parts never share anything), and whether any
-// key of the column holds a space directly before a digit. keyTexts holds the kana and
-// plain key of each row (at 2 * row and 2 * row + 1), which keys view.
+// key of the column holds a space directly before a digit.
 bool PrepareRecords(const CWorkbook &workbook, const std::vector<unsigned> &perm, int nCol,
-                    int workers, std::vector<SortRecord> &records, std::vector<SortKeys> &keys,
-                    std::vector<QString> &keyTexts)
+                    int workers, std::vector<SortRecord> &records, std::vector<SortKeys> &keys)
 {
     const size_t count = perm.size();
     records.resize(count);
     keys.resize(workbook.m_arrQSet.size());
-    keyTexts.resize(2 * workbook.m_arrQSet.size());
     std::vector<char> spaceBeforeDigit(size_t(workers), 0);
     std::vector<uint32_t> hashes(count);
     RunParts(workers, [&](int part) {
@@ -304,9 +301,10 @@ bool PrepareRecords(const CWorkbook &workbook, const std::vector<unsigned> &perm
         for (size_t i = begin; i < end; ++i) {
             const unsigned row = perm[i];
             const CQSet &set = *workbook.m_arrQSet[row];
-            QString &plain = keyTexts[2 * size_t(row) + 1] = set.MakePlainKey(nCol);
-            const QString &kana = keyTexts[2 * size_t(row)] = KanaFold(plain);
-            keys[row] = {kana, plain, set.GetText(nCol)};
+            SortKeys &rowKeys = keys[row];
+            const QString &plain = rowKeys.plain = set.MakePlainKey(nCol);
+            const QString &kana = rowKeys.kana = KanaFold(plain);
+            rowKeys.raw = set.GetText(nCol);
             if (!found)
                 found = HasSpaceBeforeDigit(kana) || HasSpaceBeforeDigit(plain);
             hashes[i] = uint32_t(qHash(set.GetText(nCol)));
@@ -431,12 +429,13 @@ void MergeSortRecords(std::vector<SortRecord> &a, const CRecordOrder &order, int
 int CompareQSetsForSort(CQSet &a, int posA, CQSet &b, int posB, int nCol, bool bAscending)
 {
     // Two records whose rows index their own two keys.
-    const QString plainA = a.MakePlainKey(nCol);
-    const QString plainB = b.MakePlainKey(nCol);
-    const QString kanaA = KanaFold(plainA);
-    const QString kanaB = KanaFold(plainB);
-    const std::vector<SortKeys> keys = {{kanaA, plainA, a.GetText(nCol)},
-                                        {kanaB, plainB, b.GetText(nCol)}};
+    std::vector<SortKeys> keys(2);
+    keys[0].plain = a.MakePlainKey(nCol);
+    keys[0].kana = KanaFold(keys[0].plain);
+    keys[0].raw = a.GetText(nCol);
+    keys[1].plain = b.MakePlainKey(nCol);
+    keys[1].kana = KanaFold(keys[1].plain);
+    keys[1].raw = b.GetText(nCol);
     SortRecord ra;
     SortRecord rb;
     FillWindow(ra, keys[0].kana);
@@ -457,9 +456,7 @@ SortMethod SortPermutation(const CWorkbook &workbook, std::vector<unsigned> &per
     const int workers = WorkerCount(perm.size());
     std::vector<SortRecord> records;
     std::vector<SortKeys> keys;
-    std::vector<QString> keyTexts;
-    const bool bSpaceBeforeDigit =
-        PrepareRecords(workbook, perm, nCol, workers, records, keys, keyTexts);
+    const bool bSpaceBeforeDigit = PrepareRecords(workbook, perm, nCol, workers, records, keys);
     const CRecordOrder order(keys, bAscending);
 
     // Without a space directly before a digit in any key of the column, NaturalCompare is
@@ -488,8 +485,8 @@ SortMethod SortPermutation(const CWorkbook &workbook, std::vector<unsigned> &per
         const size_t begin = perm.size() * size_t(part) / size_t(workers);
         const size_t end = perm.size() * size_t(part + 1) / size_t(workers);
         for (size_t i = begin; i < end; ++i) {
-            keyTexts[2 * size_t(perm[i])] = QString();
-            keyTexts[2 * size_t(perm[i]) + 1] = QString();
+            keys[perm[i]].kana = QString();
+            keys[perm[i]].plain = QString();
         }
     });
     for (size_t i = 0; i < records.size(); ++i)
