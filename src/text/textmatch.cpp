@@ -376,11 +376,16 @@ void TrimBeforeBreaks(QString &text)
 
 QString WidthFold(const QString &text)
 {
+    const bool hasMarks = text.contains(QChar(kHalfVoicedMark))
+                          || text.contains(QChar(kHalfSemiVoicedMark));
+    // Most texts have nothing to fold: they are shared, not copied.
+    if (!hasMarks && !text.isEmpty()
+        && std::none_of(text.begin(), text.end(),
+                        [](QChar ch) { return WidthFoldChar(ch.unicode()) != ch.unicode(); }))
+        return text;
     QString result(text.size(), Qt::Uninitialized);
     QChar *out = result.data();
     qsizetype n = 0;
-    const bool hasMarks = text.contains(QChar(kHalfVoicedMark))
-                          || text.contains(QChar(kHalfSemiVoicedMark));
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t ch = text[i].unicode();
         if (hasMarks && i + 1 < text.size()) {
@@ -406,6 +411,14 @@ QString KanaFold(const QString &text)
             t[from - 0x3000] = to;
         return t;
     }();
+    // Most texts hold no kana to fold: they are shared, not copied.
+    const auto folds = [](QChar c) {
+        const char16_t ch = c.unicode();
+        return (ch >= 0x3041 && ch <= 0x3093)
+               || (ch >= 0x3000 && ch <= 0x30FF && table[ch - 0x3000] != 0);
+    };
+    if (!text.isEmpty() && std::none_of(text.begin(), text.end(), folds))
+        return text;
     QString result(text.size(), Qt::Uninitialized);
     QChar *out = result.data();
     for (qsizetype i = 0; i < text.size(); ++i) {
