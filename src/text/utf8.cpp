@@ -26,6 +26,13 @@ bool IsContinuation(uchar byte)
 
 } // namespace
 
+QChar *DecodeUtf8WithConverter(QChar *out, QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.appendToBuffer(out, bytes);
+}
+
 QChar *DecodeUtf8(QChar *out, QByteArrayView bytes)
 {
     char16_t *write = reinterpret_cast<char16_t *>(out);
@@ -100,9 +107,7 @@ QChar *DecodeUtf8(QChar *out, QByteArrayView bytes)
         const uchar *stop = read + 1;
         while (stop < end && *stop >= 0x80)
             ++stop;
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
-                                                         QStringDecoder::Flag::ConvertInitialBom);
-        write = reinterpret_cast<char16_t *>(decoder.appendToBuffer(
+        write = reinterpret_cast<char16_t *>(DecodeUtf8WithConverter(
             reinterpret_cast<QChar *>(write),
             QByteArrayView(reinterpret_cast<const char *>(read), stop - read)));
         read = stop;

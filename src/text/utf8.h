@@ -18,3 +18,7 @@ QByteArray EncodeUtf8(QStringView text);
 // characters as one call for the whole text: there the converter starts just after a
 // complete character, and an ASCII byte always stands on its own.
 QChar *DecodeUtf8(QChar *out, QByteArrayView bytes);
+
+// bytes decoded by Qt's converter, stateless and keeping byte order marks: what DecodeUtf8
+// gives back for any bytes, and what it leaves malformed stretches to.
+QChar *DecodeUtf8WithConverter(QChar *out, QByteArrayView bytes);

@@ -13,7 +13,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <QThread>
 
 #include <algorithm>
@@ -207,14 +206,8 @@ QString ConvertUtf8(std::string_view bytes, bool bWithQt)
 {
     QString text(qsizetype(bytes.size()), Qt::Uninitialized);
     const QByteArrayView view(bytes.data(), qsizetype(bytes.size()));
-    QChar *end;
-    if (bWithQt) {
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
-                                                         QStringDecoder::Flag::ConvertInitialBom);
-        end = decoder.appendToBuffer(text.data(), view);
-    } else {
-        end = DecodeUtf8(text.data(), view);
-    }
+    const QChar *end =
+        bWithQt ? DecodeUtf8WithConverter(text.data(), view) : DecodeUtf8(text.data(), view);
     text.truncate(end - text.constData());
     return text;
 }
@@ -450,8 +443,7 @@ struct CLastBreaks
 template <typename Unit> class CLineSplitter
 {
 public:
-    explicit CLineSplitter(TextView<Unit> text) : m_text(text) {}
-    // A splitter of a file's bytes that knows its last CR LF and CR (which must outlive it).
+    // pLast, if given, holds the last CR LF and CR of a file's bytes (and outlives this).
     CLineSplitter(TextView<Unit> text, const CLastBreaks *pLast) : m_text(text), m_pLast(pLast) {}
 
     // The line [start, end) from pos; false (and the rest of the text as line) at the end.

@@ -1,5 +1,6 @@
 // The UTF-8 decoder against Qt's converter (stateless, byte order marks kept), which it must
 // match unit for unit on any bytes: well-formed, malformed, cut short, or a mix.
+#include "support/randompieces.h"
 #include "text/utf8.h"
 
 #include <QStringDecoder>
@@ -112,10 +113,7 @@ TEST(Utf8DecodeTest, RandomMixesOfTextAndBrokenSequencesDecodeAsQtDoes)
                                  "\xFF"};
     std::mt19937 random(20261215);
     for (int round = 0; round < 20000; ++round) {
-        QByteArray bytes;
-        const int count = int(random() % 12);
-        for (int i = 0; i < count; ++i)
-            bytes += pieces[random() % std::size(pieces)];
+        const QByteArray bytes = JoinRandomPieces<QByteArray>(random, pieces, 0, 11);
         ASSERT_EQ(WithDecoder(bytes), WithQt(bytes)) << Hex(bytes).toStdString();
     }
 }

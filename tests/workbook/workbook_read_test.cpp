@@ -1,5 +1,6 @@
 #include "platform/strings.h"
 #include "qstringprint.h"
+#include "support/randompieces.h"
 #include "workbook/workbook.h"
 
 #include <QFile>
@@ -287,10 +288,7 @@ TEST(ReadingBytes, ReadsTheSameSetsAsTheDecodedTextForRandomFiles)
     std::mt19937 random(20240613);
     const std::vector<QByteArray> &pieces = Pieces();
     for (int round = 0; round < 20000; ++round) {
-        QByteArray bytes;
-        const int count = 1 + int(random() % 40);
-        for (int i = 0; i < count; ++i)
-            bytes += pieces[random() % pieces.size()];
+        const QByteArray bytes = JoinRandomPieces<QByteArray>(random, pieces, 1, 40);
         ASSERT_EQ(ReadAsBytes(bytes), ReadAsDecodedText(bytes)) << bytes.toHex(' ').constData();
     }
 }
@@ -456,10 +454,7 @@ TEST(ReadingLines, CellTextOfRandomLinesFollowsTheDefinition)
                               "é",    "\r\n"};
     std::mt19937 random(20261215);
     for (int round = 0; round < 100000; ++round) {
-        QString line;
-        const int count = int(random() % 14);
-        for (int i = 0; i < count; ++i)
-            line += pieces[random() % std::size(pieces)];
+        const QString line = JoinRandomPieces<QString>(random, pieces, 0, 13);
         ASSERT_EQ(CleanWorkbookLine(line), CleanedByDefinition(line)) << line.toStdString();
     }
 }
