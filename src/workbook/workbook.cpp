@@ -3,6 +3,7 @@
 #include "platform/frametitle.h"
 #include "platform/pathutil.h"
 #include "text/htmlscan.h"
+#include "text/textarena.h"
 #include "workbook/workfolder.h"
 
 #include <QStringList>
@@ -11,7 +12,10 @@
 #include <stdexcept>
 
 CWorkbook::CWorkbook() = default;
-CWorkbook::~CWorkbook() = default;
+CWorkbook::~CWorkbook()
+{
+    RemoveAll();
+}
 
 CQSet &CWorkbook::GetQSet(int nIndex) const
 {
@@ -103,6 +107,9 @@ void CWorkbook::ClearPreviewDirty()
 void CWorkbook::RemoveAll()
 {
     m_arrQSet.clear();
+    // The cells read from a file live in blocks, which go once no cell of theirs is left
+    // (rows kept for undo, say, keep theirs until a later sweep).
+    CTextArena::Sweep();
 }
 
 void CWorkbook::NoteRowsChanged(bool wasModified)

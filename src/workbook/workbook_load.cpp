@@ -6,6 +6,7 @@
 #include "platform/pathutil.h"
 #include "platform/strings.h"
 #include "text/htmlscan.h"
+#include "text/textarena.h"
 #include "text/textmatch.h"
 #include "text/utf8.h"
 #include "workbook/workfolder.h"
@@ -263,35 +264,69 @@ void AddJoint(JointList *joints, qsizetype at)
         joints->push_back(at);
 }
 
-// Removes every complete "<!--" ... "-->" comment; an unclosed one cuts the text there.
-// The text is compacted in place, since it can be large; size is its new size.
-template <typename Unit> void RemoveComments(Unit *data, qsizetype &size, JointList *joints)
+// Pieces of a text to remove, [first, second), in order and apart.
+using RangeList = std::vector<std::pair<qsizetype, qsizetype>>;
+
+// Removes the ranges from the text at data (size units), which then starts at data and has
+// size units. The text left joins up in place: either what follows the first range moves
+// down or what precedes the last one moves up and the text starts later, whichever moves
+// less. The comments and the head block stand at the top of a saved file, so the removals
+// of a large file cost little.
+template <typename Unit> void CutRanges(Unit *&data, qsizetype &size, const RangeList &ranges)
 {
-    const auto text = [&] { return TextView<Unit>(data, size_t(size)); };
-    qsizetype start = FindExact(text(), 0, "<!--");
-    if (start < 0)
+    if (ranges.empty())
         return;
-    qsizetype write = start;
-    for (;;) {
-        const qsizetype end = FindExact(text(), start + 4, "-->");
-        if (end < 0)
-            break;
-        // After a removal the search goes on where the comment began, which in the
-        // remaining text is just after its end.
-        const qsizetype pos = end + 3;
-        start = FindExact(text(), pos, "<!--");
-        const qsizetype keep = (start < 0 ? size : start) - pos;
-        std::memmove(data + write, data + pos, size_t(keep) * sizeof(Unit));
-        AddJoint(joints, write);
-        write += keep;
-        if (start < 0)
-            break;
+    qsizetype removed = 0;
+    for (const auto &[first, second] : ranges)
+        removed += second - first;
+    const qsizetype keptBeforeLast = ranges.back().second - removed;
+    const qsizetype keptAfterFirst = size - ranges.front().first - removed;
+    if (keptAfterFirst <= keptBeforeLast) {
+        qsizetype write = ranges.front().first;
+        for (size_t i = 0; i < ranges.size(); ++i) {
+            const qsizetype from = ranges[i].second;
+            const qsizetype to = i + 1 < ranges.size() ? ranges[i + 1].first : size;
+            std::memmove(data + write, data + from, size_t(to - from) * sizeof(Unit));
+            write += to - from;
+        }
+    } else {
+        qsizetype write = ranges.back().second;
+        for (size_t i = ranges.size(); i-- > 0;) {
+            const qsizetype from = i > 0 ? ranges[i - 1].second : 0;
+            const qsizetype to = ranges[i].first;
+            write -= to - from;
+            std::memmove(data + write, data + from, size_t(to - from) * sizeof(Unit));
+        }
+        data += removed;
     }
-    size = write;
+    size -= removed;
+}
+
+// Removes every complete "<!--" ... "-->" comment; an unclosed one cuts the text there.
+template <typename Unit> void RemoveComments(Unit *&data, qsizetype &size, JointList *joints)
+{
+    const TextView<Unit> text(data, size_t(size));
+    RangeList comments;
+    bool bCut = false;
+    for (qsizetype start = FindExact(text, 0, "<!--"); start >= 0;) {
+        const qsizetype end = FindExact(text, start + 4, "-->");
+        bCut = end < 0;
+        comments.emplace_back(start, bCut ? size : end + 3);
+        if (bCut)
+            break;
+        start = FindExact(text, end + 3, "<!--");
+    }
+    // The text joins where each complete comment was.
+    qsizetype removed = 0;
+    for (size_t i = 0; i < comments.size() - (bCut ? 1 : 0); ++i) {
+        AddJoint(joints, comments[i].first - removed);
+        removed += comments[i].second - comments[i].first;
+    }
+    CutRanges(data, size, comments);
 }
 
 // Removes the first "<head>" ... "</head>" block; joints after it move along.
-template <typename Unit> void RemoveHead(Unit *data, qsizetype &size, JointList *joints)
+template <typename Unit> void RemoveHead(Unit *&data, qsizetype &size, JointList *joints)
 {
     const TextView<Unit> text(data, size_t(size));
     const qsizetype head = FindTagNoCase(text, 0, "<head>");
@@ -301,8 +336,7 @@ template <typename Unit> void RemoveHead(Unit *data, qsizetype &size, JointList 
     if (end < 0)
         return;
     const qsizetype tail = end + 7;
-    std::memmove(data + head, data + tail, size_t(size - tail) * sizeof(Unit));
-    size -= tail - head;
+    CutRanges(data, size, RangeList{{head, tail}});
     if (!joints)
         return;
     JointList result;
@@ -365,10 +399,12 @@ bool TrimTrailingWhiteSpace(QStringView &line)
     return line.size() != size;
 }
 
-// One line of the file as a cell text: "<br>" at the end dropped, the others as CR LF,
+// A cell text is one line of the file with "<br>" at the end dropped, the others as CR LF,
 // white space before line breaks and at the end removed.
-// bMayHoldBreaks: the line may contain a lone CR or LF (only in files that mix line ends).
-QString CleanLine(QStringView line, bool bMayHoldBreaks)
+// The first step: line trimmed at its end (white space, a "<br>", white space); true when
+// the rest of the line needs CleanInPlace. bMayHoldBreaks: the line may contain a lone CR
+// or LF (only in files that mix line ends).
+bool TrimLineEnd(QStringView &line, bool bMayHoldBreaks)
 {
     TrimTrailingWhiteSpace(line);
     if (EndsWithBr(line)) {
@@ -379,21 +415,24 @@ QString CleanLine(QStringView line, bool bMayHoldBreaks)
     bool bTag = false;
     bool bBreak = false;
     FindTagOrBreak(line, bTag, bBreak);
-    if (!bTag && !(bMayHoldBreaks && bBreak))
-        return line.toString();
-    // The rest in one pass into a string of the line's size, the most the cell can take:
-    // each "<br>" becomes CR LF, white space before a line break goes as the break is
-    // written, and white space at the end goes last. (A line that may not hold a lone CR or
-    // LF holds none, so every CR and LF met is a break of the cell.)
-    QString value(line.size(), Qt::Uninitialized);
-    char16_t *const begin = reinterpret_cast<char16_t *>(value.data());
+    return bTag || (bMayHoldBreaks && bBreak);
+}
+
+// The rest of the cleaning, in one pass over a trimmed line at data, which it rewrites in
+// place (the result is never longer, and never written ahead of what is read); returns the
+// cell's size. Each "<br>" becomes CR LF, white space before a line break goes as the break
+// is written, and white space at the end goes last. (A line that may not hold a lone CR or
+// LF holds none, so every CR and LF met is a break of the cell.)
+qsizetype CleanInPlace(char16_t *data, qsizetype size)
+{
+    char16_t *const begin = data;
     char16_t *out = begin;
     const auto dropSpaceBeforeBreak = [&] {
         while (out > begin && out[-1] != u'\r' && out[-1] != u'\n' && IsWhiteSpace(out[-1]))
             --out;
     };
-    const char16_t *in = line.utf16();
-    const char16_t *const end = in + line.size();
+    const char16_t *in = data;
+    const char16_t *const end = in + size;
     while (in < end) {
         if (*in == u'<' && end - in >= 4 && (in[1] | 0x20) == u'b' && (in[2] | 0x20) == u'r' &&
             in[3] == u'>') {
@@ -409,7 +448,16 @@ QString CleanLine(QStringView line, bool bMayHoldBreaks)
     }
     while (out > begin && IsWhiteSpace(out[-1]))
         --out;
-    value.truncate(out - begin);
+    return out - begin;
+}
+
+// One line of the file as a cell text, in a string of its own.
+QString CleanLine(QStringView line, bool bMayHoldBreaks)
+{
+    const bool bRest = TrimLineEnd(line, bMayHoldBreaks);
+    QString value = line.toString();
+    if (bRest)
+        value.truncate(CleanInPlace(reinterpret_cast<char16_t *>(value.data()), value.size()));
     return value;
 }
 
@@ -580,7 +628,7 @@ void ReserveSets(QSetArray &arrQSet, qsizetype textSize)
 struct CWorkbookBytes
 {
     QByteArray m_bytes;
-    qsizetype m_nStart = 0; // past the byte order mark
+    qsizetype m_nStart = 0; // past the byte order mark and what the removals moved up
     JointList m_arrJoint;
     std::vector<char> m_arrBookmark;
 
@@ -604,6 +652,7 @@ CWorkbookBytes PrepareWorkbookBytes(QByteArray bytes)
     prepared.m_arrBookmark = ReadBookmarks(TextView<char>(data, size_t(size)));
     RemoveComments(data, size, &prepared.m_arrJoint);
     RemoveHead(data, size, &prepared.m_arrJoint);
+    prepared.m_nStart = data - bytes.constData();
     bytes.truncate(prepared.m_nStart + size);
     prepared.m_bytes = std::move(bytes);
     return prepared;
@@ -646,24 +695,55 @@ private:
     uintptr_t m_nNext; // the first page not given back
 };
 
-// Decodes the lines of prepared bytes one by one into a buffer kept between them, so that
-// each cell's text is built once, at its exact size, from the cleaned line.
+// Decodes the lines of prepared bytes one by one. A decoder given an arena decodes each line
+// straight into it and cleans it there, so that a cell's text is written once and not
+// allocated on its own; longer lines, and the lines of a decoder without an arena, are
+// decoded into a buffer kept between them and each cell is built from there at its size.
 class CLineDecoder
 {
 public:
     explicit CLineDecoder(const CWorkbookBytes &prepared) : m_prepared(prepared) {}
-    // A decoder that also gives back the bytes it has passed, from the start of its part on.
-    CLineDecoder(const CWorkbookBytes &prepared, qsizetype partStart)
-        : m_prepared(prepared), m_releaser(std::in_place, prepared.View().data(), partStart)
+    // A decoder into arena that also gives back the bytes it has passed, from the start of
+    // its part on.
+    CLineDecoder(const CWorkbookBytes &prepared, qsizetype partStart, CTextArena &arena)
+        : m_prepared(prepared), m_releaser(std::in_place, prepared.View().data(), partStart),
+          m_pArena(&arena)
     {
     }
 
     QString operator()(qsizetype start, qsizetype end, bool bMayHoldBreaks)
     {
+        // A line decodes to at most as many units as it has bytes.
+        const qsizetype length = end - start;
+        const bool bInArena = m_pArena && length <= CTextArena::kMaxTextUnits;
+        QChar *const begin =
+            bInArena ? reinterpret_cast<QChar *>(m_pArena->Reserve(length)) : BufferOf(length);
+        const QStringView decoded(begin, Decode(start, end, begin) - begin);
+        // The line's bytes are read for the last time: a very long line gives them back
+        // before its cell is made.
+        if (m_releaser)
+            m_releaser->Passed(end);
+        if (!bInArena)
+            return CleanLine(decoded, bMayHoldBreaks);
+        QStringView line = decoded;
+        const bool bRest = TrimLineEnd(line, bMayHoldBreaks);
+        return m_pArena->Take(bRest ? CleanInPlace(reinterpret_cast<char16_t *>(begin), line.size())
+                                    : line.size());
+    }
+
+private:
+    QChar *BufferOf(qsizetype length)
+    {
+        if (m_buffer.size() < length)
+            m_buffer.resize(length);
+        return m_buffer.data();
+    }
+
+    // The bytes [start, end) decoded at out, each run between joints apart; returns the end
+    // of what was written.
+    QChar *Decode(qsizetype start, qsizetype end, QChar *out)
+    {
         const std::string_view text = m_prepared.View();
-        if (m_buffer.size() < end - start)
-            m_buffer.resize(end - start);
-        QChar *out = m_buffer.data();
         const JointList &joints = m_prepared.m_arrJoint;
         // Lines come in order, so the next joint inside a line is found by stepping on.
         while (m_nJoint < joints.size() && joints[m_nJoint] <= start)
@@ -674,18 +754,12 @@ public:
                 out, ViewOfBytes(text.substr(size_t(from), size_t(joints[m_nJoint] - from))));
             from = joints[m_nJoint];
         }
-        out = DecodeUtf8(out, ViewOfBytes(text.substr(size_t(from), size_t(end - from))));
-        // The line's bytes are read for the last time: a very long line gives them back
-        // before its cell is made.
-        if (m_releaser)
-            m_releaser->Passed(end);
-        return CleanLine(QStringView(m_buffer.constData(), out - m_buffer.constData()),
-                         bMayHoldBreaks);
+        return DecodeUtf8(out, ViewOfBytes(text.substr(size_t(from), size_t(end - from))));
     }
 
-private:
     const CWorkbookBytes &m_prepared;
     std::optional<CBytesReleaser> m_releaser;
+    CTextArena *m_pArena = nullptr;
     QString m_buffer;
     size_t m_nJoint = 0;
 };
@@ -761,20 +835,22 @@ void SplitWorkbookBytes(const CWorkbookBytes &prepared, QSetArray &arrQSet)
     const std::vector<qsizetype> starts = FindPartStarts(prepared, last, threads);
     const size_t partCount = starts.size() - 1;
 
-    // Decoding, cleaning and the allocations of the cells take the most time, and they are
+    // Decoding, cleaning and the allocations of the sets take the most time, and they are
     // independent per set; each thread takes the next part when it is done with one, reads
     // it into a list of its own and gives its bytes back as it goes. No line of a part ends
-    // in another, so no thread looks at bytes another has given back.
+    // in another, so no thread looks at bytes another has given back. Each thread writes the
+    // cells into an arena of its own.
     std::vector<QSetArray> parts(partCount);
     std::vector<std::exception_ptr> errors(partCount);
     std::atomic<size_t> next{0};
     const auto work = [&] {
+        CTextArena arena;
         for (size_t part = next++; part < partCount; part = next++) {
             try {
                 const qsizetype start = starts[part];
                 const qsizetype stop = starts[part + 1];
                 ReserveSets(parts[part], stop - start);
-                CLineDecoder decoder(prepared, start);
+                CLineDecoder decoder(prepared, start, arena);
                 SplitLines(text, start, stop, decoder, parts[part], &last);
             } catch (...) {
                 errors[part] = std::current_exception();
@@ -835,13 +911,14 @@ QString DecodeWorkbookBytes(const QByteArray &bytes)
 
 CWorkbookText PrepareWorkbookText(QString text)
 {
-    qsizetype start = text.startsWith(QChar(0xFEFF)) ? 1 : 0;
     CWorkbookText prepared;
-    char16_t *data = reinterpret_cast<char16_t *>(text.data()) + start;
-    qsizetype size = text.size() - start;
+    char16_t *const begin = reinterpret_cast<char16_t *>(text.data());
+    char16_t *data = begin + (text.startsWith(QChar(0xFEFF)) ? 1 : 0);
+    qsizetype size = text.size() - (data - begin);
     prepared.m_arrBookmark = ReadBookmarks(TextView<char16_t>(data, size_t(size)));
     RemoveComments(data, size, nullptr);
     RemoveHead(data, size, nullptr);
+    const qsizetype start = data - begin;
     text.truncate(start + size);
     if (start > 0)
         text.remove(0, start);
