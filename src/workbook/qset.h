@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 enum QSetColumn { ColumnQuestion = 0, ColumnAnswer = 1, ColumnHint = 2, ColumnSupplement = 3 };
 constexpr int kColumnCount = 4;
 
@@ -16,6 +18,11 @@ public:
     CQSet(const CQSet &) = delete;
     CQSet &operator=(const CQSet &) = delete;
     ~CQSet();
+
+    // Every set is allocated with a word before it that tells whether it stands in a block
+    // of many sets (see CQSetBlocks) or alone; deleting one frees what it came from.
+    static void *operator new(size_t size);
+    static void operator delete(void *set);
 
     // The text of column 0 to 3; an empty string for any other column.
     const QString &GetText(int nColumn) const;

@@ -9,6 +9,7 @@
 #include "text/textarena.h"
 #include "text/textmatch.h"
 #include "text/utf8.h"
+#include "workbook/qsetblocks.h"
 #include "workbook/workfolder.h"
 #include "workbook/ziparchive.h"
 
@@ -551,12 +552,13 @@ private:
 using QSetArray = std::vector<std::unique_ptr<CQSet>>;
 
 // The lines of text from pos (the start of a line, where no set is under construction) as
-// question sets appended to arrQSet; stops at the end, at the largest number of sets, or at
-// the first set boundary at or after stop. fnCell(start, end, bMayHoldBreaks) gives the
-// cleaned cell text of a line. pLast, if given, holds the text's last line breaks.
+// question sets made in blocks and appended to arrQSet; stops at the end, at the largest
+// number of sets, or at the first set boundary at or after stop. fnCell(start, end,
+// bMayHoldBreaks) gives the cleaned cell text of a line. pLast, if given, holds the text's
+// last line breaks.
 template <typename Unit, typename FnCell>
 void SplitLines(TextView<Unit> text, qsizetype pos, qsizetype stop, FnCell &&fnCell,
-                QSetArray &arrQSet, const CLastBreaks *pLast = nullptr)
+                CQSetBlocks &blocks, QSetArray &arrQSet, const CLastBreaks *pLast = nullptr)
 {
     CLineSplitter<Unit> splitter(text, pLast);
     int field = 0;
@@ -579,7 +581,7 @@ void SplitLines(TextView<Unit> text, qsizetype pos, qsizetype stop, FnCell &&fnC
                 value.clear();
             switch (field) {
             case 0:
-                current = std::make_unique<CQSet>(std::move(value));
+                current = blocks.Make(std::move(value));
                 break;
             case 1:
                 current->m_strAnswer = std::move(value);
@@ -839,19 +841,20 @@ void SplitWorkbookBytes(const CWorkbookBytes &prepared, QSetArray &arrQSet)
     // independent per set; each thread takes the next part when it is done with one, reads
     // it into a list of its own and gives its bytes back as it goes. No line of a part ends
     // in another, so no thread looks at bytes another has given back. Each thread writes the
-    // cells into an arena of its own.
+    // cells and the sets into blocks of its own.
     std::vector<QSetArray> parts(partCount);
     std::vector<std::exception_ptr> errors(partCount);
     std::atomic<size_t> next{0};
     const auto work = [&] {
         CTextArena arena;
+        CQSetBlocks blocks;
         for (size_t part = next++; part < partCount; part = next++) {
             try {
                 const qsizetype start = starts[part];
                 const qsizetype stop = starts[part + 1];
                 ReserveSets(parts[part], stop - start);
                 CLineDecoder decoder(prepared, start, arena);
-                SplitLines(text, start, stop, decoder, parts[part], &last);
+                SplitLines(text, start, stop, decoder, blocks, parts[part], &last);
             } catch (...) {
                 errors[part] = std::current_exception();
             }
@@ -931,13 +934,14 @@ void SplitWorkbookText(const CWorkbookText &prepared, std::vector<std::unique_pt
     const TextView<char16_t> text = ViewOf(prepared.m_strText);
     const size_t first = arrQSet.size();
     ReserveSets(arrQSet, qsizetype(text.size()));
+    CQSetBlocks blocks;
     SplitLines(
         text, 0, qsizetype(text.size()),
         [&](qsizetype start, qsizetype end, bool bMayHoldBreaks) {
             return CleanLine(QStringView(prepared.m_strText).mid(start, end - start),
                              bMayHoldBreaks);
         },
-        arrQSet);
+        blocks, arrQSet);
     ApplyBookmarks(arrQSet, first, prepared.m_arrBookmark);
 }
 
