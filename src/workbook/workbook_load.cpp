@@ -690,7 +690,8 @@ private:
         static const uintptr_t size = uintptr_t(sysconf(_SC_PAGESIZE));
         return size;
     }
-    static uintptr_t PageDown(uintptr_t at) { return at - at % PageSize(); }
+    // Page sizes are powers of two: a mask, not a division for every line.
+    static uintptr_t PageDown(uintptr_t at) { return at & ~(PageSize() - 1); }
     static uintptr_t PageUp(uintptr_t at) { return PageDown(at + PageSize() - 1); }
 
     const char *m_base;
@@ -852,9 +853,13 @@ void SplitWorkbookBytes(const CWorkbookBytes &prepared, QSetArray &arrQSet)
             try {
                 const qsizetype start = starts[part];
                 const qsizetype stop = starts[part + 1];
-                ReserveSets(parts[part], stop - start);
+                // Filled here and moved into place when complete: the lists of neighbouring
+                // parts share cache lines, which threads appending to them took in turns.
+                QSetArray sets;
+                ReserveSets(sets, stop - start);
                 CLineDecoder decoder(prepared, start, arena);
-                SplitLines(text, start, stop, decoder, blocks, parts[part], &last);
+                SplitLines(text, start, stop, decoder, blocks, sets, &last);
+                parts[part] = std::move(sets);
             } catch (...) {
                 errors[part] = std::current_exception();
             }
