@@ -166,9 +166,12 @@ qsizetype FindTagStart(TextView<Unit> text, qsizetype from, std::string_view pat
         const char lowerPair[] = {'<', lower};
         const char upperPair[] = {'<', upper};
         const qsizetype atLower = FindBytes(text, from, std::string_view(lowerPair, 2));
-        const qsizetype atUpper =
-            upper == lower ? -1 : FindBytes(text, from, std::string_view(upperPair, 2));
-        return atLower < 0 ? atUpper : atUpper < 0 ? atLower : qMin(atLower, atUpper);
+        if (upper == lower)
+            return atLower;
+        // The other case only matters before the first of this one.
+        const std::string_view before = atLower < 0 ? text : text.substr(0, size_t(atLower) + 1);
+        const qsizetype atUpper = FindBytes(before, from, std::string_view(upperPair, 2));
+        return atUpper < 0 ? atLower : atUpper;
     } else {
         return FindUnit(text, from, Unit('<'));
     }
@@ -224,15 +227,16 @@ QString TextOf(std::u16string_view text)
     return QStringView(text.data(), qsizetype(text.size())).toString();
 }
 
-// 0-based numbers of the bookmarked sets, as flags per set index below the limit.
-template <typename Unit> std::vector<char> ReadBookmarks(TextView<Unit> text)
+constexpr std::string_view kBookmarkStart = "<!-- bookmark=";
+
+// 0-based numbers of the bookmarked sets, as flags per set index below the limit, from the
+// first "<!-- bookmark=" of text, at start (-1 for none).
+template <typename Unit> std::vector<char> ReadBookmarks(TextView<Unit> text, qsizetype start)
 {
     std::vector<char> marks;
-    static constexpr std::string_view kStart = "<!-- bookmark=";
-    const qsizetype start = FindExact(text, 0, kStart);
     if (start < 0)
         return marks;
-    const qsizetype from = start + qsizetype(kStart.size());
+    const qsizetype from = start + qsizetype(kBookmarkStart.size());
     const qsizetype end = FindExact(text, from, "-->");
     if (end < 0)
         return marks;
@@ -303,27 +307,47 @@ template <typename Unit> void CutRanges(Unit *&data, qsizetype &size, const Rang
     size -= removed;
 }
 
-// Removes every complete "<!--" ... "-->" comment; an unclosed one cuts the text there.
-template <typename Unit> void RemoveComments(Unit *&data, qsizetype &size, JointList *joints)
+// The comments of a text: every complete "<!--" ... "-->", and an unclosed one, which cuts
+// the text there (then the last range, to the end of the text).
+struct CComments
 {
-    const TextView<Unit> text(data, size_t(size));
-    RangeList comments;
-    bool bCut = false;
+    RangeList m_ranges;
+    bool m_bCut = false;
+    // The first "<!-- bookmark=" of the text, -1 for none. Looked for in the comments only,
+    // which finds the same: the mark begins with "<!--", which outside a comment starts one,
+    // and no "-->" can begin inside the mark, so it cannot reach past a comment's end.
+    qsizetype m_nBookmarkAt = -1;
+};
+
+template <typename Unit> CComments FindComments(TextView<Unit> text)
+{
+    CComments comments;
     for (qsizetype start = FindExact(text, 0, "<!--"); start >= 0;) {
         const qsizetype end = FindExact(text, start + 4, "-->");
-        bCut = end < 0;
-        comments.emplace_back(start, bCut ? size : end + 3);
-        if (bCut)
+        comments.m_bCut = end < 0;
+        const qsizetype stop = comments.m_bCut ? qsizetype(text.size()) : end + 3;
+        comments.m_ranges.emplace_back(start, stop);
+        if (comments.m_nBookmarkAt < 0)
+            comments.m_nBookmarkAt = FindExact(text.substr(0, size_t(stop)), start, kBookmarkStart);
+        if (comments.m_bCut)
             break;
-        start = FindExact(text, end + 3, "<!--");
+        start = FindExact(text, stop, "<!--");
     }
+    return comments;
+}
+
+// Removes the comments found in the text at data.
+template <typename Unit>
+void RemoveComments(Unit *&data, qsizetype &size, const CComments &comments, JointList *joints)
+{
     // The text joins where each complete comment was.
+    const RangeList &ranges = comments.m_ranges;
     qsizetype removed = 0;
-    for (size_t i = 0; i < comments.size() - (bCut ? 1 : 0); ++i) {
-        AddJoint(joints, comments[i].first - removed);
-        removed += comments[i].second - comments[i].first;
+    for (size_t i = 0; i < ranges.size() - (comments.m_bCut ? 1 : 0); ++i) {
+        AddJoint(joints, ranges[i].first - removed);
+        removed += ranges[i].second - ranges[i].first;
     }
-    CutRanges(data, size, comments);
+    CutRanges(data, size, ranges);
 }
 
 // Removes the first "<head>" ... "</head>" block; joints after it move along.
@@ -651,8 +675,10 @@ CWorkbookBytes PrepareWorkbookBytes(QByteArray bytes)
         prepared.m_nStart = 3;
     char *data = bytes.data() + prepared.m_nStart;
     qsizetype size = bytes.size() - prepared.m_nStart;
-    prepared.m_arrBookmark = ReadBookmarks(TextView<char>(data, size_t(size)));
-    RemoveComments(data, size, &prepared.m_arrJoint);
+    const TextView<char> text(data, size_t(size));
+    const CComments comments = FindComments(text);
+    prepared.m_arrBookmark = ReadBookmarks(text, comments.m_nBookmarkAt);
+    RemoveComments(data, size, comments, &prepared.m_arrJoint);
     RemoveHead(data, size, &prepared.m_arrJoint);
     prepared.m_nStart = data - bytes.constData();
     bytes.truncate(prepared.m_nStart + size);
@@ -923,8 +949,10 @@ CWorkbookText PrepareWorkbookText(QString text)
     char16_t *const begin = reinterpret_cast<char16_t *>(text.data());
     char16_t *data = begin + (text.startsWith(QChar(0xFEFF)) ? 1 : 0);
     qsizetype size = text.size() - (data - begin);
-    prepared.m_arrBookmark = ReadBookmarks(TextView<char16_t>(data, size_t(size)));
-    RemoveComments(data, size, nullptr);
+    const TextView<char16_t> view(data, size_t(size));
+    const CComments comments = FindComments(view);
+    prepared.m_arrBookmark = ReadBookmarks(view, comments.m_nBookmarkAt);
+    RemoveComments(data, size, comments, nullptr);
     RemoveHead(data, size, nullptr);
     const qsizetype start = data - begin;
     text.truncate(start + size);

@@ -137,6 +137,13 @@ TEST_F(ReadingTest, BookmarkCommentMarksSets)
     // Only the first bookmark comment counts; the second is just a comment.
     EXPECT_TRUE(LoadBytes("<!-- bookmark=2 -->\n<!-- bookmark=1 -->\nQ1\n\nQ2\n"));
     ExpectSets({{"Q1", ""}, {"Q2", "", "", "", true}});
+
+    // The list counts wherever it stands, inside another comment too, and before or after
+    // the sets.
+    EXPECT_TRUE(LoadBytes("<!-- note <!-- bookmark=1 -->\nQ1\n\nQ2\n"));
+    ExpectSets({{"Q1", "", "", "", true}, {"Q2", ""}});
+    EXPECT_TRUE(LoadBytes("<!-- note -->Q1\n\nQ2\n\n<!--x<!-- bookmark=2 --><!-- bookmark=1 -->"));
+    ExpectSets({{"Q1", ""}, {"Q2", "", "", "", true}});
 }
 
 TEST_F(ReadingTest, BookmarkNumberOfTwentyDigitsIsClampedNotWrapped)
