@@ -864,11 +864,11 @@ void SplitWorkbookBytes(const CWorkbookBytes &prepared, QSetArray &arrQSet)
     const std::vector<qsizetype> starts = FindPartStarts(prepared, last, threads);
     const size_t partCount = starts.size() - 1;
 
-    // Decoding, cleaning and the allocations of the sets take the most time, and they are
-    // independent per set; each thread takes the next part when it is done with one, reads
-    // it into a list of its own and gives its bytes back as it goes. No line of a part ends
-    // in another, so no thread looks at bytes another has given back. Each thread writes the
-    // cells and the sets into blocks of its own.
+    // Decoding and cleaning the cells take the most time, and they are independent per set;
+    // each thread takes the next part when it is done with one, reads it into a list of its
+    // own and gives its bytes back as it goes. No line of a part ends in another, so no
+    // thread looks at bytes another has given back. Each thread writes the cells and the
+    // sets into blocks of its own.
     std::vector<QSetArray> parts(partCount);
     std::vector<std::exception_ptr> errors(partCount);
     std::atomic<size_t> next{0};
