@@ -1,6 +1,7 @@
 #include "platform/strings.h"
 #include "qstringprint.h"
 #include "support/randompieces.h"
+#include "text/textarena.h"
 #include "workbook/workbook.h"
 
 #include <QFile>
@@ -474,4 +475,32 @@ TEST(ReadingLines, CellTextOfRandomLinesFollowsTheDefinition)
         const QString line = JoinRandomPieces<QString>(random, pieces, 0, 13);
         ASSERT_EQ(CleanWorkbookLine(line), CleanedByDefinition(line)) << line.toStdString();
     }
+}
+
+// Cells read from a file share blocks of memory; what the editor keeps of them (a copied text,
+// a row held for undo) stays intact and editable when the workbook is read again or goes.
+TEST_F(ReadingTest, CellsKeptElsewhereOutliveTheReadingTheyCameFrom)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 30000; ++i)
+        bytes += QStringLiteral("Q%1 \u5b66\u6821<br>\nA%1<br>\n<br>\n").arg(i).toUtf8();
+    ASSERT_TRUE(LoadBytes(bytes));
+    ASSERT_EQ(m_book.GetCount(), 30000);
+    QString copied = m_book.GetQSet(29999).m_strAnswer;
+    std::unique_ptr<CQSet> held = std::move(m_book.m_arrQSet[0]);
+    m_book.m_arrQSet.erase(m_book.m_arrQSet.begin());
+
+    ASSERT_TRUE(LoadBytes("Other\nWorkbook\n"));
+    ExpectSets({{"Other", "Workbook"}});
+    EXPECT_EQ(copied, QStringLiteral("A29999"));
+    EXPECT_EQ(held->m_strQuestion, QStringLiteral("Q0 \u5b66\u6821"));
+    held->m_strQuestion.append(u'!');
+    EXPECT_EQ(held->m_strQuestion, QStringLiteral("Q0 \u5b66\u6821!"));
+    EXPECT_EQ(held->m_strAnswer, QStringLiteral("A0"));
+
+    const size_t heldBlocks = CTextArena::HeldBlockCount();
+    copied.clear();
+    held.reset();
+    m_book.RemoveAll();
+    EXPECT_LT(CTextArena::HeldBlockCount(), heldBlocks) << "the first reading's blocks go";
 }
