@@ -2,6 +2,7 @@
 #include "table/tablectrl.h"
 
 #include "platform/strings.h"
+#include "text/textarena.h"
 #include "workbook/workbook.h"
 
 #include <QPalette>
@@ -106,6 +107,8 @@ void CTableCtrl::LoadRows(int nRow, int nCol, bool bReadOnly)
 
     m_arrOpe.clear();
     m_pOpe.reset();
+    // The undo steps may have held the last texts of blocks of a workbook read before.
+    CTextArena::Sweep();
     m_nOpeIndex = -1;
     m_nSavedIndex = -1;
     m_bRecord = true;

@@ -1,7 +1,11 @@
 // Edit operations as undo steps: recording, undo and redo, the saved position.
 #include "tablefixture.h"
 
+#include "text/textarena.h"
 #include "workbook/changedinfo.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -452,6 +456,45 @@ TEST_F(TableUndoTest, NothingToUndoOrRedoDoesNothing)
     m_table->DeselectAll(false);
     m_table->ClearSelectedCells();
     EXPECT_EQ(m_table->GetOpeCount(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The texts of rows read from a file and held for undo go with the undo steps when another
+// workbook is read and shown, not only when a third one comes.
+TEST_F(TableUndoTest, TextsHeldForUndoGoWhenAnotherWorkbookIsShown)
+{
+    QTemporaryDir dir;
+    const auto read = [&](const QByteArray &bytes) {
+        m_workbook->m_strPath = dir.filePath(QStringLiteral("book.html"));
+        QFile file(m_workbook->m_strPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        QString error;
+        ASSERT_TRUE(m_workbook->Load(error)) << error.toStdString();
+        m_table->LoadRows(0, 0, false);
+    };
+    MakeBlank(1);
+    CTextArena::Sweep();
+    const size_t heldBefore = CTextArena::HeldBlockCount();
+
+    QByteArray bytes;
+    for (int i = 0; i < 20000; ++i)
+        bytes += QByteArray("Question ") + QByteArray::number(i) + "\nAnswer\n\n";
+    read(bytes);
+    ASSERT_EQ(m_table->GetRowCount(), 20000);
+    m_table->SelectRange(0, 0, 19999, 0, 0, false);
+    m_table->DeleteLines();
+    ASSERT_EQ(m_table->GetOpeCount(), 1);
+    ASSERT_GT(CTextArena::HeldBlockCount(), heldBefore);
+
+    read("Other\nWorkbook\n");
+    EXPECT_EQ(Text(0, 0), "Other");
+    EXPECT_EQ(m_table->GetOpeCount(), 0);
+    EXPECT_EQ(CTextArena::HeldBlockCount(), heldBefore + 1) << "only the new workbook's block";
 }
 
 } // namespace
