@@ -1,5 +1,6 @@
 #include "text/textarena.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -13,7 +14,7 @@ using CTextHeader = QTypedArrayData<char16_t>;
 // built against it); a text's units follow the header directly.
 static_assert(sizeof(QArrayData) == 16 && alignof(QArrayData) == 8);
 constexpr size_t kHeaderBytes = sizeof(QArrayData);
-constexpr size_t kBlockBytes = size_t(1) << 20;
+constexpr size_t kMinBlockBytes = size_t(4) << 10;
 
 // A text's place in a block: its header, its units and the terminating zero every allocated
 // QString has after its end, up to the next header's alignment.
@@ -29,6 +30,9 @@ std::mutex &HeldMutex()
     return mutex;
 }
 
+// How many blocks were held after the last sweep (under HeldMutex).
+size_t g_nHeldAfterSweep = 0;
+
 } // namespace
 
 // The blocks of finished arenas, until a sweep finds them unreferenced (under HeldMutex).
@@ -38,8 +42,13 @@ std::vector<CTextArena::CBlock> &CTextArena::HeldBlocks()
     return blocks;
 }
 
+CTextArena::CTextArena(size_t nExpectedBytes)
+    : m_nNextBlockBytes(std::clamp(nExpectedBytes, kMinBlockBytes, kBlockBytes))
+{
+}
+
 CTextArena::CTextArena(CTextArena &&other) noexcept
-    : m_arrBlock(std::exchange(other.m_arrBlock, {})),
+    : m_arrBlock(std::exchange(other.m_arrBlock, {})), m_nNextBlockBytes(other.m_nNextBlockBytes),
       m_nReserved(std::exchange(other.m_nReserved, 0))
 {
 }
@@ -49,6 +58,7 @@ CTextArena &CTextArena::operator=(CTextArena &&other) noexcept
     if (this != &other) {
         CTextArena old(std::move(*this));
         m_arrBlock = std::exchange(other.m_arrBlock, {});
+        m_nNextBlockBytes = other.m_nNextBlockBytes;
         m_nReserved = std::exchange(other.m_nReserved, 0);
     }
     return *this;
@@ -65,6 +75,11 @@ CTextArena::~CTextArena()
     const std::lock_guard<std::mutex> lock(HeldMutex());
     std::vector<CBlock> &held = HeldBlocks();
     held.insert(held.end(), m_arrBlock.begin(), m_arrBlock.end());
+    // Readers that drop their sets without a sweep (a workbook sweeps when its sets go)
+    // leave blocks behind; sweeping when the count doubles keeps them bounded at a cost
+    // proportional to the blocks made.
+    if (held.size() >= 2 * std::max<size_t>(g_nHeldAfterSweep, 16))
+        SweepHeld();
 }
 
 char16_t *CTextArena::Reserve(qsizetype nCapacity)
@@ -73,11 +88,12 @@ char16_t *CTextArena::Reserve(qsizetype nCapacity)
     const size_t need = EntryBytes(nCapacity);
     if (m_arrBlock.empty() || m_arrBlock.back().m_nCapacity - m_arrBlock.back().m_nUsed < need) {
         CBlock block;
-        block.m_pData = static_cast<char *>(std::malloc(kBlockBytes));
+        block.m_nCapacity = std::max(m_nNextBlockBytes, need);
+        block.m_pData = static_cast<char *>(std::malloc(block.m_nCapacity));
         if (!block.m_pData)
             throw std::bad_alloc();
-        block.m_nCapacity = kBlockBytes;
         m_arrBlock.push_back(block);
+        m_nNextBlockBytes = kBlockBytes;
     }
     m_nReserved = nCapacity;
     CBlock &block = m_arrBlock.back();
@@ -120,6 +136,11 @@ bool CTextArena::IsUnreferenced(const CBlock &block)
 void CTextArena::Sweep()
 {
     const std::lock_guard<std::mutex> lock(HeldMutex());
+    SweepHeld();
+}
+
+void CTextArena::SweepHeld()
+{
     std::vector<CBlock> &held = HeldBlocks();
     // A text referenced by the block alone has no other holder that could copy it again,
     // so a block found unreferenced stays so.
@@ -131,6 +152,7 @@ void CTextArena::Sweep()
             held[kept++] = block;
     }
     held.resize(kept);
+    g_nHeldAfterSweep = kept;
 }
 
 size_t CTextArena::HeldBlockCount()

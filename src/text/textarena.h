@@ -8,7 +8,8 @@
 // a block carries Qt's usual shared-data header, and the block holds one reference to it for
 // good, so that the count never drops to zero and Qt never frees the text itself (it would
 // free a place inside a block). A block goes when every text in it is referenced by the
-// block alone: CTextArena::Sweep() looks for such blocks; a text copied somewhere that is
+// block alone: CTextArena::Sweep() looks for such blocks, and runs by itself whenever the
+// blocks of finished arenas have doubled since the last; a text copied somewhere that is
 // still alive keeps its block until a later sweep.
 #pragma once
 
@@ -20,7 +21,9 @@
 class CTextArena
 {
 public:
-    CTextArena() = default;
+    // nExpectedBytes: about how much the texts will take; the first block is no larger, so
+    // that a few short texts do not take a whole block.
+    explicit CTextArena(size_t nExpectedBytes = kBlockBytes);
     CTextArena(const CTextArena &) = delete;
     CTextArena &operator=(const CTextArena &) = delete;
     CTextArena(CTextArena &&other) noexcept;
@@ -37,6 +40,7 @@ public:
 
     // Longer texts are better allocated on their own (they would waste a block's end).
     static constexpr qsizetype kMaxTextUnits = 16 * 1024;
+    static constexpr size_t kBlockBytes = size_t(1) << 20;
 
     // Frees the blocks of finished arenas whose texts are all gone. Cheap when nothing is
     // to be freed: a block is given up on at its first text still in use.
@@ -54,7 +58,9 @@ private:
     };
     static bool IsUnreferenced(const CBlock &block);
     static std::vector<CBlock> &HeldBlocks();
+    static void SweepHeld(); // with the held blocks' lock taken
 
     std::vector<CBlock> m_arrBlock; // the last one is being filled
+    size_t m_nNextBlockBytes;
     qsizetype m_nReserved = 0;
 };

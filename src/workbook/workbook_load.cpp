@@ -873,7 +873,8 @@ void SplitWorkbookBytes(const CWorkbookBytes &prepared, QSetArray &arrQSet)
     std::vector<std::exception_ptr> errors(partCount);
     std::atomic<size_t> next{0};
     const auto work = [&] {
-        CTextArena arena;
+        // A byte decodes to two at most, with a header per line.
+        CTextArena arena(size_t(size / threads) * 3);
         CQSetBlocks blocks;
         for (size_t part = next++; part < partCount; part = next++) {
             try {

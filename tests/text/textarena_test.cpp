@@ -109,6 +109,20 @@ TEST_F(TextArena, BlocksGoOnlyWhenNoTextOfThemIsLeft)
     EXPECT_EQ(HeldNow(), 0u);
 }
 
+TEST_F(TextArena, FinishedArenasAreSweptWithoutBeingAsked)
+{
+    QString kept;
+    for (int i = 0; i < 1000; ++i) {
+        CTextArena arena(64);
+        const QString text = Place(arena, QStringLiteral("text %1").arg(i));
+        if (i == 0)
+            kept = text;
+    }
+    EXPECT_LE(HeldNow(), 32u) << "the blocks of dropped texts went along the way";
+    EXPECT_GE(HeldNow(), 1u);
+    EXPECT_EQ(kept, QStringLiteral("text 0"));
+}
+
 TEST_F(TextArena, ArenaMovesWithItsBlocks)
 {
     QString text;
