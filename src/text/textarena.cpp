@@ -36,10 +36,11 @@ size_t g_nHeldAfterSweep = 0;
 } // namespace
 
 // The blocks of finished arenas, until a sweep finds them unreferenced (under HeldMutex).
+// The list is never destroyed: texts in static objects may outlive every other static.
 std::vector<CTextArena::CBlock> &CTextArena::HeldBlocks()
 {
-    static std::vector<CBlock> blocks;
-    return blocks;
+    static auto *blocks = new std::vector<CBlock>;
+    return *blocks;
 }
 
 CTextArena::CTextArena(size_t nExpectedBytes)
