@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <mutex>
 #include <new>
-#include <utility>
 
 namespace {
 
@@ -46,23 +45,6 @@ std::vector<CTextArena::CBlock> &CTextArena::HeldBlocks()
 CTextArena::CTextArena(size_t nExpectedBytes)
     : m_nNextBlockBytes(std::clamp(nExpectedBytes, kMinBlockBytes, kBlockBytes))
 {
-}
-
-CTextArena::CTextArena(CTextArena &&other) noexcept
-    : m_arrBlock(std::exchange(other.m_arrBlock, {})), m_nNextBlockBytes(other.m_nNextBlockBytes),
-      m_nReserved(std::exchange(other.m_nReserved, 0))
-{
-}
-
-CTextArena &CTextArena::operator=(CTextArena &&other) noexcept
-{
-    if (this != &other) {
-        CTextArena old(std::move(*this));
-        m_arrBlock = std::exchange(other.m_arrBlock, {});
-        m_nNextBlockBytes = other.m_nNextBlockBytes;
-        m_nReserved = std::exchange(other.m_nReserved, 0);
-    }
-    return *this;
 }
 
 CTextArena::~CTextArena()

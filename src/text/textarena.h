@@ -26,8 +26,6 @@ public:
     explicit CTextArena(size_t nExpectedBytes = kBlockBytes);
     CTextArena(const CTextArena &) = delete;
     CTextArena &operator=(const CTextArena &) = delete;
-    CTextArena(CTextArena &&other) noexcept;
-    CTextArena &operator=(CTextArena &&other) noexcept;
     // Hands the blocks over to the sweeps (the texts made live on).
     ~CTextArena();
 

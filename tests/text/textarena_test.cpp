@@ -123,24 +123,4 @@ TEST_F(TextArena, FinishedArenasAreSweptWithoutBeingAsked)
     EXPECT_EQ(kept, QStringLiteral("text 0"));
 }
 
-TEST_F(TextArena, ArenaMovesWithItsBlocks)
-{
-    QString text;
-    {
-        CTextArena first;
-        text = Place(first, u"moved along");
-        CTextArena second(std::move(first));
-        CTextArena third;
-        Place(third, u"goes with its arena");
-        third = std::move(second);
-        EXPECT_EQ(HeldNow(), 1u) << "the block replaced by the move is finished";
-    }
-    CTextArena::Sweep();
-    EXPECT_EQ(HeldNow(), 1u);
-    EXPECT_EQ(text, QStringLiteral("moved along"));
-    text.clear();
-    CTextArena::Sweep();
-    EXPECT_EQ(HeldNow(), 0u);
-}
-
 } // namespace
