@@ -5,7 +5,7 @@ tovarel_packages=(
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools qt6-webengine-dev libqt6opengl6-dev
     libminizip-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth x11-utils xdotool openbox imagemagick fonts-noto-cjk fonts-dejavu-core
+    xvfb xauth x11-utils xdotool openbox imagemagick fonts-noto-cjk fonts-dejavu-core unzip
 )
 tovarel_missing=()
 for p in "${tovarel_packages[@]}"; do

@@ -10,6 +10,7 @@
 #include "view/commandtable.h"
 #include "view/mainview.h"
 #include "view/menuresource.h"
+#include "workbook/workfolder.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -95,6 +96,10 @@ bool CMainFrame::Create()
 
     connect(m_wndView, &CMainView::positionChanged, this, &CMainFrame::ShowPosition);
     connect(m_wndView, &CMainView::messageText, this, &CMainFrame::SetMessageText);
+    connect(m_wndView, &CMainView::busyChanged, this, [this](bool bBusy) {
+        if (!bBusy)
+            UpdateTitle();
+    });
 
     m_pCommands->Bind(ID_VIEW_TOOLBAR, this, &CMainFrame::OnViewToolBar,
                       &CMainFrame::OnUpdateViewToolBar);
@@ -174,8 +179,10 @@ void CMainFrame::ShowPosition(int nLine, int nLines, int nColumn)
 {
     if (!m_pPositionPane)
         return;
-    QString text = LoadString(IDS_POSITION);
-    for (int value : {nLine, nLines, nColumn}) {
+    // Line 0: no cell is current, so the pane says only how many lines there are.
+    QString text = LoadString(nLine > 0 ? IDS_POSITION : IDS_POSITION_NONE);
+    const QList<int> values = nLine > 0 ? QList<int>{nLine, nLines, nColumn} : QList<int>{nLines};
+    for (int value : values) {
         const qsizetype at = text.indexOf(QStringLiteral("%d"));
         if (at >= 0)
             text.replace(at, 2, QString::number(value));
@@ -191,7 +198,8 @@ void CMainFrame::SetMessageText(const QString &text)
 
 void CMainFrame::UpdateTitle()
 {
-    if (!m_wndView)
+    // A save may be changing the workbook on its thread; the title follows when it ends.
+    if (!m_wndView || m_wndView->IsBusy())
         return;
     const CWorkbook &workbook = m_wndView->GetWorkbook();
     QString name = workbook.m_strPath.isEmpty() ? LoadString(IDS_UNTITLED)
@@ -246,25 +254,58 @@ void CMainFrame::StorePlacement()
 
 // --- Closing ---
 
-bool CMainFrame::CloseFrame()
+bool CMainFrame::PrepareSessionEnd()
 {
     if (m_bClosed)
         return true;
-    if (m_wndView->IsBusy())
-        return false; // a file is being read or written: closing waits for it
-    if (!m_wndView->PrepareClose())
+    if (m_bClosing || !m_wndView->PrepareSessionEnd())
         return false;
     StorePlacement();
-    m_bClosed = true;
+    m_bSessionAnswered = true;
+    m_nSessionChangeCount = m_wndView->GetChangeCount();
     return true;
 }
 
 void CMainFrame::closeEvent(QCloseEvent *event)
 {
-    if (CloseFrame())
+    event->ignore();
+    if (m_bClosed) {
         event->accept();
-    else
-        event->ignore();
+        return;
+    }
+    if (m_bClosing)
+        return; // the closing steps under way end it (or keep the window) themselves
+    if (m_wndView->IsBusy()) {
+        // A file is being read or written: the close comes back once that has ended.
+        m_bClosing = true;
+        m_wndView->WhenIdle([this] {
+            m_bClosing = false;
+            close();
+        });
+        return;
+    }
+    if (m_bSessionAnswered && m_nSessionChangeCount == m_wndView->GetChangeCount()) {
+        // The end of the session was agreed to and nothing changed since: the answers hold.
+        DeleteFolderTree(GetWorkFolder(), true);
+        m_bClosed = true;
+        event->accept();
+        return;
+    }
+    m_bClosing = true;
+    m_bInCloseEvent = true;
+    m_wndView->PrepareClose([this](bool bClose) {
+        m_bClosing = false;
+        if (!bClose)
+            return;
+        StorePlacement();
+        m_bClosed = true;
+        // After a save the close comes again; without one the event is still here.
+        if (!m_bInCloseEvent)
+            close();
+    });
+    m_bInCloseEvent = false;
+    if (m_bClosed)
+        event->accept();
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent *event)

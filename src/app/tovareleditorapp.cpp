@@ -17,6 +17,7 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
 
 #include <sys/socket.h>
@@ -29,9 +30,14 @@ int g_signalFd = -1;
 
 void OnSignal(int nSignal)
 {
+    // The interrupted code may read errno right after this returns. The socket does not
+    // block: with its buffer full a signal is already on its way, and the handler must
+    // never hang the thread it interrupted.
+    const int savedErrno = errno;
     const char byte = char(nSignal);
     if (g_signalFd >= 0) [[maybe_unused]]
         auto written = ::write(g_signalFd, &byte, 1);
+    errno = savedErrno;
 }
 
 } // namespace
@@ -44,7 +50,10 @@ CTovarelEditorApp::CTovarelEditorApp()
 
 CTovarelEditorApp::~CTovarelEditorApp()
 {
-    // However the editor ends, its extracted zip files do not stay behind.
+    // However the editor ends, its extracted zip files do not stay behind; a job still
+    // running (only when the event loop was left during one) may be packing them.
+    if (m_pMainFrame && m_pMainFrame->GetView())
+        m_pMainFrame->GetView()->WaitForJob();
     DeleteFolderTree(GetWorkFolder(), true);
 }
 
@@ -67,15 +76,18 @@ bool CTovarelEditorApp::InitInstance(const QStringList &files)
     frame->GetView()->m_fnActivateNextWindow = [link = m_pInstanceLink] { link->ActivateNext(); };
     connect(frame, &CMainFrame::activated, m_pInstanceLink, &CInstanceLink::NoteActivated);
     connect(m_pInstanceLink, &CInstanceLink::activateRequested, frame, [frame] {
-        if (frame->isMinimized())
-            frame->showNormal();
-        frame->raise();
-        frame->activateWindow();
+        // During a job the window comes forward once the job has ended.
+        frame->GetView()->WhenIdle([frame] {
+            if (frame->isMinimized())
+                frame->showNormal();
+            frame->raise();
+            frame->activateWindow();
+        });
     });
 
     // Logging off or shutting down asks the same question as closing; Cancel refuses it.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
-        if (manager.allowsInteraction() && !m_pMainFrame->CloseFrame())
+        if (manager.allowsInteraction() && !m_pMainFrame->PrepareSessionEnd())
             manager.cancel();
     });
 
@@ -107,18 +119,27 @@ void CTovarelEditorApp::OnAppAbout()
 void CTovarelEditorApp::InstallSignalHandlers()
 {
     int fds[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, fds) != 0)
         return;
     g_signalFd = fds[0];
     auto *notifier = new QSocketNotifier(fds[1], QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, [fd = fds[1]] {
+    connect(notifier, &QSocketNotifier::activated, this, [this, fd = fds[1]] {
         char byte = 0;
         if (::read(fd, &byte, 1) != 1)
             return;
         // The session is ending or someone asked the editor to stop: nobody can answer a
-        // question now. Remove the extracted files and leave.
-        DeleteFolderTree(GetWorkFolder(), true);
-        QCoreApplication::exit(128 + byte);
+        // question now. A file being read or written is finished first (the work folder
+        // may be what an archive is packed from); then the extracted files go and the
+        // editor leaves.
+        const int code = 128 + byte;
+        auto leave = [code] {
+            DeleteFolderTree(GetWorkFolder(), true);
+            QCoreApplication::exit(code);
+        };
+        if (m_pMainFrame && m_pMainFrame->GetView())
+            m_pMainFrame->GetView()->WhenIdle(leave);
+        else
+            leave();
     });
     struct sigaction action
     {

@@ -83,6 +83,7 @@ constexpr int ID_APP_ABOUT = 57664;
 constexpr int IDS_TAG_PROMPT = 5003;          // every tag command's status prompt
 constexpr int IDS_SPECIAL_CHAR_PROMPT = 5004; // every special-character command's prompt
 constexpr int IDS_POSITION = 5017;            // "Line[ %d / %d ], Column[ %d ]"
+constexpr int IDS_POSITION_NONE = 5370;       // the same when no cell is current
 constexpr int IDS_READY = 57345;              // idle text of the message pane
 constexpr int IDS_APP_TITLE = 57344;
 constexpr int IDS_UNTITLED = 5001;

@@ -112,6 +112,7 @@ void CTableCtrl::LoadRows(int nRow, int nCol, bool bReadOnly)
     m_nOpeIndex = -1;
     m_nSavedIndex = -1;
     m_bRecord = true;
+    ++m_nChangeCount;
     update();
 }
 

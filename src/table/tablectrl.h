@@ -183,6 +183,9 @@ public:
     bool CanUndo() const { return m_nOpeIndex >= 0; }
     bool CanRedo() const { return m_nOpeIndex < int(m_arrOpe.size()) - 1; }
     int GetOpeCount() const { return int(m_arrOpe.size()); }
+    // Grows with every step recorded, undone or redone and every LoadRows: the view tells
+    // by it whether the user did anything since some moment.
+    unsigned GetChangeCount() const { return m_nChangeCount; }
     const COpe &GetOpe(int nIndex) const { return *m_arrOpe[size_t(nIndex)]; }
     COpe *GetRecordingOpe() const { return m_pOpe.get(); }
     bool SetCellText(int nRow, int nCol, const QString &strText, bool bDropMatches,
@@ -358,6 +361,7 @@ public:
     int m_nOpeIndex = -1;
     // m_nOpeIndex when the workbook was last loaded or saved; -999 once unreachable.
     int m_nSavedIndex = -1;
+    unsigned m_nChangeCount = 0;
     bool m_bRecord = true;
     QString m_strFind;
     int m_nFindColumns = -1;

@@ -124,6 +124,7 @@ void CTableCtrl::EndOpe()
               ope.m_arrSelAfter);
     m_arrOpe.push_back(std::move(m_pOpe));
     m_nOpeIndex = int(m_arrOpe.size()) - 1;
+    ++m_nChangeCount;
 }
 
 void CTableCtrl::Undo()
@@ -132,6 +133,7 @@ void CTableCtrl::Undo()
         return;
     ApplyOpe(m_nOpeIndex, true);
     --m_nOpeIndex;
+    ++m_nChangeCount;
     SyncModified();
 }
 
@@ -141,6 +143,7 @@ void CTableCtrl::Redo()
         return;
     ++m_nOpeIndex;
     ApplyOpe(m_nOpeIndex, false);
+    ++m_nChangeCount;
     SyncModified();
 }
 

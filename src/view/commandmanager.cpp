@@ -109,6 +109,10 @@ void CCommandManager::Apply(int nID, const CCmdUI &ui)
 
 void CCommandManager::UpdateAll()
 {
+    // The update handlers read the workbook, which a job may be writing; the states are
+    // brought up to date once it has ended.
+    if (m_bBusy)
+        return;
     m_bDirty = false;
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it)
         Apply(it.key(), Query(it.key(), FindBinding(it.key())));

@@ -68,7 +68,11 @@ public:
     bool IsEnabled(int nID);
 
     // While a long operation runs on another thread, no command may run.
-    void SetBusy(bool bBusy) { m_bBusy = bBusy; }
+    void SetBusy(bool bBusy)
+    {
+        m_bBusy = bBusy;
+        m_bDirty = true;
+    }
     bool IsBusy() const { return m_bBusy; }
 
     // Something that an update handler reads has changed.

@@ -11,13 +11,13 @@
 #include "preview/browserwnd.h"
 #include "table/tablectrl.h"
 #include "text/textmatch.h"
+#include "view/busyinputblocker.h"
 #include "view/commandmanager.h"
 #include "view/uifont.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QFontInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -26,7 +26,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include <thread>
 
 namespace {
 
@@ -44,6 +43,8 @@ CMainView::CMainView(CCommandManager *pCommands, QWidget *parent)
 
 CMainView::~CMainView()
 {
+    // A job still running reads or writes this view's workbook.
+    WaitForJob();
     qApp->removeEventFilter(this);
 }
 
@@ -182,32 +183,14 @@ int CMainView::CurrentCol() const
 void CMainView::SetReadOnlyState(bool bReadOnly)
 {
     g_bReadOnly = bReadOnly;
-    m_wndEdit->SetReadOnly(bReadOnly);
+    m_wndEdit->SetReadOnly(bReadOnly || m_wndEdit->m_nRow < 0);
     m_wndTable->update();
     m_pCommands->Invalidate();
 }
 
-bool CMainView::RunBusy(const std::function<bool()> &work)
+unsigned CMainView::GetChangeCount() const
 {
-    // The table reads the workbook when it paints; while the work may change the workbook
-    // the table keeps the picture it has.
-    m_bBusy = true;
-    m_pCommands->SetBusy(true);
-    m_wndTable->setUpdatesEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    bool result = false;
-    QEventLoop loop;
-    std::thread worker([&] {
-        result = work();
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker.join();
-    QApplication::restoreOverrideCursor();
-    m_wndTable->setUpdatesEnabled(true);
-    m_pCommands->SetBusy(false);
-    m_bBusy = false;
-    return result;
+    return m_wndTable->GetChangeCount();
 }
 
 void CMainView::ShowMessage(const QString &text, bool bBeep)
@@ -334,29 +317,50 @@ void CMainView::FocusEditAtEnd()
 
 void CMainView::OnTableNotify(int nCode)
 {
+    // A notification posted before a save began reads the cells the save may be rewriting.
+    if (IsBusy()) {
+        WhenIdle([this, nCode] { OnTableNotify(nCode); });
+        return;
+    }
     m_pCommands->Invalidate();
     switch (nCode) {
     case TBLN_KILLFOCUS:
         m_bEditHadFocus = false;
         break;
-    case TBLN_CURCELLCHANGE: {
-        const int r = CurrentRow(), c = CurrentCol();
-        m_wndEdit->SetText(m_wndTable->GetCellText(r, c));
-        m_wndEdit->m_nRow = r;
-        m_wndEdit->m_nCol = c;
-        Q_EMIT positionChanged(r + 1, m_workbook.GetCount(), c + 1);
+    case TBLN_CURCELLCHANGE:
+        BindEditToCurrentCell();
         break;
-    }
     case TBLN_TEXTCHANGE:
-        m_wndEdit->SetText(m_wndTable->GetCellText(m_wndEdit->m_nRow, m_wndEdit->m_nCol));
+        if (m_wndEdit->m_nRow >= m_wndTable->GetRowCount())
+            BindEditToCurrentCell(); // the lines under the pane's cell went
+        else
+            m_wndEdit->SetText(m_wndTable->GetCellText(m_wndEdit->m_nRow, m_wndEdit->m_nCol));
         break;
     default:
         break;
     }
 }
 
+void CMainView::BindEditToCurrentCell()
+{
+    int r = CurrentRow(), c = CurrentCol();
+    if (r < 0 || c < 0 || r >= m_wndTable->GetRowCount() || c >= m_wndTable->GetColumnCount())
+        r = c = -1;
+    // Without a current cell the pane edits nothing: empty and read-only, so that no text
+    // of another cell (or of the workbook shown before) can be committed from it.
+    m_wndEdit->SetText(r < 0 ? QString() : m_wndTable->GetCellText(r, c));
+    m_wndEdit->m_nRow = r;
+    m_wndEdit->m_nCol = c;
+    m_wndEdit->SetReadOnly(g_bReadOnly || r < 0);
+    Q_EMIT positionChanged(r + 1, m_workbook.GetCount(), c + 1);
+}
+
 void CMainView::CommitEdit()
 {
+    // The pane was committed before the job began and takes no input while it runs; a
+    // focus change meanwhile (another window activated) has nothing to commit.
+    if (IsBusy())
+        return;
     if (m_bSkipCommit) {
         m_bSkipCommit = false;
         m_bEditHadFocus = true;
@@ -392,6 +396,8 @@ void CMainView::CommitEdit()
 
 void CMainView::OnShowRowRequest(int nRow)
 {
+    if (IsBusy())
+        return;
     if (!IsPreviewShown())
         return;
     ShowPreview(false);

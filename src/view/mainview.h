@@ -15,11 +15,15 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class CBrowserWnd;
+class CBusyInputBlocker;
 class QDialog;
 class QKeyEvent;
 class QMenu;
+class QThread;
 class CCellEdit;
 class CCmdUI;
 class CCommandManager;
@@ -45,11 +49,21 @@ public:
     void ShowPreviewPage(const QString &strTitle, const QString &strAnchor,
                          const unsigned *pBookmarkColor = nullptr);
 
-    // Workbook commands and closing.
-    bool SaveModified();
-    bool SaveWorkbook(bool bUseCurrentPath);
-    bool OpenWorkbook(const CMRUFileInfo &entry, QString &strError);
-    bool PrepareClose();
+    // Workbook commands and closing. Reading and writing a file run as a job on another
+    // thread, so these return before the work is done: done runs on this thread afterwards
+    // with true to go on, false when the user cancelled or the work failed (and was
+    // reported). Without a job to wait for, done runs before they return.
+    using Done = std::function<void(bool)>;
+    void SaveModified(Done done);
+    void SaveWorkbook(bool bUseCurrentPath, Done done = {});
+    // On failure done gets the text to show (it is not shown here).
+    void OpenWorkbook(const CMRUFileInfo &entry,
+                      std::function<void(bool, const QString &)> done);
+    void PrepareClose(Done done);
+    // The closing steps when the session ends: the same questions, but a save runs to its
+    // end before this returns (the session manager waits for the answer). False: the user
+    // cancelled, the session should not end.
+    bool PrepareSessionEnd();
     // A file dropped on the window or named on the command line.
     void OpenDroppedFile(const QString &path);
     // Files dragged over or dropped anywhere on the window (the frame passes its own on).
@@ -67,8 +81,17 @@ public:
     CCellEdit *GetEdit() const { return m_wndEdit; }
     CBrowserWnd *GetBrowser() const { return m_wndHtml; }
     bool IsPreviewShown() const;
-    // A file is being read or written on another thread: the window only repaints.
-    bool IsBusy() const { return m_bBusy; }
+    // A file is being read or written on another thread: the window only repaints, every
+    // command and input is refused.
+    bool IsBusy() const { return m_pJob != nullptr; }
+    // Runs fn once no job runs (at once when none runs now): a close, the end of the
+    // session or another editor's request that arrives during a job waits for its end.
+    void WhenIdle(std::function<void()> fn);
+    // Blocks until the running job (if any) has ended; only for the end of the window's life.
+    void WaitForJob();
+    // Counts the edits, undos, redos and workbooks shown: a different count means the
+    // user has done something since.
+    unsigned GetChangeCount() const;
     int GetEditHeight() const { return m_nEditHeight; }
 
     // The file dialogs (initial path, filter in the dialog's form); the chosen path or an
@@ -96,6 +119,8 @@ public:
 Q_SIGNALS:
     // For the frame's status bar: the position pane and the message pane.
     void positionChanged(int nLine, int nLines, int nColumn);
+    // A job started (true) or ended (false).
+    void busyChanged(bool bBusy);
     void messageText(const QString &text);
 
 protected:
@@ -116,6 +141,9 @@ private:
     void BindFindCommands();
     void DestroyModelessDialogs();
     void OnTableNotify(int nCode);
+    // Loads the edit pane with the table's current cell, or empties it and binds it to no
+    // cell when there is none.
+    void BindEditToCurrentCell();
     void OnShowRowRequest(int nRow);
     void EndSplitDrag();
     bool PaneHasFocus(const QWidget *pane) const;
@@ -123,15 +151,24 @@ private:
     bool EditHasFocus() const;
     void SetReadOnlyState(bool bReadOnly);
     // Runs work (reading or writing a file) on another thread while this one keeps the
-    // window painted, with the busy cursor and without input; returns what work returned.
-    bool RunBusy(const std::function<bool()> &work);
+    // window painted, with the busy cursor and without input; done gets what work returned.
+    // bWritesWorkbook: the work changes the open workbook, so the table may not paint it.
+    void StartJob(std::function<bool()> work, std::function<void(bool)> done,
+                  bool bWritesWorkbook);
+    void SetBusyState(bool bBusy, bool bWritesWorkbook);
+    void RunIdleWaiters();
+    // The save itself, once the questions before it are answered.
+    void RunSave(Done done);
+    // The recent-file entry and the layout, as closing stores them.
+    void StoreClosingState();
+    // After an open, whatever way it was asked for: the recent files and the error.
+    // strFront goes to the front of the list (unless empty); strError is shown first.
+    void FinishOpen(const QString &oldPath, int oldRow, int oldCol, const QString &strFront,
+                    const QString &strError);
     void ShowMessage(const QString &text, bool bBeep);
     // The current cell as the recent-file list records it.
     int CurrentRow() const;
     int CurrentCol() const;
-    // After a zip workbook could not be read: the open zip workbook's files are extracted
-    // again into the work folder that the attempt emptied.
-    void RestoreWorkFolder(const CWorkbook &failed);
     QString AskSaveFileName(const QString &strInitial, bool bZip);
 
     // File commands.
@@ -228,7 +265,10 @@ private:
     bool m_bEntityPrefix = false;
     bool m_bSplitDrag = false;
     bool m_bForwardingChar = false;
-    bool m_bBusy = false;
+    QThread *m_pJob = nullptr; // the running job
+    std::unique_ptr<CBusyInputBlocker> m_pInputBlocker;
+    std::vector<std::function<void()>> m_arrIdleWaiters;
+    bool m_bJobsInline = false; // the session is ending: jobs run to their end at once
     QPointer<QWidget> m_pLastFocusPane; // the table or the edit pane, while one had the focus last
                                         // // a typed character is on its way to the edit pane
     int m_nDragStartHeight = 0;

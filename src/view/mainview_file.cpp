@@ -79,18 +79,22 @@ void CMainView::BindFileCommands()
                       &CMainView::OnUpdateReadOnly);
 }
 
-bool CMainView::SaveModified()
+void CMainView::SaveModified(Done done)
 {
     if (EditHasFocus())
         CommitEdit();
-    if (!m_workbook.IsModified())
-        return true;
+    if (!m_workbook.IsModified()) {
+        done(true);
+        return;
+    }
     const QString text = LoadString(IDS_SAVE_MODIFIED)
                              .replace(QStringLiteral("%s"), DisplayName(m_workbook.m_strPath));
     const auto answer = Ask(this, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    if (answer == QMessageBox::Yes)
-        return SaveWorkbook(true);
-    return answer == QMessageBox::No;
+    if (answer == QMessageBox::Yes) {
+        SaveWorkbook(true, std::move(done));
+        return;
+    }
+    done(answer == QMessageBox::No);
 }
 
 QString CMainView::AskSaveFileName(const QString &strInitial, bool bZip)
@@ -108,21 +112,27 @@ QString CMainView::AskSaveFileName(const QString &strInitial, bool bZip)
     return dialog.selectedFiles().first();
 }
 
-bool CMainView::SaveWorkbook(bool bUseCurrentPath)
+void CMainView::SaveWorkbook(bool bUseCurrentPath, Done done)
 {
+    if (!done)
+        done = [](bool) {};
     const bool bLinks = m_workbook.HasLocalLinks();
     if (bLinks && !m_workbook.IsZip()) {
         const auto answer = Ask(this, LoadString(IDS_CHANGE_TO_ZIP),
                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        if (answer == QMessageBox::Cancel)
-            return false;
+        if (answer != QMessageBox::Yes && answer != QMessageBox::No) {
+            done(false);
+            return;
+        }
         if (answer == QMessageBox::Yes)
             m_workbook.ChangeToZip();
     } else if (!bLinks && m_workbook.IsZip()) {
         const auto answer = Ask(this, LoadString(IDS_CHANGE_TO_HTML),
                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        if (answer == QMessageBox::Cancel)
-            return false;
+        if (answer != QMessageBox::Yes && answer != QMessageBox::No) {
+            done(false);
+            return;
+        }
         if (answer == QMessageBox::Yes)
             m_workbook.ChangeToHtml();
     }
@@ -133,159 +143,205 @@ bool CMainView::SaveWorkbook(bool bUseCurrentPath)
                                           (bZip ? QStringLiteral(".zip") : QStringLiteral(".html"))
                                     : m_workbook.m_strPath;
         const QString chosen = AskSaveFileName(initial, bZip);
-        if (chosen.isEmpty())
-            return false;
+        if (chosen.isEmpty()) {
+            done(false);
+            return;
+        }
         m_workbook.m_strPath = QFileInfo(chosen).absoluteFilePath();
         UpdateFrameTitle();
     }
-    CChangedInfoArray arrChanged[kColumnCount];
-    QString strError;
-    const bool saved = RunBusy([&] {
-        return m_workbook.Save(arrChanged[0], arrChanged[1], arrChanged[2], arrChanged[3],
-                               strError);
-    });
-    if (!saved) {
-        ShowError(this, strError);
-        return false;
-    }
-    m_wndTable->m_nSavedIndex = m_wndTable->m_nOpeIndex;
-    if (!arrChanged[0].IsEmpty() || !arrChanged[1].IsEmpty() || !arrChanged[2].IsEmpty() ||
-        !arrChanged[3].IsEmpty())
-        m_wndTable->RecordCellChanges(arrChanged[0], arrChanged[1], arrChanged[2], arrChanged[3]);
-    m_pCommands->Invalidate();
-    return true;
+    RunSave(std::move(done));
 }
 
-bool CMainView::OpenWorkbook(const CMRUFileInfo &entry, QString &strError)
+void CMainView::RunSave(Done done)
+{
+    struct CSaveJob
+    {
+        CChangedInfoArray m_arrChanged[kColumnCount];
+        QString m_strError;
+        CWorkbook::CSaveOptions m_options;
+    };
+    auto job = std::make_shared<CSaveJob>();
+    // The options are read here: the settings belong to this thread.
+    job->m_options = CWorkbook::CSaveOptions::FromSettings();
+    StartJob(
+        [this, job] {
+            return m_workbook.Save(job->m_arrChanged[0], job->m_arrChanged[1],
+                                   job->m_arrChanged[2], job->m_arrChanged[3], job->m_strError,
+                                   job->m_options);
+        },
+        [this, job, done = std::move(done)](bool bSaved) {
+            UpdateFrameTitle();
+            if (!bSaved) {
+                ShowError(this, job->m_strError);
+                done(false);
+                return;
+            }
+            m_wndTable->m_nSavedIndex = m_wndTable->m_nOpeIndex;
+            const CChangedInfoArray *arr = job->m_arrChanged;
+            if (!arr[0].IsEmpty() || !arr[1].IsEmpty() || !arr[2].IsEmpty() || !arr[3].IsEmpty())
+                m_wndTable->RecordCellChanges(arr[0], arr[1], arr[2], arr[3]);
+            m_pCommands->Invalidate();
+            done(true);
+        },
+        true);
+}
+
+void CMainView::OpenWorkbook(const CMRUFileInfo &entry,
+                             std::function<void(bool, const QString &)> done)
 {
     if (!HasWorkbookExtension(entry.m_strPath)) {
-        strError = LoadString(IDS_NOT_WORKBOOK);
-        return false;
+        done(false, LoadString(IDS_NOT_WORKBOOK));
+        return;
     }
-    // The file is read into a workbook of its own on another thread, so the window stays
-    // painted; a file that cannot be read leaves the open workbook exactly as it was.
-    CWorkbook loaded;
-    loaded.m_strPath = entry.m_strPath;
-    if (!RunBusy([&] { return loaded.Load(strError); })) {
-        RestoreWorkFolder(loaded);
-        return false;
-    }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_workbook.AdoptContent(loaded);
-    m_wndTable->LoadRows(entry.m_nRow, entry.m_nCol, IsReadOnlyFile(entry.m_strPath));
-    QApplication::restoreOverrideCursor();
-    SetReadOnlyState(g_bReadOnly);
-    UpdateFrameTitle();
-    if (IsPreviewShown())
-        ShowPreviewPage(QStringLiteral("Workbook"), {});
-    return true;
+    // The file is read into a workbook of its own, so a file that cannot be read leaves the
+    // open workbook exactly as it was, and the table may paint it meanwhile.
+    struct COpenJob
+    {
+        CWorkbook m_loaded;
+        QString m_strError;
+    };
+    auto job = std::make_shared<COpenJob>();
+    job->m_loaded.m_strPath = entry.m_strPath;
+    StartJob([job] { return job->m_loaded.Load(job->m_strError); },
+             [this, job, entry, done = std::move(done)](bool bLoaded) {
+                 if (!bLoaded) {
+                     done(false, job->m_strError);
+                     return;
+                 }
+                 QApplication::setOverrideCursor(Qt::WaitCursor);
+                 m_workbook.AdoptContent(job->m_loaded);
+                 m_wndTable->LoadRows(entry.m_nRow, entry.m_nCol,
+                                      IsReadOnlyFile(entry.m_strPath));
+                 BindEditToCurrentCell();
+                 QApplication::restoreOverrideCursor();
+                 SetReadOnlyState(g_bReadOnly);
+                 UpdateFrameTitle();
+                 if (IsPreviewShown())
+                     ShowPreviewPage(QStringLiteral("Workbook"), {});
+                 done(true, {});
+             },
+             false);
 }
 
-void CMainView::RestoreWorkFolder(const CWorkbook &failed)
+void CMainView::FinishOpen(const QString &oldPath, int oldRow, int oldCol,
+                           const QString &strFront, const QString &strError)
 {
-    // Reading a zip workbook empties the work folder first; when the workbook that stays
-    // open is a zip workbook too, its pictures were there. They come back from its archive,
-    // which holds everything the folder held since it was last opened or saved.
-    if (!failed.IsZip() || !m_workbook.IsZip() || m_workbook.m_strPath.isEmpty())
-        return;
-    QString strError;
-    if (!PrepareWorkFolder(true, strError) ||
-        !ExtractArchive(m_workbook.m_strPath, GetWorkFolder(), strError))
+    if (!strError.isEmpty())
         ShowError(this, strError);
+    UpdateRecentFiles(oldPath, oldRow, oldCol, strFront, {});
 }
 
 void CMainView::OnFileNew()
 {
-    if (!SaveModified())
-        return;
-    if (!m_workbook.m_strPath.isEmpty())
-        NoteRecentFile(m_workbook.m_strPath, CurrentRow(), CurrentCol());
-    m_workbook.NewWorkbook(GetNewItemCt());
-    m_wndTable->LoadRows(0, 0, false);
-    SetReadOnlyState(false);
-    UpdateFrameTitle();
-    if (IsPreviewShown())
-        ShowPreviewPage(QStringLiteral("Workbook"), {});
+    SaveModified([this](bool bGoOn) {
+        if (!bGoOn)
+            return;
+        if (!m_workbook.m_strPath.isEmpty())
+            NoteRecentFile(m_workbook.m_strPath, CurrentRow(), CurrentCol());
+        m_workbook.NewWorkbook(GetNewItemCt());
+        m_wndTable->LoadRows(0, 0, false);
+        BindEditToCurrentCell();
+        SetReadOnlyState(false);
+        UpdateFrameTitle();
+        if (IsPreviewShown())
+            ShowPreviewPage(QStringLiteral("Workbook"), {});
+    });
 }
 
 void CMainView::OnFileOpen()
 {
-    if (!SaveModified())
-        return;
-    const QString oldPath = m_workbook.m_strPath;
-    const int oldRow = CurrentRow(), oldCol = CurrentCol();
-    const QString filter = CLinkDialog::ToDialogFilter(LoadString(IDS_FILTER_OPEN));
-    QString chosen = m_fnChooseOpenFile
-                         ? m_fnChooseOpenFile(this, QString(), filter)
-                         : QFileDialog::getOpenFileName(this, QString(), QString(), filter);
-    if (!chosen.isEmpty()) {
-        chosen = QFileInfo(chosen).absoluteFilePath();
-        QString strError;
-        if (!OpenWorkbook(FindRecentFile(chosen), strError)) {
-            ShowError(this, strError);
-            chosen.clear();
+    SaveModified([this](bool bGoOn) {
+        if (!bGoOn)
+            return;
+        const QString oldPath = m_workbook.m_strPath;
+        const int oldRow = CurrentRow(), oldCol = CurrentCol();
+        const QString filter = CLinkDialog::ToDialogFilter(LoadString(IDS_FILTER_OPEN));
+        QString chosen = m_fnChooseOpenFile
+                             ? m_fnChooseOpenFile(this, QString(), filter)
+                             : QFileDialog::getOpenFileName(this, QString(), QString(), filter);
+        if (chosen.isEmpty()) {
+            FinishOpen(oldPath, oldRow, oldCol, {}, {});
+            return;
         }
-    }
-    UpdateRecentFiles(oldPath, oldRow, oldCol, chosen, {});
+        chosen = QFileInfo(chosen).absoluteFilePath();
+        OpenWorkbook(FindRecentFile(chosen),
+                     [this, oldPath, oldRow, oldCol, chosen](bool bOpened, const QString &error) {
+                         FinishOpen(oldPath, oldRow, oldCol, bOpened ? chosen : QString(),
+                                    error);
+                     });
+    });
 }
 
 void CMainView::OpenDroppedFile(const QString &dropped)
 {
-    if (!SaveModified())
-        return;
-    QString path = dropped.isEmpty() ? dropped : QFileInfo(dropped).absoluteFilePath();
-    const QString oldPath = m_workbook.m_strPath;
-    const int oldRow = CurrentRow(), oldCol = CurrentCol();
-    QString strError;
-    if (!OpenWorkbook(FindRecentFile(path), strError)) {
-        ShowError(this, strError);
-        path.clear();
-    }
-    UpdateRecentFiles(oldPath, oldRow, oldCol, path, {});
+    // A drop accepted just before a job started is opened once the job has ended.
+    WhenIdle([this, dropped] {
+        SaveModified([this, dropped](bool bGoOn) {
+            if (!bGoOn)
+                return;
+            const QString path =
+                dropped.isEmpty() ? dropped : QFileInfo(dropped).absoluteFilePath();
+            const QString oldPath = m_workbook.m_strPath;
+            const int oldRow = CurrentRow(), oldCol = CurrentCol();
+            OpenWorkbook(FindRecentFile(path), [this, oldPath, oldRow, oldCol,
+                                                path](bool bOpened, const QString &error) {
+                FinishOpen(oldPath, oldRow, oldCol, bOpened ? path : QString(), error);
+            });
+        });
+    });
 }
 
 void CMainView::OnRecentFile(int nID)
 {
-    if (!SaveModified())
-        return;
-    const QString oldPath = m_workbook.m_strPath;
-    const int oldRow = CurrentRow(), oldCol = CurrentCol();
-    const int index = nID - ID_FILE_MRU_FIRST;
-    if (!m_pRecent || index < 0 || index >= m_pRecent->size())
-        return;
-    const CMRUFileInfo entry = m_pRecent->at(index);
-    if (QFileInfo::exists(entry.m_strPath)) {
-        QString strError;
-        if (!OpenWorkbook(entry, strError))
-            ShowError(this, strError);
-        UpdateRecentFiles(oldPath, oldRow, oldCol, entry.m_strPath, {});
-    } else {
-        ShowError(this,
-                  LoadString(IDS_FILE_NOT_EXISTS).replace(QStringLiteral("%s"), entry.m_strPath));
-        UpdateRecentFiles(oldPath, oldRow, oldCol, {}, entry.m_strPath);
-    }
+    SaveModified([this, nID](bool bGoOn) {
+        if (!bGoOn)
+            return;
+        const QString oldPath = m_workbook.m_strPath;
+        const int oldRow = CurrentRow(), oldCol = CurrentCol();
+        const int index = nID - ID_FILE_MRU_FIRST;
+        if (!m_pRecent || index < 0 || index >= m_pRecent->size())
+            return;
+        const CMRUFileInfo entry = m_pRecent->at(index);
+        if (!QFileInfo::exists(entry.m_strPath)) {
+            ShowError(this, LoadString(IDS_FILE_NOT_EXISTS)
+                                .replace(QStringLiteral("%s"), entry.m_strPath));
+            UpdateRecentFiles(oldPath, oldRow, oldCol, {}, entry.m_strPath);
+            return;
+        }
+        // The entry moves to the front even when opening it failed.
+        OpenWorkbook(entry,
+                     [this, oldPath, oldRow, oldCol, entry](bool bOpened, const QString &error) {
+                         FinishOpen(oldPath, oldRow, oldCol, entry.m_strPath,
+                                    bOpened ? QString() : error);
+                     });
+    });
 }
 
 void CMainView::OnFileSave()
 {
     if (EditHasFocus())
         CommitEdit();
-    if (!SaveWorkbook(true))
-        return;
-    if (!m_workbook.m_strPath.isEmpty())
-        NoteRecentFile(m_workbook.m_strPath, CurrentRow(), CurrentCol());
-    UpdateFrameTitle();
+    SaveWorkbook(true, [this](bool bSaved) {
+        if (!bSaved)
+            return;
+        if (!m_workbook.m_strPath.isEmpty())
+            NoteRecentFile(m_workbook.m_strPath, CurrentRow(), CurrentCol());
+        UpdateFrameTitle();
+    });
 }
 
 void CMainView::OnFileSaveAs()
 {
     // The edit pane's text reaches its cell when the first prompt or the file dialog takes
     // the focus away from it.
-    if (!SaveWorkbook(false))
-        return;
-    if (!m_workbook.m_strPath.isEmpty())
-        NoteRecentFile(m_workbook.m_strPath, CurrentRow(), CurrentCol());
-    UpdateFrameTitle();
+    SaveWorkbook(false, [this](bool bSaved) {
+        if (!bSaved)
+            return;
+        if (!m_workbook.m_strPath.isEmpty())
+            NoteRecentFile(m_workbook.m_strPath, CurrentRow(), CurrentCol());
+        UpdateFrameTitle();
+    });
 }
 
 void CMainView::OnUpdateFileSave(CCmdUI *pCmdUI)
@@ -310,21 +366,44 @@ void CMainView::OnUpdateReadOnly(CCmdUI *pCmdUI)
     pCmdUI->SetCheck(g_bReadOnly);
 }
 
-bool CMainView::PrepareClose()
+void CMainView::PrepareClose(Done done)
 {
     DestroyModelessDialogs();
-    if (!SaveModified())
-        return false;
+    SaveModified([this, done = std::move(done)](bool bGoOn) {
+        if (!bGoOn) {
+            done(false);
+            return;
+        }
+        StoreClosingState();
+        DeleteFolderTree(GetWorkFolder(), true);
+        done(true);
+    });
+}
+
+bool CMainView::PrepareSessionEnd()
+{
+    if (IsBusy())
+        return false; // a file is being written: the session waits for another try
+    // The session manager waits for the answer, so a save runs to its end here; the work
+    // folder stays, since another program may still cancel the end of the session.
+    bool bGoOn = false;
+    m_bJobsInline = true;
+    DestroyModelessDialogs();
+    SaveModified([&bGoOn](bool b) { bGoOn = b; });
+    m_bJobsInline = false;
+    if (bGoOn)
+        StoreClosingState();
+    return bGoOn;
+}
+
+void CMainView::StoreClosingState()
+{
     if (!m_workbook.m_strPath.isEmpty())
         NoteRecentFile(m_workbook.m_strPath, CurrentRow(), CurrentCol());
-    {
-        CSettingsKey key;
-        if (key.Open()) {
-            for (int i = 0; i < kColumnCount && i < m_wndTable->GetColumnCount(); ++i)
-                key.SetInt(QStringLiteral("Column%1").arg(i), m_wndTable->GetColumn(i).m_nWidth);
-            key.SetInt(QStringLiteral("EditHeight"), m_nEditHeight);
-        }
+    CSettingsKey key;
+    if (key.Open()) {
+        for (int i = 0; i < kColumnCount && i < m_wndTable->GetColumnCount(); ++i)
+            key.SetInt(QStringLiteral("Column%1").arg(i), m_wndTable->GetColumn(i).m_nWidth);
+        key.SetInt(QStringLiteral("EditHeight"), m_nEditHeight);
     }
-    DeleteFolderTree(GetWorkFolder(), true);
-    return true;
 }

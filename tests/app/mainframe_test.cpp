@@ -65,7 +65,7 @@ TEST_F(MainFrameTest, SaveAsWritesHtmlAndZipWorkbooksAndRenamesTheWindow)
         EXPECT_TRUE(filter.startsWith(QStringLiteral("HTML files")));
         return Path(QStringLiteral("one.html"));
     };
-    ASSERT_TRUE(Commands()->Execute(ID_FILE_SAVE_AS));
+    ASSERT_TRUE(ExecuteAndWait(ID_FILE_SAVE_AS));
     EXPECT_TRUE(ReadFile(Path(QStringLiteral("one.html"))).contains("Q1"));
     EXPECT_EQ(Title(), QStringLiteral("one.html - ") + AppTitle());
 
@@ -74,7 +74,7 @@ TEST_F(MainFrameTest, SaveAsWritesHtmlAndZipWorkbooksAndRenamesTheWindow)
         return Path(QStringLiteral("two.zip"));
     };
     CMessageBoxAnswer none(QMessageBox::Ok, 0);
-    ASSERT_TRUE(Commands()->Execute(ID_FILE_SAVE_AS));
+    ASSERT_TRUE(ExecuteAndWait(ID_FILE_SAVE_AS));
     EXPECT_TRUE(ReadFile(Path(QStringLiteral("two.zip"))).startsWith("PK\x03\x04"));
     EXPECT_TRUE(none.m_texts.isEmpty());
     EXPECT_EQ(Title(), QStringLiteral("two.zip - ") + AppTitle());
@@ -103,7 +103,7 @@ TEST_F(MainFrameTest, LocalLinksAskToBecomeAZipWorkbookBeforeSaving)
             return QString(); // cancel the file dialog: only the proposal matters here
         };
         CMessageBoxAnswer answer(c.answer);
-        Commands()->Execute(ID_FILE_SAVE);
+        ExecuteAndWait(ID_FILE_SAVE);
         ASSERT_EQ(answer.m_texts.size(), 1);
         EXPECT_EQ(answer.m_texts[0], LoadString(IDS_CHANGE_TO_ZIP));
         EXPECT_EQ(proposed, c.proposed);
@@ -119,7 +119,7 @@ TEST_F(MainFrameTest, AZipWorkbookWithoutLinksAsksToBecomeHtml)
     };
     {
         CMessageBoxAnswer none(QMessageBox::Ok, 0);
-        ASSERT_TRUE(Commands()->Execute(ID_FILE_SAVE_AS));
+        ASSERT_TRUE(ExecuteAndWait(ID_FILE_SAVE_AS));
         EXPECT_TRUE(none.m_texts.isEmpty());
     }
     ASSERT_TRUE(QFile::exists(Path(QStringLiteral("b.zip"))));
@@ -128,7 +128,7 @@ TEST_F(MainFrameTest, AZipWorkbookWithoutLinksAsksToBecomeHtml)
     View()->GetWorkbook().GetQSet(1).SetQuestion(QStringLiteral("more"));
     {
         CMessageBoxAnswer no(QMessageBox::No);
-        Commands()->Execute(ID_FILE_SAVE);
+        ExecuteAndWait(ID_FILE_SAVE);
         EXPECT_EQ(no.m_texts, QStringList{LoadString(IDS_CHANGE_TO_HTML)});
     }
     EXPECT_EQ(View()->GetWorkbook().m_strPath, Path(QStringLiteral("b.zip")));
@@ -141,7 +141,7 @@ TEST_F(MainFrameTest, AZipWorkbookWithoutLinksAsksToBecomeHtml)
     };
     {
         CMessageBoxAnswer yes(QMessageBox::Yes);
-        Commands()->Execute(ID_FILE_SAVE);
+        ExecuteAndWait(ID_FILE_SAVE);
         EXPECT_EQ(yes.m_texts.size(), 1);
     }
     EXPECT_EQ(View()->GetWorkbook().m_strPath, Path(QStringLiteral("b.html")));
@@ -170,7 +170,7 @@ TEST_F(MainFrameTest, ReopeningFromTheRecentListReturnsToTheRememberedCell)
     EXPECT_EQ(items[1]->text(), QStringLiteral("&2. first.html"));
     EXPECT_EQ(items[1]->statusTip(), Path(QStringLiteral("first.html")));
 
-    ASSERT_TRUE(Commands()->Execute(ID_FILE_MRU_FIRST + 1));
+    ASSERT_TRUE(ExecuteAndWait(ID_FILE_MRU_FIRST + 1));
     Settle();
     EXPECT_EQ(View()->GetWorkbook().m_strPath, Path(QStringLiteral("first.html")));
     EXPECT_EQ(Table()->m_nCurRow, 19);
@@ -208,7 +208,7 @@ TEST_F(MainFrameTest, AFileThatCannotBeReadLeavesTheOpenWorkbookAsItWas)
     EXPECT_EQ(Table()->GetRowCount(), View()->GetWorkbook().GetCount());
     // The file that failed is not the one a later Save writes.
     CMessageBoxAnswer none(QMessageBox::Ok, 0);
-    ASSERT_TRUE(Commands()->Execute(ID_FILE_SAVE));
+    ASSERT_TRUE(ExecuteAndWait(ID_FILE_SAVE));
     EXPECT_TRUE(none.m_texts.isEmpty());
     EXPECT_TRUE(ReadFile(Path(QStringLiteral("good.html"))).contains("edited"));
     EXPECT_EQ(ReadFile(Path(QStringLiteral("broken.zip"))), QByteArray("this is not an archive"));
@@ -226,7 +226,7 @@ TEST_F(MainFrameTest, AZipThatCannotBeReadLeavesTheOpenZipWorkbookItsPictures)
     };
     {
         CMessageBoxAnswer yes(QMessageBox::Yes); // change to a zip workbook
-        ASSERT_TRUE(Commands()->Execute(ID_FILE_SAVE_AS));
+        ASSERT_TRUE(ExecuteAndWait(ID_FILE_SAVE_AS));
     }
     OpenFile(Path(QStringLiteral("pic.zip")));
     ASSERT_TRUE(QFile::exists(GetWorkFolder() + QStringLiteral("a.png")));
@@ -248,7 +248,7 @@ TEST_F(MainFrameTest, AMissingRecentFileIsReportedAndRemovedFromTheList)
     SaveRecentFiles({{gone, 3, 1}});
     Frame()->RefreshRecentFilesMenu();
     CMessageBoxAnswer ok(QMessageBox::Ok);
-    ASSERT_TRUE(Commands()->Execute(ID_FILE_MRU_FIRST));
+    ASSERT_TRUE(ExecuteAndWait(ID_FILE_MRU_FIRST));
     EXPECT_EQ(ok.m_texts, QStringList{QStringLiteral("\"%1\" do not exists").arg(gone)});
     EXPECT_TRUE(CollectRecentPaths().isEmpty());
 }
@@ -296,7 +296,7 @@ TEST_F(MainFrameTest, ClosingStoresTheLayoutAndRemovesTheWorkFolder)
         return Path(QStringLiteral("w.zip"));
     };
     View()->GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("zipped"));
-    ASSERT_TRUE(Commands()->Execute(ID_FILE_SAVE_AS));
+    ASSERT_TRUE(ExecuteAndWait(ID_FILE_SAVE_AS));
     OpenFile(Path(QStringLiteral("w.zip")));
     ASSERT_TRUE(QDir(GetWorkFolder()).exists());
     Table()->SetColumnWidth(2, 123);
@@ -380,7 +380,7 @@ TEST_F(MainFrameTest, DisabledCommandsDoNothingWhateverTriggersThem)
         asked = true;
         return QString();
     };
-    EXPECT_FALSE(Commands()->Execute(ID_FILE_SAVE));
+    EXPECT_FALSE(ExecuteAndWait(ID_FILE_SAVE));
     Commands()->Post(ID_FILE_SAVE);
     Settle();
     EXPECT_FALSE(asked);
@@ -435,7 +435,7 @@ TEST_F(MainFrameTest, AJapaneseSystemGetsJapaneseMenusTextsAndFileDescription)
     View()->m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
         return Path(QStringLiteral("ja.html"));
     };
-    ASSERT_TRUE(Commands()->Execute(ID_FILE_SAVE_AS));
+    ASSERT_TRUE(ExecuteAndWait(ID_FILE_SAVE_AS));
     QFile description(QStringLiteral(":/format/description.ja.txt"));
     ASSERT_TRUE(description.open(QIODevice::ReadOnly));
     const QByteArray text = description.readAll();

@@ -19,6 +19,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -152,7 +153,23 @@ protected:
     void OpenFile(const QString &path)
     {
         View()->OpenDroppedFile(path);
+        WaitIdle();
+    }
+    // Lets a job (reading or writing a file) end and what follows it run.
+    void WaitIdle()
+    {
+        QDeadlineTimer deadline(120000);
+        while (View()->IsBusy() && !deadline.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_FALSE(View()->IsBusy()) << "the job did not end";
         Settle();
+    }
+    // Runs a command that may start a job, and waits for that job.
+    bool ExecuteAndWait(int nID)
+    {
+        const bool ran = Commands()->Execute(nID);
+        WaitIdle();
+        return ran;
     }
 
     std::unique_ptr<CTovarelEditorApp> m_app;

@@ -8,6 +8,9 @@
 #   editor_lifecycle.sh ends-by-signal EDITOR CLI SIGNAL
 #       an editor with a zip workbook open that is sent SIGNAL (TERM, HUP: the desktop
 #       session ending) ends within seconds without asking and leaves no work folder.
+#   editor_lifecycle.sh signal-during-zip-save EDITOR CLI
+#       SIGTERM sent while a zip workbook of 60 pictures is being saved (Ctrl+S): the
+#       editor finishes the save before it ends, so the archive holds all 60 pictures.
 #   editor_lifecycle.sh stale-folders EDITOR CLI
 #       a starting editor removes the work folder of an editor that no longer runs and keeps
 #       those of running processes and folders not named like a work folder.
@@ -153,6 +156,37 @@ ends-by-signal)
     done
     editor_pid=""
     [ ! -e "$work_folder" ] || fail "the work folder $work_folder is still there after SIG$signal"
+    ;;
+signal-during-zip-save)
+    mkdir -p "$sandbox/source"
+    : >"$sandbox/source/pictures.html"
+    for i in $(seq 1 60); do
+        # Pictures that do not compress make the save last long enough to be interrupted.
+        head -c 800000 /dev/urandom >"$sandbox/source/pic$i.png"
+        printf '<img src="pic%d.png">\nanswer %d\n\n' "$i" "$i" >>"$sandbox/source/pictures.html"
+    done
+    book="$sandbox/Pictures.zip"
+    "$cli" convert "$sandbox/source/pictures.html" "$book" || fail "tovarel-cli could not make $book"
+    [ "$(unzip -Z1 "$book" | grep -c '^pic')" -eq 60 ] || fail "the workbook made has not 60 pictures"
+    before=$(stat -c '%i %Y.%y' "$book")
+    start_editor "$book"
+    window=$(wait_for_window "Pictures.zip") || exit 1
+    xdotool windowfocus --sync "$window" || fail "could not give the window the keyboard focus"
+    sleep 0.3
+    xdotool key ctrl+s
+    sleep 0.4
+    kill -TERM "$editor_pid"
+    waited=0
+    while kill -0 "$editor_pid" 2>/dev/null; do
+        [ $waited -lt 600 ] || fail "the editor still runs 60 s after SIGTERM"
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    editor_pid=""
+    [ "$(stat -c '%i %Y.%y' "$book")" != "$before" ] || fail "the save did not run before the editor ended"
+    unzip -tq "$book" >/dev/null || fail "the archive is damaged"
+    pictures=$(unzip -Z1 "$book" | grep -c '^pic')
+    [ "$pictures" -eq 60 ] || fail "the archive holds $pictures of 60 pictures"
     ;;
 stale-folders)
     mkdir -m 700 "$user_temp"
