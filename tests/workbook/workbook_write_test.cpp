@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -353,4 +354,98 @@ TEST(LineBreaks, EveryKindBecomesBr)
 {
     EXPECT_EQ(LineBreaksToBr("a\r\nb\rc\nd\n\re"), "a<br>b<br>c<br>d<br><br>e");
     EXPECT_EQ(LineBreaksToBr("plain"), "plain");
+}
+
+// Saving through a chain of symbolic links replaces the file at its end; both links stay
+// links, one of them relative to its own folder.
+TEST_F(WritingTest, SaveThroughAChainOfLinksReplacesTheFinalFileAndKeepsTheLinks)
+{
+    const QString real = m_dir.path() + "/real/book.html";
+    ASSERT_TRUE(WriteBytes(real, "old"));
+    ASSERT_TRUE(QFile::link(real, m_dir.path() + "/middle.html"));
+    ASSERT_TRUE(QDir().mkpath(m_dir.path() + "/links"));
+    ASSERT_EQ(::symlink("../middle.html", QFile::encodeName(m_dir.path() + "/links/first.html")),
+              0);
+    m_book.m_strPath = m_dir.path() + "/links/first.html";
+    AddSet("Q", "A");
+    ASSERT_TRUE(Save(Plain())) << m_strError.toStdString();
+    EXPECT_EQ(ReadBytes(real), "<br>\nQ<br>\nA<br>\n");
+    EXPECT_EQ(QFileInfo(m_dir.path() + "/middle.html").symLinkTarget(), real);
+    char target[256] = {};
+    ASSERT_GT(::readlink(QFile::encodeName(m_book.m_strPath).constData(), target, 255), 0);
+    EXPECT_STREQ(target, "../middle.html");
+    EXPECT_EQ(QDir(m_dir.path() + "/real").entryList(QDir::Files | QDir::Hidden),
+              QStringList{"book.html"});
+}
+
+// A file name may be as long as the file system allows (255 bytes); the temporary file of
+// the save must not need more.
+TEST_F(WritingTest, NameOfTheLongestLengthSaves)
+{
+    for (const char *extension : {".html", ".zip"}) {
+        SCOPED_TRACE(extension);
+        const QString name = QString(255 - int(std::strlen(extension)), u'n') + extension;
+        ASSERT_EQ(QFile::encodeName(name).size(), 255);
+        m_book.m_strPath = m_dir.path() + u'/' + name;
+        m_book.RemoveAll();
+        AddSet("Q", "A");
+        ASSERT_TRUE(Save(Plain())) << m_strError.toStdString();
+        CWorkbook copy;
+        copy.m_strPath = m_book.m_strPath;
+        ASSERT_TRUE(copy.Load(m_strError)) << m_strError.toStdString();
+        EXPECT_EQ(copy.GetCount(), 1);
+    }
+}
+
+// A save that another editor has under way (its temporary file beside the workbook) is
+// left alone; once that editor is gone, killed in the middle, the next save removes what
+// it left behind.
+TEST_F(WritingTest, TemporaryFilesOfAKilledSaveGoAtTheNextSaveButNotWhileInUse)
+{
+    for (int i = 0; i < 60000; ++i)
+        AddSet(QStringLiteral("question %1 long enough to take a while").arg(i),
+               QStringLiteral("answer %1 with some more text to write").arg(i));
+    ASSERT_TRUE(Save(Plain()));
+    const QString folder = m_dir.path();
+    const auto others = [&] {
+        QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        names.removeAll(QStringLiteral("book.html"));
+        return names;
+    };
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (;;)
+            m_book.Save(m_q, m_a, m_h, m_s, m_strError, Plain());
+    }
+    // Stop the other editor at a moment when its temporary file is there.
+    QStringList inUse;
+    for (int attempt = 0; attempt < 20000 && inUse.isEmpty(); ++attempt) {
+        ::kill(child, SIGSTOP);
+        int status = 0;
+        ::waitpid(child, &status, WUNTRACED);
+        inUse = others();
+        if (inUse.isEmpty()) {
+            ::kill(child, SIGCONT);
+            ::usleep(200);
+        }
+    }
+    if (inUse.isEmpty()) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        FAIL() << "the other editor was never stopped during its write";
+    }
+
+    CWorkbook small;
+    small.m_strPath = m_book.m_strPath;
+    small.m_arrQSet.push_back(std::make_unique<CQSet>("Q", "A", QString(), QString()));
+    ASSERT_TRUE(small.Save(m_q, m_a, m_h, m_s, m_strError, Plain()));
+    EXPECT_EQ(others(), inUse) << "the save under way lost its temporary file";
+
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(small.Save(m_q, m_a, m_h, m_s, m_strError, Plain()));
+    EXPECT_EQ(others(), QStringList());
+    EXPECT_EQ(ReadBytes(m_book.m_strPath), "<br>\nQ<br>\nA<br>\n");
 }

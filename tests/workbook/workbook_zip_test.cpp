@@ -400,3 +400,104 @@ TEST_F(ZipTest, ArchiveThatCannotBeCreatedReportsIt)
     EXPECT_EQ(m_strError, "[ZIP] Couldn't create/open file\n\nFile: " + m_book.m_strPath);
     EXPECT_TRUE(m_book.IsModified());
 }
+
+// Every open extracts into a folder of its own. One that fails (here in a workbook of its
+// own, as the window reads a file) leaves the open workbook's files, its pictures gathered
+// since, in place; the old files go only with the workbook content that uses them.
+TEST_F(ZipTest, EachOpenHasAFolderOfItsOwnAndAFailedOpenKeepsTheOpenWorkbooksFiles)
+{
+    m_book.m_strPath = kData + "/legacy-name.zip";
+    ASSERT_TRUE(m_book.Load(m_strError)) << m_strError.toStdString();
+    const QString folder = m_book.GetBaseFolder();
+    ASSERT_TRUE(folder.startsWith(GetWorkFolder()));
+    const QString picture = folder + QString::fromUtf8("画像.png");
+    ASSERT_EQ(ReadBytes(picture), "png");
+    ASSERT_TRUE(WriteBytes(folder + "gathered.png", "gathered since"));
+
+    for (const char *name : {"/notzip.zip", "/noindex.zip", "/missing.zip"}) {
+        SCOPED_TRACE(name);
+        CWorkbook failed;
+        failed.m_strPath = kData + QLatin1String(name);
+        EXPECT_FALSE(failed.Load(m_strError));
+        EXPECT_EQ(ReadBytes(picture), "png");
+        EXPECT_EQ(ReadBytes(folder + "gathered.png"), "gathered since");
+    }
+    // A failed open of the workbook itself keeps its sets and their folder as well.
+    m_book.m_strPath = kData + "/noindex.zip";
+    EXPECT_FALSE(m_book.Load(m_strError));
+    EXPECT_EQ(m_book.GetCount(), 1);
+    m_book.m_strPath = kData + "/legacy-name.zip";
+    EXPECT_EQ(m_book.GetBaseFolder(), folder);
+    EXPECT_EQ(ReadBytes(folder + "gathered.png"), "gathered since");
+
+    // A second open succeeds: its files go into another folder, and the workbook that ends
+    // up holding the old content removes the old folder when it goes.
+    {
+        CWorkbook next;
+        next.m_strPath = kData + "/hostile.zip";
+        ASSERT_TRUE(next.Load(m_strError)) << m_strError.toStdString();
+        ASSERT_NE(next.GetBaseFolder(), folder);
+        ASSERT_TRUE(next.GetBaseFolder().startsWith(GetWorkFolder()));
+        ASSERT_TRUE(QFileInfo::exists(next.GetBaseFolder() + "good/pic.png"));
+        m_book.AdoptContent(next);
+        EXPECT_EQ(m_book.m_strPath, kData + "/hostile.zip");
+        EXPECT_NE(m_book.GetBaseFolder(), folder);
+        EXPECT_TRUE(QFileInfo::exists(m_book.GetBaseFolder() + "good/pic.png"));
+        EXPECT_EQ(ReadBytes(picture), "png"); // still used by the content "next" holds now
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_TRUE(QFileInfo::exists(m_book.GetBaseFolder() + "good/pic.png"));
+    // Emptying the workbook removes its files too.
+    const QString last = m_book.GetBaseFolder();
+    m_book.NewWorkbook(1);
+    EXPECT_FALSE(QFileInfo::exists(last));
+}
+
+// A picture that the open workbook had in its folder and that has gone since (deleted by
+// hand, or by another program) fails the save; the archive on disk stays as it was.
+TEST_F(ZipTest, PictureGoneFromTheWorkFolderFailsTheSaveAndKeepsTheOldArchive)
+{
+    m_book.m_strPath = kData + "/legacy-name.zip";
+    ASSERT_TRUE(m_book.Load(m_strError)) << m_strError.toStdString();
+    m_book.m_strPath = m_dir.path() + "/book.zip";
+    ASSERT_TRUE(SaveBook()) << m_strError.toStdString();
+    ASSERT_EQ(EntryNames(m_book.m_strPath).size(), 2);
+    const QByteArray before = ReadBytes(m_book.m_strPath);
+
+    const QString picture = m_book.GetBaseFolder() + QString::fromUtf8("画像.png");
+    ASSERT_TRUE(QFile::remove(picture));
+    m_book.GetQSet(0).SetAnswer("changed");
+    EXPECT_FALSE(SaveBook());
+    EXPECT_EQ(m_strError, LoadString(5331).arg(picture));
+    EXPECT_EQ(ReadBytes(m_book.m_strPath), before);
+    EXPECT_TRUE(m_book.IsModified());
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"book.zip"});
+}
+
+// One picture linked by its absolute path, a relative path, a "file:" URL and a symbolic
+// link to it is packed once, and every link points to that one entry.
+TEST_F(ZipTest, OneFileReachedByManyPathsIsPackedOnce)
+{
+    const QString pics = m_dir.path() + "/pics/";
+    ASSERT_TRUE(WriteBytes(pics + "pic.png", "the picture"));
+    ASSERT_TRUE(QFile::link(pics + "pic.png", pics + "alias.png"));
+    m_book.m_strPath = m_dir.path() + "/book.zip";
+    m_book.m_strHtmlFolder = m_dir.path() + u'/';
+    AddSet("<img src=\"" + pics + "pic.png\">", "<img src=\"pics/pic.png\">");
+    AddSet("<img src=\"file://" + pics + "pic.png\">", "<img src=\"pics/alias.png\">");
+    AddSet("<img src=\"./pics/../pics/pic.png\">", "A");
+
+    ASSERT_TRUE(SaveBook()) << m_strError.toStdString();
+    const std::vector<CEntry> entries = ReadEntries(m_book.m_strPath);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].m_strName, "pic.png");
+    EXPECT_EQ(entries[1].m_data, "the picture");
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 2; ++column) {
+            const QString &text = m_book.GetQSet(row).GetText(column);
+            if (text != "A")
+                EXPECT_EQ(text, "<img src=\"pic.png\">") << row << "," << column;
+        }
+    }
+    EXPECT_EQ(FilesBelow(m_book.GetBaseFolder()), QStringList({"index.html", "pic.png"}));
+}
