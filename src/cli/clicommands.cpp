@@ -1,6 +1,7 @@
 #include "cli/clicommands.h"
 #include "cli/clihelpers.h"
 
+#include "platform/errortext.h"
 #include "platform/settings.h"
 #include "platform/settingskey.h"
 #include "platform/strings.h"
@@ -12,6 +13,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <exception>
 #include <optional>
 #include <set>
 
@@ -61,6 +63,13 @@ int SaveWorkbookAs(CWorkbook &book, const QString &path, const CWorkbook::CSaveO
         return ExitFailed;
     }
     book.m_strPath = QFileInfo(path).absoluteFilePath();
+    if (book.IsZip() && !options.m_bGatherOutside) {
+        for (const QString &file : book.ListOutsideLinkedFiles())
+            Print(stderr, QStringLiteral("tovarel-cli: warning: '%1' lies outside the workbook's "
+                                         "folders; it is not packed and its links stay as they "
+                                         "are (--gather-outside packs it)\n")
+                              .arg(file));
+    }
     CChangedInfoArray changed[kColumnCount];
     QString error;
     if (!book.Save(changed[0], changed[1], changed[2], changed[3], error, options)) {
@@ -124,10 +133,15 @@ QString CliUsage()
         "...]}\n"
         "      with the texts as the editor holds them (line breaks as CR LF).\n"
         "  convert IN OUT [--bom|--no-bom] [--header|--no-header] [--br|--no-br]\n"
+        "          [--gather-outside]\n"
         "      Loads IN and saves it as OUT; OUT's extension chooses an HTML or a zip\n"
         "      workbook, and a zip workbook gathers the local files its cells link to.\n"
         "      The saving options (byte order mark, format description, \"<br>\" at line\n"
         "      ends, backup copy) come from the editor's settings unless a flag sets them.\n"
+        "      Linked files outside the workbook's own folders (IN's folder or the files\n"
+        "      of a zip IN, and OUT's folder) are packed only with --gather-outside;\n"
+        "      otherwise their links stay as they are and each is named in a warning on\n"
+        "      standard error, so that a cell cannot put a private file into the archive.\n"
         "  check --blank COLUMNS FILE\n"
         "      Lists every empty cell of the columns COLUMNS (comma-separated, e.g. 0,1).\n"
         "  check --duplicates COLUMN FILE\n"
@@ -137,10 +151,11 @@ QString CliUsage()
         "      Both checks print one line per item, \"LINE,COLUMN: text\", LINE counted from\n"
         "      1 as in the editor's status bar; in the text a backslash, CR and LF are\n"
         "      written as \\\\, \\r and \\n.\n"
-        "  sort --column N [--descending] IN OUT\n"
+        "  sort --column N [--descending] [--gather-outside] IN OUT\n"
         "      Sorts the question sets of IN by column N as the editor's Sort command does\n"
         "      (markup ignored, numbers by value, kana forms together, equal rows keeping\n"
-        "      their order) and saves the result as OUT with the editor's saving options.\n"
+        "      their order) and saves the result as OUT with the editor's saving options\n"
+        "      (--gather-outside as for convert).\n"
         "  preview FILE [--font NAME] [--size POINTS] [--dpi N] [--bookmark-color 0xBBGGRR]\n"
         "          [--title TEXT]\n"
         "      Prints the editor's HTML preview page of FILE, to publish a workbook as a\n"
@@ -159,7 +174,7 @@ QString CliUsage()
         "      lines flash-card programs read (\"#separator:\", \"#html:true\",\n"
         "      \"#columns:\", \"#tags column:\") and a tags column with the tag\n"
         "      \"bookmarked\" on bookmarked sets.\n"
-        "  import IN OUT [--media FOLDER] [--columns COLUMNS]\n"
+        "  import IN OUT [--media FOLDER] [--columns COLUMNS] [--gather-outside]\n"
         "      Reads IN (\".tsv\" or \".txt\" tab-separated, \".csv\" comma-separated;\n"
         "      UTF-8 or UTF-16 text, CSV quoting, fields spanning lines) and saves its rows\n"
         "      as the workbook OUT with the editor's saving options. Lines beginning with\n"
@@ -168,9 +183,11 @@ QString CliUsage()
         "      bookmark. The fields map in order to the columns of --columns (default\n"
         "      0,1,2,3); extra fields are ignored, missing ones left empty. For a \".zip\"\n"
         "      OUT the pictures the cells link to by relative path are looked up in\n"
-        "      --media FOLDER (else beside IN) and packed into the archive. Bad input is\n"
-        "      reported with its line and writes nothing; rows past the 524287 a workbook\n"
-        "      holds are reported after the others are written, with exit code 1.\n"
+        "      --media FOLDER (else beside IN) and packed into the archive; files outside\n"
+        "      that folder, IN's folder and OUT's folder only with --gather-outside (see\n"
+        "      convert). Bad input is reported with its line and writes nothing; rows\n"
+        "      past the 524287 a workbook holds are reported after the others are\n"
+        "      written, with exit code 1.\n"
         "  --help       Prints this text.\n"
         "  --version    Prints the version.\n"
         "\n"
@@ -261,9 +278,14 @@ int RunConvert(const QStringList &args)
 {
     QStringList files;
     std::optional<bool> bom, header, br;
+    bool gatherOutside = false;
     for (const QString &arg : args) {
         std::optional<bool> *option = nullptr;
         bool value = true;
+        if (arg == QLatin1String("--gather-outside")) {
+            gatherOutside = true;
+            continue;
+        }
         if (arg == QLatin1String("--bom") || arg == QLatin1String("--no-bom"))
             option = &bom;
         else if (arg == QLatin1String("--header") || arg == QLatin1String("--no-header"))
@@ -291,6 +313,7 @@ int RunConvert(const QStringList &args)
     options.m_bAddBOM = bom.value_or(options.m_bAddBOM);
     options.m_bAddHeader = header.value_or(options.m_bAddHeader);
     options.m_bAddBr = br.value_or(options.m_bAddBr);
+    options.m_bGatherOutside = gatherOutside;
     return SaveWorkbookAs(book, files[1], options);
 }
 
@@ -349,6 +372,7 @@ int RunSort(const QStringList &args)
     QStringList files;
     std::optional<int> column;
     bool descending = false;
+    bool gatherOutside = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
         if (arg == QLatin1String("--column")) {
@@ -361,6 +385,8 @@ int RunSort(const QStringList &args)
             ++i;
         } else if (arg == QLatin1String("--descending")) {
             descending = true;
+        } else if (arg == QLatin1String("--gather-outside")) {
+            gatherOutside = true;
         } else if (arg.startsWith(QLatin1String("--"))) {
             return UsageError(QStringLiteral("unknown option '%1'").arg(arg));
         } else {
@@ -374,9 +400,17 @@ int RunSort(const QStringList &args)
     if (const int code = LoadWorkbook(files[0], book))
         return code;
     // The editor's Sort command: the same permutation, bookmarks travel with their sets.
-    if (book.GetCount() > 1)
-        book.Reorder(MakeSortPermutation(book, *column, !descending), true);
-    return SaveWorkbookAs(book, files[1], CWorkbook::CSaveOptions::FromSettings());
+    if (book.GetCount() > 1) {
+        try {
+            book.Reorder(MakeSortPermutation(book, *column, !descending), true);
+        } catch (const std::exception &e) {
+            Print(stderr, QStringLiteral("Sort error\n") + GetExceptionText(e) + u'\n');
+            return ExitFailed;
+        }
+    }
+    CWorkbook::CSaveOptions options = CWorkbook::CSaveOptions::FromSettings();
+    options.m_bGatherOutside = gatherOutside;
+    return SaveWorkbookAs(book, files[1], options);
 }
 
 int RunPreview(const QStringList &args)

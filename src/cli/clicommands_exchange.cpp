@@ -106,9 +106,12 @@ int RunImport(const QStringList &args)
     QStringList files;
     std::optional<std::vector<int>> columns;
     std::optional<QString> media;
+    bool gatherOutside = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
-        if (arg == QLatin1String("--media")) {
+        if (arg == QLatin1String("--gather-outside")) {
+            gatherOutside = true;
+        } else if (arg == QLatin1String("--media")) {
             if (media)
                 return UsageError(QStringLiteral("--media given twice"));
             if (i + 1 >= args.size())
@@ -173,10 +176,14 @@ int RunImport(const QStringList &args)
 
     CWorkbook book;
     book.m_arrQSet = std::move(read.m_arrQSet);
-    // Relative links of the cells name files in the media folder, or else beside IN.
-    book.m_strHtmlFolder = media ? QFileInfo(*media).absoluteFilePath() + u'/'
-                                 : PathFolderOf(QFileInfo(in).absoluteFilePath());
-    if (const int code = SaveWorkbookAs(book, out, CWorkbook::CSaveOptions::FromSettings()))
+    // Relative links of the cells name files in the media folder, or else beside IN; both
+    // folders are the workbook's own, whose files are packed without being asked for.
+    const QString inFolder = PathFolderOf(QFileInfo(in).absoluteFilePath());
+    book.m_strHtmlFolder = media ? QFileInfo(*media).absoluteFilePath() + u'/' : inFolder;
+    book.m_arrOwnFolders = {inFolder};
+    CWorkbook::CSaveOptions options = CWorkbook::CSaveOptions::FromSettings();
+    options.m_bGatherOutside = gatherOutside;
+    if (const int code = SaveWorkbookAs(book, out, options))
         return code;
     if (read.m_error == CSetImport::TooManyRows)
         return InputError(in, read.m_nLine,

@@ -1,13 +1,14 @@
 #include "platform/regfile.h"
 
 #include "text/utf8.h"
+#include "workbook/atomicfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
+#include <exception>
 #include <utility>
 
 #include <fcntl.h>
@@ -285,13 +286,10 @@ bool UpdateRegFile(const QString &path, const std::function<bool(CRegDocument &)
     CRegDocument doc = ParseRegText(stored);
     if (!change(doc))
         return true;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = FormatRegText(doc);
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
+    try {
+        WriteFileAtomically(path, FormatRegText(doc)); // as workbooks are saved
+    } catch (const std::exception &) {
         return false;
     }
-    return out.commit();
+    return true;
 }

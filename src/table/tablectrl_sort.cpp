@@ -2,8 +2,20 @@
 // (sortorder.h), so that tovarel-cli sorts exactly as the editor does.
 #include "table/tablectrl.h"
 
+#include "platform/errortext.h"
+#include "platform/strings.h"
 #include "workbook/sortorder.h"
 #include "workbook/workbook.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <exception>
+
+namespace {
+constexpr int kProgramTitle = 57344;
+constexpr int kStrSortFailed = 5334;
+} // namespace
 
 int CTableCtrl::CompareRows(int iA, int iB, int nCol, bool bAscending) const
 {
@@ -23,8 +35,18 @@ void CTableCtrl::Sort(int nCol, bool bAscending)
     const int nCount = GetRowCount();
     if (nCount <= 1 || nCol < 0 || nCol >= kColumnCount)
         return;
+    // The order is found before anything changes: a sort that runs out of memory says so
+    // and leaves the rows, and the undo list, as they were.
+    std::vector<unsigned> arrIndex;
+    try {
+        arrIndex = MakeSortPermutation(*m_pWorkbook, nCol, bAscending);
+    } catch (const std::exception &e) {
+        const QString title = LoadString(kProgramTitle);
+        QMessageBox::warning(this, title.isEmpty() ? QApplication::applicationDisplayName() : title,
+                             LoadString(kStrSortFailed).arg(GetExceptionText(e)));
+        return;
+    }
     COpeScope scope(*this, OPE_SORT);
-    std::vector<unsigned> arrIndex = MakeSortPermutation(*m_pWorkbook, nCol, bAscending);
     ApplyPermutation(arrIndex, true);
 
     // The question set that was current stays current at its new row.

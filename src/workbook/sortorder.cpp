@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <numeric>
+#include <exception>
 #include <thread>
 
 namespace {
@@ -226,15 +227,37 @@ int WorkerCount(size_t count)
 }
 
 // Runs job(part) for part 0 .. parts-1, the first on this thread and the others on their own.
+// A thread that cannot be started (too many threads, too little memory) leaves its part to
+// this thread; a part that throws (out of memory) makes RunParts throw the first such
+// exception once every part has ended, as the reader reports its failures.
 template <typename Job> void RunParts(int parts, const Job &job)
 {
+    std::vector<std::exception_ptr> errors(size_t(std::max(parts, 1)));
+    const auto run = [&job, &errors](int part) {
+        try {
+            job(part);
+        } catch (...) {
+            errors[size_t(part)] = std::current_exception();
+        }
+    };
     std::vector<std::thread> others;
-    others.reserve(size_t(std::max(parts - 1, 0)));
-    for (int part = 1; part < parts; ++part)
-        others.emplace_back([&job, part] { job(part); });
-    job(0);
+    int started = 1;
+    try {
+        others.reserve(size_t(std::max(parts - 1, 0)));
+        for (; started < parts; ++started)
+            others.emplace_back(run, started);
+    } catch (const std::exception &) {
+        // The parts without a thread run here below.
+    }
+    run(0);
+    for (int part = started; part < parts; ++part)
+        run(part);
     for (std::thread &t : others)
         t.join();
+    for (const std::exception_ptr &error : errors) {
+        if (error)
+            std::rethrow_exception(error);
+    }
 }
 
 // Gives each record the index of the first record with the same raw text. The texts are

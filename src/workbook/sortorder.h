@@ -25,6 +25,8 @@ enum class SortMethod { ShellSort, MergeSort };
 SortMethod SortPermutation(const CWorkbook &workbook, std::vector<unsigned> &perm, int nCol,
                            bool bAscending, SortMethod allowed = SortMethod::MergeSort);
 
+// Both throw what the sort ran into (std::bad_alloc when memory runs out, on any of its
+// threads); a thread that cannot be started only makes the sort use fewer.
 // The permutation that sorts the workbook
 // by column nCol: entry i is the row, before the sort, of the set that ends at row i.
 // pMethod, if given, receives how it was sorted.

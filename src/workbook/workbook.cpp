@@ -2,16 +2,14 @@
 
 #include "platform/frametitle.h"
 #include "platform/pathutil.h"
-#include "text/htmlscan.h"
 #include "text/textarena.h"
 #include "workbook/workfolder.h"
-
-#include <QStringList>
 
 #include <algorithm>
 #include <stdexcept>
 
-CWorkbook::CWorkbook() = default;
+CWorkbook::CWorkbook() : m_strExtractFolder(NewExtractFolder()) {}
+
 CWorkbook::~CWorkbook()
 {
     RemoveAll();
@@ -59,12 +57,12 @@ void CWorkbook::ChangeToHtml()
 
 QString CWorkbook::GetBodyPath() const
 {
-    return IsZip() ? GetWorkFolder() + QStringLiteral("index.html") : m_strPath;
+    return IsZip() ? m_strExtractFolder + QStringLiteral("index.html") : m_strPath;
 }
 
 QString CWorkbook::GetBaseFolder() const
 {
-    return IsZip() ? GetWorkFolder() : PathFolderOf(m_strPath);
+    return IsZip() ? m_strExtractFolder : PathFolderOf(m_strPath);
 }
 
 bool CWorkbook::HasBookmarks() const
@@ -110,6 +108,11 @@ void CWorkbook::RemoveAll()
     // The cells read from a file live in blocks, which go once no cell of theirs is left
     // (rows kept for undo, say, keep theirs until a later sweep).
     CTextArena::Sweep();
+    // The files the cells linked to go with them; the folder's name stays for the next
+    // content, which makes the folder again when it needs it.
+    DeleteFolderTree(m_strExtractFolder, true);
+    m_setFolderFiles.clear();
+    m_arrSavedFiles.clear();
 }
 
 void CWorkbook::NoteRowsChanged(bool wasModified)
@@ -161,28 +164,6 @@ void CWorkbook::Reorder(const std::vector<unsigned> &arrIndex, bool bGather)
     m_bPreviewDirty = true;
 }
 
-bool TextHasLocalLinks(const QString &text)
-{
-    if (!text.contains(u'<'))
-        return false;
-    QStringList links;
-    CollectLinks(text, links);
-    return std::any_of(links.begin(), links.end(), [](const QString &link) {
-        return !PathIsURL(link) || link.left(5).compare(u"file:", Qt::CaseInsensitive) == 0;
-    });
-}
-
-bool CWorkbook::HasLocalLinks() const
-{
-    for (const auto &set : m_arrQSet) {
-        for (int column = 0; column < kColumnCount; ++column) {
-            if (TextHasLocalLinks(set->GetText(column)))
-                return true;
-        }
-    }
-    return false;
-}
-
 void CWorkbook::NewWorkbook(int nCount)
 {
     RemoveAll();
@@ -198,6 +179,9 @@ void CWorkbook::NewWorkbook(int nCount)
 void CWorkbook::AdoptContent(CWorkbook &loaded)
 {
     m_arrQSet.swap(loaded.m_arrQSet);
+    m_strExtractFolder.swap(loaded.m_strExtractFolder);
+    m_setFolderFiles.swap(loaded.m_setFolderFiles);
+    m_arrSavedFiles.swap(loaded.m_arrSavedFiles);
     m_strPath = loaded.m_strPath;
     m_bZip = loaded.m_bZip;
     m_strHtmlFolder = loaded.m_strHtmlFolder;

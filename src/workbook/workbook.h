@@ -6,7 +6,9 @@
 #include "workbook/changedinfo.h"
 #include "workbook/qset.h"
 
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <utility>
@@ -27,6 +29,7 @@ public:
     bool IsZip() const;
     void ChangeToZip();
     void ChangeToHtml();
+    // For a zip workbook both lie in the workbook's own extraction folder (see below).
     QString GetBodyPath() const;
     QString GetBaseFolder() const;
 
@@ -52,10 +55,16 @@ public:
     void Reorder(const std::vector<unsigned> &arrIndex, bool bGather);
     // Takes over the sets, path and kind of a workbook read elsewhere (a load that ran on
     // another thread, whose sets are as Load made them) as a fresh load; this workbook's
-    // old sets go to loaded.
+    // old sets go to loaded, together with the extraction folder their links use, which
+    // loaded removes when it is destroyed or emptied.
     void AdoptContent(CWorkbook &loaded);
 
     bool HasLocalLinks() const;
+    // The existing local files the cells link to that lie outside the workbook's own folders
+    // (its extraction folder, the folder of m_strPath, m_strHtmlFolder, m_arrOwnFolders):
+    // what a zip save packs only with CSaveOptions::m_bGatherOutside. Absolute paths, each
+    // file once (however many paths reach it), in the order of the cells.
+    QStringList ListOutsideLinkedFiles() const;
     void NewWorkbook(int nCount);
 
     // Reads the file m_strPath (".html", ".htm", or ".zip" through the work folder). On
@@ -71,11 +80,23 @@ public:
         bool m_bAddHeader = true;
         bool m_bAddBr = true;
         bool m_bBackup = true;
+        // Whether a zip save packs the linked files that ListOutsideLinkedFiles names; when
+        // false their links are left exactly as they are.
+        bool m_bGatherOutside = false;
+        // Whether Save itself sets the cells whose links it moved into the archive and
+        // clears the modified state. With false Save changes nothing in the workbook, so that
+        // it can run on a worker while the window reads the cells; the window thread then
+        // calls AcceptSave with the same arrays once Save has succeeded.
+        bool m_bUpdateWorkbook = true;
         static CSaveOptions FromSettings();
     };
     bool Save(CChangedInfoArray &arrQuestion, CChangedInfoArray &arrAnswer,
               CChangedInfoArray &arrHint, CChangedInfoArray &arrSupplement, QString &strError,
               const CSaveOptions &options);
+    // After a successful Save with m_bUpdateWorkbook false: sets the cells the save rewrote
+    // and marks the workbook saved.
+    void AcceptSave(const CChangedInfoArray &arrQuestion, const CChangedInfoArray &arrAnswer,
+                    const CChangedInfoArray &arrHint, const CChangedInfoArray &arrSupplement);
     // The bytes of the body as saving writes them.
     QByteArray MakeBody(const CSaveOptions &options) const;
 
@@ -94,15 +115,52 @@ public:
     // workbook: relative links that name no file of the work folder are looked up there
     // when the workbook becomes a zip workbook, so that its pictures are packed too.
     QString m_strHtmlFolder;
+    // Further folders (with "/") whose files count as the workbook's own when a zip save
+    // gathers linked files (an import's input folder).
+    QStringList m_arrOwnFolders;
 
 private:
-    // Copies the local files the cells link to into the work folder and points the links
-    // there; arrNames receives the archive entry names.
-    void CollectLocalLinks(QStringList &arrNames, CChangedInfoArray *arrChanged[kColumnCount]);
+    // One local link value of the cells as a zip save treats it.
+    struct CLinkedFile
+    {
+        enum Kind {
+            InFolder, // a file of the extraction folder, packed under its path there
+            Own,      // a file of one of the workbook's own folders, copied in and packed
+            Outside,  // a file elsewhere, copied in and packed only when asked to
+            Gone,     // a file the extraction folder had and has no more
+            Skipped,  // nothing to pack: no such file, or not a regular file
+        };
+        QString m_strValue; // the link as the cells hold it
+        QString m_strPath;  // the file it names, absolute
+        QString m_strName;  // InFolder, Gone, Skipped inside the folder: the path there
+        Kind m_kind = Skipped;
+        quint64 m_nDevice = 0;
+        quint64 m_nInode = 0;
+    };
+    std::vector<CLinkedFile> ClassifyLocalLinks() const;
+    // Copies the local files the cells link to into the extraction folder and lists the
+    // archive entries (arrNames) and the cells whose links change (arrChanged); the cells
+    // themselves are not changed yet. False with strError naming the file when one cannot
+    // be copied or has gone; the copies made are removed again.
+    bool GatherLocalLinks(bool bGatherOutside, QStringList &arrNames, QStringList &arrCopies,
+                          CChangedInfoArray *arrChanged[kColumnCount], QString &strError);
+    QByteArray MakeBody(const CSaveOptions &options,
+                        const CChangedInfoArray *const arrChanged[kColumnCount]) const;
+    void MarkSaved(const CChangedInfoArray *const arrChanged[kColumnCount]);
     void ChangeExtension(const QString &extension);
     void NoteRowsChanged(bool wasModified);
     // After a load or a new workbook: nothing modified, everything to be previewed again.
     void MarkFreshContent();
+
+    // Where this workbook's zip files are: a folder of its own in the work folder, created
+    // when a zip is read or saved, and removed with the content that uses it (RemoveAll,
+    // NewWorkbook, the destructor; AdoptContent hands it over with the sets).
+    QString m_strExtractFolder;
+    // The files (names in the extraction folder) that the folder holds for the workbook,
+    // from the archive read and the saves since: one of them gone means a picture lost.
+    QSet<QString> m_setFolderFiles;
+    // The files the last save packed, added to m_setFolderFiles once the save is accepted.
+    QStringList m_arrSavedFiles;
 };
 
 // The most question sets a workbook file holds; reading stops there.

@@ -993,12 +993,20 @@ bool CWorkbook::Load(QString &strError)
 {
     const bool zip =
         m_strPath.size() >= 4 && m_strPath.right(4).compare(u".zip", Qt::CaseInsensitive) == 0;
+    // A zip is extracted into a folder of its own; until the read has succeeded, the files of
+    // the workbook that is open now stay where they are.
+    QString folder;
+    QStringList extracted;
     if (zip) {
-        if (!PrepareWorkFolder(true, strError))
+        folder = NewExtractFolder();
+        if (!PrepareExtractFolder(folder, strError))
             return false;
-        if (!ExtractArchive(m_strPath, GetWorkFolder(), strError))
+        if (!ExtractArchive(m_strPath, folder, strError, &extracted)) {
+            DeleteFolderTree(folder, true);
             return false;
-        if (!QFileInfo(GetWorkFolder() + QStringLiteral("index.html")).isFile()) {
+        }
+        if (!QFileInfo(folder + QStringLiteral("index.html")).isFile()) {
+            DeleteFolderTree(folder, true);
             strError = LoadString(kStrNoIndexHtml);
             return false;
         }
@@ -1007,11 +1015,20 @@ bool CWorkbook::Load(QString &strError)
         // The text is read and prepared before the old sets go, so that freeing them
         // does not interleave with the large allocations of reading. Nothing can observe
         // the difference: a failure leaves no sets either way.
-        const CWorkbookBytes prepared = PrepareWorkbookBytes(ReadWholeFile(GetBodyPath()));
-        RemoveAll();
+        const CWorkbookBytes prepared = PrepareWorkbookBytes(
+            ReadWholeFile(zip ? folder + QStringLiteral("index.html") : m_strPath));
+        RemoveAll(); // the old content goes, and with it the files it used
+        if (zip) {
+            // The workbook takes the new folder; the old one's name (its folder is gone
+            // now) is not used again.
+            m_strExtractFolder.swap(folder);
+            m_setFolderFiles = QSet<QString>(extracted.begin(), extracted.end());
+        }
         SplitWorkbookBytes(prepared, m_arrQSet);
     } catch (const std::exception &e) {
         RemoveAll();
+        if (!folder.isEmpty())
+            DeleteFolderTree(folder, true);
         strError = QStringLiteral("Workbook load error\n") + GetExceptionText(e);
         return false;
     }

@@ -116,6 +116,12 @@ CWorkbook::CSaveOptions CWorkbook::CSaveOptions::FromSettings()
 
 QByteArray CWorkbook::MakeBody(const CSaveOptions &options) const
 {
+    return MakeBody(options, nullptr);
+}
+
+QByteArray CWorkbook::MakeBody(const CSaveOptions &options,
+                               const CChangedInfoArray *const arrChanged[kColumnCount]) const
+{
     QByteArray out;
     if (options.m_bAddBOM)
         out += "\xEF\xBB\xBF";
@@ -142,14 +148,27 @@ QByteArray CWorkbook::MakeBody(const CSaveOptions &options) const
         estimate += set->m_strQuestion.size() + set->m_strAnswer.size() + set->m_strHint.size() +
                     set->m_strSupplement.size() + 24;
     blocks.reserve(estimate);
-    for (const auto &set : m_arrQSet) {
+    // A cell the save is about to rewrite is written with its new text (the changes of
+    // each column come in row order).
+    int nextChange[kColumnCount] = {};
+    const QString *texts[kColumnCount];
+    for (size_t row = 0; row < m_arrQSet.size(); ++row) {
+        for (int column = 0; column < kColumnCount; ++column) {
+            texts[column] = &m_arrQSet[row]->GetText(column);
+            const CChangedInfoArray *changes = arrChanged ? arrChanged[column] : nullptr;
+            if (changes && nextChange[column] < changes->GetSize() &&
+                changes->GetAt(nextChange[column]).m_nRow == int(row))
+                texts[column] = &changes->GetAt(nextChange[column]++).m_strNew;
+        }
+        const QString &hint = *texts[ColumnHint];
+        const QString &supplement = *texts[ColumnSupplement];
         blocks.append(lineEnd);
-        AppendField(blocks, set->m_strQuestion, lineEnd);
-        AppendField(blocks, set->m_strAnswer, lineEnd);
-        if (!set->m_strHint.isEmpty() || !set->m_strSupplement.isEmpty())
-            AppendField(blocks, set->m_strHint, lineEnd);
-        if (!set->m_strSupplement.isEmpty())
-            AppendField(blocks, set->m_strSupplement, lineEnd);
+        AppendField(blocks, *texts[ColumnQuestion], lineEnd);
+        AppendField(blocks, *texts[ColumnAnswer], lineEnd);
+        if (!hint.isEmpty() || !supplement.isEmpty())
+            AppendField(blocks, hint, lineEnd);
+        if (!supplement.isEmpty())
+            AppendField(blocks, supplement, lineEnd);
     }
     out += EncodeUtf8(blocks);
     return out;
@@ -169,44 +188,97 @@ bool CWorkbook::Save(CChangedInfoArray &arrQuestion, CChangedInfoArray &arrAnswe
 {
     CChangedInfoArray *arrChanged[kColumnCount] = {&arrQuestion, &arrAnswer, &arrHint,
                                                    &arrSupplement};
-    for (CChangedInfoArray *changes : arrChanged)
-        changes->RemoveAll();
+    const auto forgetChanges = [&] {
+        for (CChangedInfoArray *changes : arrChanged)
+            changes->RemoveAll();
+    };
+    forgetChanges();
 
     const bool zip = IsZip();
     if (options.m_bBackup)
         MakeBackup(GetBodyPath());
 
-    if (zip) {
-        if (!PrepareWorkFolder(false, strError))
+    m_arrSavedFiles.clear();
+    if (!zip) {
+        if (const int code = CreateFolderTree(GetBaseFolder())) {
+            strError = GetSystemErrorText(code);
             return false;
-    } else if (const int code = CreateFolderTree(GetBaseFolder())) {
-        strError = GetSystemErrorText(code);
-        return false;
+        }
+        try {
+            WriteFileAtomically(m_strPath, MakeBody(options));
+        } catch (const std::exception &e) {
+            strError = QStringLiteral("Workbook save error\n") + GetExceptionText(e);
+            return false;
+        }
+    } else {
+        if (!PrepareExtractFolder(m_strExtractFolder, strError))
+            return false;
+        // Everything the archive needs is gathered first and the cells are left as they
+        // are: a save that fails changes nothing, neither the archive on disk nor a cell.
+        QStringList arrNames;
+        QStringList arrCopies;
+        if (!GatherLocalLinks(options.m_bGatherOutside, arrNames, arrCopies, arrChanged,
+                              strError)) {
+            forgetChanges();
+            return false;
+        }
+        const auto undoGathering = [&] {
+            for (const QString &copy : std::as_const(arrCopies))
+                QFile::remove(m_strExtractFolder + copy);
+            forgetChanges();
+        };
+        QByteArray body;
+        try {
+            body = MakeBody(options, arrChanged);
+        } catch (const std::exception &e) {
+            undoGathering();
+            strError = QStringLiteral("Workbook save error\n") + GetExceptionText(e);
+            return false;
+        }
+        if (!CreateArchive(m_strPath, body, m_strExtractFolder, arrNames, strError)) {
+            undoGathering();
+            return false;
+        }
+        // The folder keeps the body as the archive holds it, for the next backup copy. The
+        // archive is complete without it, so a failure here changes nothing.
+        try {
+            WriteFileAtomically(GetBodyPath(), body);
+        } catch (const std::exception &) {
+        }
+        m_arrSavedFiles = arrNames;
     }
+    if (options.m_bUpdateWorkbook)
+        MarkSaved(arrChanged);
+    return true;
+}
 
-    QStringList arrNames;
-    if (zip)
-        CollectLocalLinks(arrNames, arrChanged);
+void CWorkbook::AcceptSave(const CChangedInfoArray &arrQuestion, const CChangedInfoArray &arrAnswer,
+                           const CChangedInfoArray &arrHint, const CChangedInfoArray &arrSupplement)
+{
+    const CChangedInfoArray *const arrChanged[kColumnCount] = {&arrQuestion, &arrAnswer, &arrHint,
+                                                               &arrSupplement};
+    MarkSaved(arrChanged);
+}
 
-    try {
-        WriteFileAtomically(GetBodyPath(), MakeBody(options));
-    } catch (const std::exception &e) {
-        strError = QStringLiteral("Workbook save error\n") + GetExceptionText(e);
-        return false;
-    }
-
-    // A zip workbook is saved only once its archive is: until then the workbook stays
-    // modified, so that closing still offers to save it.
-    if (zip && !CreateArchive(m_strPath, GetBodyPath(), arrNames, strError))
-        return false;
-
+void CWorkbook::MarkSaved(const CChangedInfoArray *const arrChanged[kColumnCount])
+{
     const bool wasModified = IsModified();
+    for (int column = 0; column < kColumnCount; ++column) {
+        for (int i = 0; i < arrChanged[column]->GetSize(); ++i) {
+            const CChangedInfo &change = arrChanged[column]->GetAt(i);
+            GetQSet(change.m_nRow).SetText(column, change.m_strNew);
+        }
+    }
     m_bModified = false;
     for (auto &set : m_arrQSet)
         set->m_bModified = false;
     if (wasModified)
         UpdateFrameTitle();
-    if (!zip)
+    if (IsZip()) {
+        for (const QString &name : std::as_const(m_arrSavedFiles))
+            m_setFolderFiles.insert(name);
+    } else {
         m_strHtmlFolder = GetFolderPart(m_strPath);
-    return true;
+    }
+    m_arrSavedFiles.clear();
 }

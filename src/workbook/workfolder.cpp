@@ -7,12 +7,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QList>
 #include <QUrl>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,44 +55,53 @@ bool PrepareOwnedFolder(const QString &path, QString &strError)
     return true;
 }
 
+QString GetTemporaryFolder()
+{
+    const QByteArray tmpdir = qgetenv("TMPDIR");
+    if (tmpdir.startsWith('/')) {
+        const QString folder = QDir::cleanPath(QFile::decodeName(tmpdir));
+        const QByteArray native = QFile::encodeName(folder);
+        struct stat st;
+        if (folder != QLatin1String("/") && ::stat(native.constData(), &st) == 0 &&
+            S_ISDIR(st.st_mode) && ::access(native.constData(), W_OK | X_OK) == 0)
+            return folder + u'/';
+    }
+    return QStringLiteral("/tmp/");
+}
+
+QString GetUserTempFolder()
+{
+    return GetTemporaryFolder() + QStringLiteral("tovarel-%1/").arg(::geteuid());
+}
+
 QString GetWorkFolder()
 {
     return GetUserTempFolder() + QString::number(QCoreApplication::applicationPid(), 16) + u'/';
 }
 
-QString GetUserTempFolder()
+QString NewExtractFolder()
 {
-    return QDir::tempPath() + QStringLiteral("/tovarel/");
+    static std::atomic<quint64> s_nLast{0};
+    return GetWorkFolder() + QString::number(++s_nLast) + u'/';
 }
 
 bool PrepareUserTempFolder(QString &strError)
 {
-    const QString temp = QDir::tempPath();
-    if (!QDir().mkpath(temp)) {
-        strError = GetSystemErrorText(errno ? errno : ENOENT);
-        return false;
-    }
     return PrepareOwnedFolder(GetUserTempFolder(), strError);
 }
 
-bool PrepareWorkFolder(bool bEmpty, QString &strError)
+bool PrepareWorkFolder(QString &strError)
 {
-    if (!PrepareUserTempFolder(strError) || !PrepareOwnedFolder(GetWorkFolder(), strError))
-        return false;
-    if (bEmpty) {
-        if (const int code = DeleteFolderTree(GetWorkFolder(), false)) {
-            strError = GetSystemErrorText(code);
-            return false;
-        }
-    }
-    return true;
+    return PrepareUserTempFolder(strError) && PrepareOwnedFolder(GetWorkFolder(), strError);
 }
 
-QString GetIndexPath()
+bool PrepareExtractFolder(const QString &folder, QString &strError)
 {
-    const QString folder = GetWorkFolder();
-    const QString path = CombinePath(folder, QStringLiteral("index.html"));
-    return PathStartsWithFolder(path, folder) ? path : QString();
+    // The work folder that holds it is the one of the process that named it (a forked
+    // child's own work folder is another).
+    return PrepareUserTempFolder(strError) &&
+           PrepareOwnedFolder(GetFolderPart(folder.chopped(1)), strError) &&
+           PrepareOwnedFolder(folder, strError);
 }
 
 QString CombinePath(const QString &folder, const QString &relative)
@@ -157,46 +170,92 @@ int CreateFolderTree(const QString &path)
     return 0;
 }
 
+namespace {
+
+// Deletes everything in the open folder folderFd. Each entry is first removed as a file; one
+// that is a folder is opened by its name relative to folderFd, refusing a link, and emptied
+// through its own handle. Whatever is swapped in meanwhile, only entries of the folders
+// opened here are ever removed.
+int DeleteContentAt(int folderFd)
+{
+    const int listFd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    if (listFd < 0)
+        return errno;
+    DIR *dir = ::fdopendir(listFd);
+    if (!dir) {
+        const int error = errno;
+        ::close(listFd);
+        return error;
+    }
+    QList<QByteArray> names;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            names.append(QByteArray(entry->d_name));
+    }
+    ::closedir(dir);
+    for (const QByteArray &name : std::as_const(names)) {
+        if (::unlinkat(folderFd, name.constData(), 0) == 0 || errno == ENOENT)
+            continue;
+        if (errno != EISDIR && errno != EPERM)
+            return errno;
+        const int sub =
+            ::openat(folderFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub < 0) {
+            if (errno == ENOENT)
+                continue;
+            if (errno != ELOOP && errno != ENOTDIR)
+                return errno;
+            // No longer a folder (a link put in its place): removed as what it is now.
+            if (::unlinkat(folderFd, name.constData(), 0) == 0 || errno == ENOENT)
+                continue;
+            return errno;
+        }
+        const int code = DeleteContentAt(sub);
+        ::close(sub);
+        if (code)
+            return code;
+        if (::unlinkat(folderFd, name.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT)
+            continue;
+        if (errno != ENOTDIR || ::unlinkat(folderFd, name.constData(), 0) != 0)
+            return errno;
+    }
+    return 0;
+}
+
+} // namespace
+
 int DeleteFolderTree(const QString &path, bool bRemoveSelf)
 {
     QString folder = path;
     while (folder.size() > 1 && folder.endsWith(u'/'))
         folder.chop(1);
-    const QByteArray native = QFile::encodeName(folder);
-    struct stat st;
-    if (::lstat(native.constData(), &st) != 0)
+    const qsizetype slash = folder.lastIndexOf(u'/');
+    const QByteArray parent =
+        QFile::encodeName(slash > 0 ? folder.left(slash) : (slash == 0 ? "/" : "."));
+    const QByteArray name = QFile::encodeName(folder.mid(slash + 1));
+    const int parentFd = ::open(parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0)
         return errno == ENOENT ? 0 : errno;
-    if (!S_ISDIR(st.st_mode)) // a link or a file in place of the folder: remove only it
-        return bRemoveSelf && ::unlink(native.constData()) != 0 ? errno : 0;
-
-    DIR *dir = ::opendir(native.constData());
-    if (!dir)
-        return errno;
-    QStringList folders;
-    QStringList files;
-    while (const dirent *entry = ::readdir(dir)) {
-        const QString name = QFile::decodeName(entry->d_name);
-        if (name == QLatin1String(".") || name == QLatin1String(".."))
-            continue;
-        const QString child = folder + u'/' + name;
-        struct stat cst;
-        if (::lstat(QFile::encodeName(child).constData(), &cst) == 0 && S_ISDIR(cst.st_mode))
-            folders.append(child);
-        else
-            files.append(child);
+    int code = 0;
+    const int fd = ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW |
+                                                            O_CLOEXEC);
+    if (fd < 0) {
+        code = errno == ENOENT ? 0 : errno;
+        if (code == ELOOP || code == ENOTDIR) {
+            // A link or a file in place of the folder: only it is removed.
+            code = 0;
+            if (bRemoveSelf && ::unlinkat(parentFd, name.constData(), 0) != 0 && errno != ENOENT)
+                code = errno;
+        }
+    } else {
+        code = DeleteContentAt(fd);
+        ::close(fd);
+        if (code == 0 && bRemoveSelf &&
+            ::unlinkat(parentFd, name.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+            code = errno;
     }
-    ::closedir(dir);
-    for (const QString &child : folders) {
-        if (const int code = DeleteFolderTree(child, true))
-            return code;
-    }
-    for (const QString &child : files) {
-        if (::unlink(QFile::encodeName(child).constData()) != 0 && errno != ENOENT)
-            return errno;
-    }
-    if (bRemoveSelf && ::rmdir(native.constData()) != 0)
-        return errno;
-    return 0;
+    ::close(parentFd);
+    return code;
 }
 
 bool PathStartsWithFolder(const QString &path, const QString &folder)

@@ -1,28 +1,35 @@
-// The per-process folder into which zip workbooks are extracted and from which they are
-// packed again: "<temp>/tovarel/<pid in lower-case hex>/", and the folder and path helpers
-// that reading, writing and packing share.
+// Where zip workbooks are extracted and packed again, and the folder and path helpers that
+// reading, writing and packing share. Every user has a folder of their own below the
+// temporary folder, "<temp>/tovarel-<uid>/", which holds one work folder per running
+// editor, "<pid in lower-case hex>/", and in it one folder per opened workbook, "<n>/".
 #pragma once
 
 #include <QString>
 
-// The work folder's path with a trailing "/". It is not created here.
-QString GetWorkFolder();
+// The temporary folder with a trailing "/": TMPDIR when it names an existing, writable
+// folder by an absolute path (not the root folder), otherwise "/tmp/".
+QString GetTemporaryFolder();
 
-// "<temp>/tovarel/": the per-user folder that holds the work folders and backup copies.
+// "<temp>/tovarel-<uid>/": the user's own folder, which holds the work folders, the backup
+// copies and, without a runtime folder, the editors' sockets.
 QString GetUserTempFolder();
 
-// Creates the per-user folder and the work folder when missing, both with mode 0700, and
-// refuses either when it is a symbolic link, not a folder or owned by another user (the
-// reason is put into strError). With bEmpty an existing work folder is emptied.
-bool PrepareWorkFolder(bool bEmpty, QString &strError);
+// This process's work folder with a trailing "/". It is not created here.
+QString GetWorkFolder();
+
+// A folder in the work folder that no other workbook of this process has been given, with a
+// trailing "/" (not created here).
+QString NewExtractFolder();
+
 // Makes sure path is a real folder of this user with mode 0700, creating it when missing; a
 // symbolic link, a non-folder or another user's folder is refused (strError says why).
 bool PrepareOwnedFolder(const QString &path, QString &strError);
-// The per-user folder alone, as PrepareWorkFolder checks it.
+// The per-user folder, as PrepareOwnedFolder checks it.
 bool PrepareUserTempFolder(QString &strError);
-
-// "index.html" in the work folder; empty when the result would leave the work folder.
-QString GetIndexPath();
+// The per-user folder and the work folder in it.
+bool PrepareWorkFolder(QString &strError);
+// A workbook's extraction folder (as NewExtractFolder gave it), and the folders that hold it.
+bool PrepareExtractFolder(const QString &folder, QString &strError);
 
 // folder joined with relative ("." and ".." steps resolved); relative when it is already
 // absolute. Empty when the result would be longer than a path can be.
@@ -38,8 +45,10 @@ QString GetTitlePart(const QString &path);
 
 // System error numbers (errno), 0 on success.
 int CreateFolderTree(const QString &path);
-// Deletes the folder's content (symbolic links are removed, never followed), and the folder
-// itself with bRemoveSelf. 0 when the path does not exist.
+// Deletes the folder's content, and the folder itself with bRemoveSelf; 0 when the path does
+// not exist. The walk goes through folder handles, never by path, and never follows a
+// symbolic link: a link (or one swapped in for a subfolder during the walk) is removed as
+// the link it is, and nothing outside the folder is ever touched.
 int DeleteFolderTree(const QString &path, bool bRemoveSelf);
 
 // Whether path lies in folder (folder given with its trailing "/").

@@ -1,17 +1,22 @@
 #include "workbook/ziparchive.h"
 
+#include "platform/errortext.h"
+#include "platform/strings.h"
+#include "workbook/atomicfile.h"
 #include "workbook/workfolder.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <cerrno>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <unzip.h>
 #include <zip.h>
@@ -21,8 +26,12 @@ namespace {
 constexpr uLong kUtf8NameFlag = 1u << 11;
 constexpr uLong kDataDescriptorFlag = 1u << 3;
 
-// minizip reads and writes the archive being created through these, so that the bytes
-// go into a QSaveFile and reach the target only when they are complete.
+constexpr int kStrLinkedFileNotPacked = 5330;
+constexpr int kStrArchiveTooLarge = 5332;
+constexpr int kStrArchiveTooManyEntries = 5333;
+
+// minizip reads and writes the archive being created through these, so that the bytes go
+// into a temporary file and reach the target only when they are complete.
 voidpf ZCALLBACK DeviceOpen(voidpf, const void *filename, int)
 {
     return const_cast<void *>(filename);
@@ -67,7 +76,7 @@ long ZCALLBACK DeviceSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
 
 int ZCALLBACK DeviceClose(voidpf, voidpf)
 {
-    return 0; // the QSaveFile is committed by CZipArchive::Close
+    return 0; // the temporary file is committed by CZipArchive::Close
 }
 
 int ZCALLBACK DeviceError(voidpf, voidpf stream)
@@ -249,7 +258,8 @@ struct CZipArchive::CState
 {
     // Creating
     zipFile m_zip = nullptr;
-    std::unique_ptr<QSaveFile> m_pOut;
+    std::unique_ptr<CAtomicFile> m_pTarget;
+    std::unique_ptr<QFile> m_pOut; // the target's temporary file
     CWriteStatus m_write;
     // Reading
     unzFile m_unz = nullptr;
@@ -272,11 +282,17 @@ bool CZipArchive::Create()
         m_nResult = ZR_ZMODE;
         return false;
     }
-    m_pState->m_pOut = std::make_unique<QSaveFile>(m_strPath);
+    m_pState->m_pTarget = std::make_unique<CAtomicFile>(m_strPath);
+    m_pState->m_pOut = std::make_unique<QFile>();
     m_pState->m_write = {};
     // Unbuffered, so that a failed write is seen by the call that makes it.
-    if (!m_pState->m_pOut->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    if (!m_pState->m_pTarget->Open() ||
+        !m_pState->m_pOut->open(m_pState->m_pTarget->Handle(),
+                                QIODevice::ReadWrite | QIODevice::Unbuffered,
+                                QFileDevice::DontCloseHandle)) {
+        m_nSystemError = m_pState->m_pTarget->Error();
         m_pState->m_pOut.reset();
+        m_pState->m_pTarget.reset();
         m_nResult = ZR_NOFILE;
         return false;
     }
@@ -292,6 +308,7 @@ bool CZipArchive::Create()
     m_pState->m_zip = zipOpen2_64(m_pState->m_pOut.get(), APPEND_STATUS_CREATE, nullptr, &io);
     if (!m_pState->m_zip) {
         m_pState->m_pOut.reset();
+        m_pState->m_pTarget.reset();
         m_nResult = ZR_NOFILE;
         return false;
     }
@@ -299,7 +316,7 @@ bool CZipArchive::Create()
     return true;
 }
 
-bool CZipArchive::AddFile(const QString &sourcePath, const QString &entryName)
+bool CZipArchive::CanAdd()
 {
     if (m_pState->m_unz) {
         m_nResult = ZR_ZMODE;
@@ -313,14 +330,47 @@ bool CZipArchive::AddFile(const QString &sourcePath, const QString &entryName)
         m_nResult = ZR_FAILED;
         return false;
     }
-    QFile source(sourcePath);
-    const QFileInfo info(sourcePath);
-    if (!info.isFile() || !source.open(QIODevice::ReadOnly)) {
+    return true;
+}
+
+bool CZipArchive::AddFile(const QString &sourcePath, const QString &entryName)
+{
+    if (!CanAdd())
+        return false;
+    // Only a regular file is packed; opening anything else (a pipe) could wait for ever.
+    const QByteArray native = QFile::encodeName(sourcePath);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        m_nSystemError = fd < 0 ? errno : EINVAL;
+        if (fd >= 0)
+            ::close(fd);
         m_nResult = ZR_NOFILE;
         return false;
     }
+    QFile source;
+    if (!source.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        m_nSystemError = EIO;
+        m_nResult = ZR_NOFILE;
+        return false;
+    }
+    return AddEntry(source, QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec), entryName);
+}
+
+bool CZipArchive::AddBuffer(const QByteArray &bytes, const QString &entryName)
+{
+    if (!CanAdd())
+        return false;
+    QBuffer source;
+    source.setData(bytes);
+    source.open(QIODevice::ReadOnly);
+    return AddEntry(source, QDateTime::currentDateTime(), entryName);
+}
+
+bool CZipArchive::AddEntry(QIODevice &source, const QDateTime &modified, const QString &entryName)
+{
     zip_fileinfo zi = {};
-    const QDateTime modified = info.lastModified();
     zi.tmz_date.tm_year = uInt(modified.date().year());
     zi.tmz_date.tm_mon = uInt(modified.date().month() - 1);
     zi.tmz_date.tm_mday = uInt(modified.date().day());
@@ -333,7 +383,7 @@ bool CZipArchive::AddFile(const QString &sourcePath, const QString &entryName)
     // minizip fills in the sizes in the local header but writes no data descriptor, so
     // the descriptor that the flag announces is written here after the entry's data.
     const bool descriptor = !zip64;
-    QSaveFile &out = *m_pState->m_pOut;
+    QFile &out = *m_pState->m_pOut;
     const qint64 headerPos = out.pos();
     int err = zipOpenNewFileInZip4_64(
         m_pState->m_zip, name.constData(), &zi, nullptr, 0, nullptr, 0, nullptr,
@@ -349,9 +399,12 @@ bool CZipArchive::AddFile(const QString &sourcePath, const QString &entryName)
     uLong crc = crc32(0, nullptr, 0);
     quint64 size = 0;
     for (;;) {
+        errno = 0;
         const qint64 n = source.read(buffer.data(), buffer.size());
-        if (n < 0)
+        if (n < 0) {
             readResult = ZR_READ;
+            m_nSystemError = errno ? errno : EIO;
+        }
         if (n <= 0)
             break;
         crc = crc32(crc, reinterpret_cast<const Bytef *>(buffer.constData()), uInt(n));
@@ -443,7 +496,7 @@ bool CZipArchive::GoToEntry(int nIndex)
     return true;
 }
 
-bool CZipArchive::GetEntryName(int nIndex, QString &strName)
+bool CZipArchive::GetEntryName(int nIndex, QString &strName, quint64 *pSize)
 {
     if (m_pState->m_zip) {
         m_nResult = ZR_ZMODE;
@@ -467,6 +520,8 @@ bool CZipArchive::GetEntryName(int nIndex, QString &strName)
     const QString name =
         (info.flag & kUtf8NameFlag) ? QString::fromUtf8(raw) : DecodeLegacyName(raw);
     strName = MakeSafeEntryName(name);
+    if (pSize)
+        *pSize = info.uncompressed_size;
     m_nResult = ZR_OK;
     return true;
 }
@@ -568,15 +623,18 @@ bool CZipArchive::Close()
     if (m_pState->m_zip) {
         const int err = zipClose(m_pState->m_zip, nullptr);
         m_pState->m_zip = nullptr;
+        m_pState->m_pOut->close(); // the handle stays with the temporary file
         if (err != ZIP_OK || m_pState->m_write.m_bFailed) {
             m_nResult = m_pState->m_write.m_bFailed ? ZR_WRITE : ResultOfZipError(err, ZR_WRITE);
-            m_pState->m_pOut->cancelWriting();
+            m_pState->m_pTarget->Discard();
             ok = false;
-        } else if (!m_pState->m_pOut->commit()) {
+        } else if (!m_pState->m_pTarget->Commit()) {
+            m_nSystemError = m_pState->m_pTarget->Error();
             m_nResult = ZR_WRITE;
             ok = false;
         }
         m_pState->m_pOut.reset();
+        m_pState->m_pTarget.reset();
     }
     if (m_pState->m_unz) {
         unzClose(m_pState->m_unz);
@@ -584,6 +642,17 @@ bool CZipArchive::Close()
         m_pState->m_nCurrent = -1;
     }
     return ok;
+}
+
+void CZipArchive::Discard()
+{
+    if (m_pState->m_zip) {
+        zipClose(m_pState->m_zip, nullptr);
+        m_pState->m_zip = nullptr;
+        m_pState->m_pOut.reset();
+        m_pState->m_pTarget.reset(); // removes the temporary file
+    }
+    Close();
 }
 
 QString GetArchiveErrorText(const CZipArchive &archive)
@@ -594,7 +663,24 @@ QString GetArchiveErrorText(const CZipArchive &archive)
     return text;
 }
 
-bool ExtractArchive(const QString &archivePath, const QString &folder, QString &strError)
+namespace {
+
+// What an archive may take of the temporary file system: its free space less a reserve, so
+// that a small archive of huge entries cannot fill a RAM-backed /tmp for everyone.
+quint64 ExtractionRoom(const QString &folder)
+{
+    struct statvfs fs;
+    if (::statvfs(QFile::encodeName(folder).constData(), &fs) != 0)
+        return ~quint64(0); // nothing known: the writes themselves will tell
+    const quint64 free = quint64(fs.f_bavail) * fs.f_frsize;
+    const quint64 reserve = qMin<quint64>(kExtractionReserve, quint64(fs.f_blocks) * fs.f_frsize / 20);
+    return free > reserve ? free - reserve : 0;
+}
+
+} // namespace
+
+bool ExtractArchive(const QString &archivePath, const QString &folder, QString &strError,
+                    QStringList *pExtracted)
 {
     CZipArchive archive(archivePath);
     if (!archive.Open()) {
@@ -606,13 +692,38 @@ bool ExtractArchive(const QString &archivePath, const QString &folder, QString &
         strError = GetArchiveErrorText(archive);
         return false;
     }
+    if (count > kMaxArchiveEntries) {
+        strError = LoadString(kStrArchiveTooManyEntries).arg(archivePath).arg(kMaxArchiveEntries);
+        return false;
+    }
+    // The sizes the entries declare are what reading them gives at most, so their sum is
+    // known before anything is written.
+    std::vector<QString> names(static_cast<size_t>(count));
+    quint64 total = 0;
     for (int i = 0; i < count; ++i) {
-        QString name;
-        if (!archive.GetEntryName(i, name) || name.isEmpty())
+        quint64 size = 0;
+        if (archive.GetEntryName(i, names[size_t(i)], &size) && !names[size_t(i)].isEmpty())
+            total += size;
+        else
+            names[size_t(i)].clear();
+    }
+    if (total > ExtractionRoom(folder)) {
+        constexpr quint64 kMegabyte = 1024 * 1024;
+        strError = LoadString(kStrArchiveTooLarge)
+                       .arg(archivePath)
+                       .arg((total + kMegabyte - 1) / kMegabyte);
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        const QString &name = names[size_t(i)];
+        if (name.isEmpty())
             continue;
         // A damaged entry does not stop the others. An entry that cannot be written (a full
         // disk) fails the whole load: saving without it would drop it from the archive.
-        if (!archive.ExtractEntry(i, name) && archive.GetResult() == ZR_WRITE) {
+        if (archive.ExtractEntry(i, name)) {
+            if (pExtracted && !name.endsWith(u'/'))
+                pExtracted->append(name);
+        } else if (archive.GetResult() == ZR_WRITE) {
             strError = GetArchiveErrorText(archive);
             archive.Close();
             return false;
@@ -622,17 +733,31 @@ bool ExtractArchive(const QString &archivePath, const QString &folder, QString &
     return true;
 }
 
-bool CreateArchive(const QString &archivePath, const QString &bodyPath, const QStringList &arrNames,
-                   QString &strError)
+QString LinkedFileErrorText(const QString &path, int nErrno)
+{
+    return LoadString(kStrLinkedFileNotPacked).arg(path, GetSystemErrorText(nErrno));
+}
+
+bool CreateArchive(const QString &archivePath, const QByteArray &body, const QString &folder,
+                   const QStringList &arrNames, QString &strError)
 {
     CZipArchive archive(archivePath);
-    if (!archive.Create() || !archive.AddFile(bodyPath, QFileInfo(bodyPath).fileName())) {
+    if (!archive.Create() || !archive.AddBuffer(body, QStringLiteral("index.html"))) {
         strError = GetArchiveErrorText(archive);
         return false; // the old archive, if any, is still in place
     }
-    const QString folder = GetFolderPart(bodyPath);
-    for (const QString &name : arrNames)
-        archive.AddFile(folder + name, name); // a file that cannot be added is left out
+    for (const QString &name : arrNames) {
+        if (archive.AddFile(folder + name, name))
+            continue;
+        // The archive is whole or not written at all: a file that cannot be read names
+        // itself; a failed write of the archive is the archive's error.
+        const unsigned result = archive.GetResult();
+        strError = result == ZR_NOFILE || result == ZR_READ
+                       ? LinkedFileErrorText(folder + name, archive.GetSystemError())
+                       : GetArchiveErrorText(archive);
+        archive.Discard();
+        return false;
+    }
     if (!archive.Close()) {
         strError = GetArchiveErrorText(archive);
         return false;

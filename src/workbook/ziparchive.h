@@ -3,10 +3,14 @@
 // operations the workbook needs (extracting into the work folder, packing it again).
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+
+class QDateTime;
+class QIODevice;
 
 // Result codes of the archive operations; ArchiveResultMessage gives their texts.
 enum ArchiveResult : unsigned {
@@ -52,13 +56,19 @@ public:
     // Creating: the archive is written to a temporary file beside the target, which
     // replaces the target only when Close finishes it completely.
     bool Create();
+    // A regular file from disk; a source that cannot be opened or read reports ZR_NOFILE or
+    // ZR_READ with the system's reason in GetSystemError().
     bool AddFile(const QString &sourcePath, const QString &entryName);
+    bool AddBuffer(const QByteArray &bytes, const QString &entryName);
+    // Gives up a created archive: the temporary file goes, the target stays as it was.
+    void Discard();
 
     // Reading.
     bool Open();
     int GetEntryCount();
-    // The safe name of entry nIndex (see MakeSafeEntryName); false when it cannot be read.
-    bool GetEntryName(int nIndex, QString &strName);
+    // The safe name of entry nIndex (see MakeSafeEntryName), and the size it declares
+    // (reading the entry gives no more); false when it cannot be read.
+    bool GetEntryName(int nIndex, QString &strName, quint64 *pSize = nullptr);
     bool SetExtractFolder(const QString &folder);
     // Writes entry nIndex into the extraction folder under strName, creating its folders;
     // a partly written file of a damaged entry is removed again.
@@ -69,21 +79,42 @@ public:
     bool Close();
 
     unsigned GetResult() const { return m_nResult; }
+    // errno of the last file that could not be read or written, 0 when none.
+    int GetSystemError() const { return m_nSystemError; }
     const QString &GetPath() const { return m_strPath; }
 
 private:
     struct CState;
     bool GoToEntry(int nIndex);
+    bool CanAdd();
+    bool AddEntry(QIODevice &source, const QDateTime &modified, const QString &entryName);
 
     QString m_strPath;
     QString m_strFolder;
     unsigned m_nResult = ZR_OK;
+    int m_nSystemError = 0;
     std::unique_ptr<CState> m_pState;
 };
 
 // "[ZIP] " + the message of the archive's last result, then "\n\nFile: " + its path.
 QString GetArchiveErrorText(const CZipArchive &archive);
 
-bool ExtractArchive(const QString &archivePath, const QString &folder, QString &strError);
-bool CreateArchive(const QString &archivePath, const QString &bodyPath, const QStringList &arrNames,
-                   QString &strError);
+// The most entries an archive may have to be extracted, and the space extraction leaves
+// free on the temporary file system at least (less when the file system is small: a
+// twentieth of its size).
+constexpr int kMaxArchiveEntries = 100000;
+constexpr quint64 kExtractionReserve = 64 * 1024 * 1024;
+
+// Extracts every entry into folder (which exists). An archive of more entries than
+// kMaxArchiveEntries, or whose entries would take more than the temporary file system can
+// spare, is refused before anything is written. pExtracted receives the names of the files
+// written.
+bool ExtractArchive(const QString &archivePath, const QString &folder, QString &strError,
+                    QStringList *pExtracted = nullptr);
+// Writes the archive anew: body as "index.html", then every file of arrNames from folder under
+// its name. All or nothing: a file that cannot be read fails it with a text that names the
+// file, a failed write with the archive's error text, and the old archive stays as it was.
+bool CreateArchive(const QString &archivePath, const QByteArray &body, const QString &folder,
+                   const QStringList &arrNames, QString &strError);
+// The text of a linked file that cannot be put into the archive, with the system's reason.
+QString LinkedFileErrorText(const QString &path, int nErrno);

@@ -229,7 +229,7 @@ TEST_F(MainFrameTest, AZipThatCannotBeReadLeavesTheOpenZipWorkbookItsPictures)
         ASSERT_TRUE(ExecuteAndWait(ID_FILE_SAVE_AS));
     }
     OpenFile(Path(QStringLiteral("pic.zip")));
-    ASSERT_TRUE(QFile::exists(GetWorkFolder() + QStringLiteral("a.png")));
+    ASSERT_TRUE(QFile::exists(View()->GetWorkbook().GetBaseFolder() + QStringLiteral("a.png")));
 
     WriteFile(Path(QStringLiteral("broken.zip")), "this is not an archive");
     {
@@ -238,8 +238,9 @@ TEST_F(MainFrameTest, AZipThatCannotBeReadLeavesTheOpenZipWorkbookItsPictures)
         EXPECT_EQ(ok.m_texts.size(), 1);
     }
     EXPECT_EQ(View()->GetWorkbook().m_strPath, Path(QStringLiteral("pic.zip")));
-    EXPECT_TRUE(QFile::exists(GetWorkFolder() + QStringLiteral("a.png")));
-    EXPECT_TRUE(QFile::exists(GetWorkFolder() + QStringLiteral("index.html")));
+    EXPECT_TRUE(QFile::exists(View()->GetWorkbook().GetBaseFolder() + QStringLiteral("a.png")));
+    EXPECT_TRUE(
+        QFile::exists(View()->GetWorkbook().GetBaseFolder() + QStringLiteral("index.html")));
 }
 
 TEST_F(MainFrameTest, AMissingRecentFileIsReportedAndRemovedFromTheList)

@@ -184,7 +184,8 @@ TEST_F(CliTest, HelpDocumentsEveryCommandAndExitCode)
     for (const char *text :
          {"dump FILE", "convert IN OUT", "--bom", "--no-header", "--no-br",
           "check --blank COLUMNS FILE", "check --duplicates COLUMN FILE",
-          "sort --column N [--descending] IN OUT", "preview FILE", "--bookmark-color 0xBBGGRR",
+          "sort --column N [--descending] [--gather-outside] IN OUT", "--gather-outside",
+          "preview FILE", "--bookmark-color 0xBBGGRR",
           "0 Question, 1 Answer, 2 Hint, 3 Supplement", "LINE,COLUMN: text",
           "  3  a check found items"})
         EXPECT_TRUE(run.m_out.contains(text)) << text;

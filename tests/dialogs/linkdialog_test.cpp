@@ -155,9 +155,9 @@ TEST(LinkDialog, BrowsingInsideAZipWorkbooksFolderGivesARelativePath)
 {
     StoreHistory(SettingsKey::ImageUrl, {QStringLiteral("kept.png")});
     CWorkbook zip;
-    zip.m_bZip = true; // untitled zip workbook: its base folder is the work folder
-    const QString base = GetWorkFolder();
-    ASSERT_EQ(zip.GetBaseFolder(), base);
+    zip.m_bZip = true; // untitled zip workbook: its base folder is its own in the work folder
+    const QString base = zip.GetBaseFolder();
+    ASSERT_TRUE(base.startsWith(GetWorkFolder()));
     CLinkDialog dlg(QString(), false, &zip);
     Browse browse;
     browse.Run(dlg, base + QStringLiteral("img/a.png"));

@@ -73,10 +73,11 @@ TEST_F(PreviewPageTest, UntitledHtmlWorkbookWithoutSetsHasNoBaseAndOnlyTheHeader
     EXPECT_EQ(Page().toStdString(), expected.toStdString());
 }
 
-TEST_F(PreviewPageTest, UntitledZipWorkbookTakesTheWorkFolderAsBase)
+TEST_F(PreviewPageTest, UntitledZipWorkbookTakesItsFolderInTheWorkFolderAsBase)
 {
     m_book.ChangeToZip();
-    const QString folder = GetWorkFolder();
+    const QString folder = m_book.GetBaseFolder();
+    ASSERT_TRUE(folder.startsWith(GetWorkFolder()));
     ASSERT_TRUE(folder.endsWith(u'/'));
     EXPECT_TRUE(Page().contains(QStringLiteral("\n<base href=\"") + folder + "\">\n"));
 }

@@ -136,7 +136,7 @@ inline CKillDuringSaveResult KillDuringSave(const QString &path, int nRounds)
         for (const QString &entry : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
             if (entry == name)
                 continue;
-            if (!entry.startsWith(name + QStringLiteral(".tmp"))) {
+            if (!entry.startsWith(QStringLiteral(".tovarel-")) || !entry.endsWith(".tmp")) {
                 result.m_strError = "unexpected file " + entry.toStdString();
                 return result;
             }

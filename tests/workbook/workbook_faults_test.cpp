@@ -4,6 +4,7 @@
 #include "killsave.h"
 #include "qstringprint.h"
 #include "support/childrun.h"
+#include "platform/strings.h"
 #include "support/testfiles.h"
 #include "workbook/workbook.h"
 #include "workbook/workfolder.h"
@@ -16,9 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <iostream>
 #include <random>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -134,29 +137,83 @@ TEST_F(FaultTest, FileThatMayNotBeReadFailsTheLoadWithAccessDenied)
     ExpectChildResult(result);
 }
 
-// The work folder is a small filesystem of its own: the picture after index.html does not
-// fit. Had the load gone on without it, the next save would pack the archive again without
-// the picture, so the load fails instead.
-TEST_F(FaultTest, ArchiveThatRunsOutOfSpaceHalfWayFailsTheLoadAndLeavesNoPartialFile)
+// The picture after index.html cannot be written whole (the file size limit stops it half
+// way, as a full disk would). Had the load gone on without it, the next save would pack the
+// archive again without the picture, so the load fails instead and leaves nothing behind.
+TEST_F(FaultTest, ArchiveWhoseWritingFailsHalfWayFailsTheLoadAndLeavesNothing)
 {
     const QString source = m_dir.path() + "/source/";
-    ASSERT_TRUE(QDir().mkpath(source));
-    ASSERT_TRUE(WriteBytes(source + "index.html", "<img src=\"pic.png\">\nA\n"));
     ASSERT_TRUE(WriteBytes(source + "pic.png", RandomText(512 * 1024, 2).toLatin1()));
     const QString archive = m_dir.path() + "/book.zip";
-    ASSERT_TRUE(CreateArchive(archive, source + "index.html", {"pic.png"}, m_strError))
+    ASSERT_TRUE(CreateArchive(archive, "<img src=\"pic.png\">\nA\n", source, {"pic.png"},
+                              m_strError))
         << m_strError.toStdString();
 
     const std::string result = RunInChild([&]() -> std::string {
-        // The work folder is named after the process, so the child has its own.
-        CHILD_CHECK(PrepareWorkFolder(true, m_strError), m_strError.toStdString());
-        if (std::string reason = MountSmallFilesystem(GetWorkFolder(), 128 * 1024); !reason.empty())
-            return reason;
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{128 * 1024, 128 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
         m_book.m_strPath = archive;
         CHILD_CHECK(!m_book.Load(m_strError), "the archive loaded without its picture");
         CHILD_CHECK(m_strError == "[ZIP] Error writing to file\n\nFile: " + archive,
                     "message: " + m_strError.toStdString());
-        CHILD_CHECK(!QFileInfo::exists(GetWorkFolder() + "pic.png"), "a partial picture is left");
+        CHILD_CHECK(FilesBelow(GetWorkFolder()).isEmpty(),
+                    "left behind: " + FilesBelow(GetWorkFolder()).join(u' ').toStdString());
+        return {};
+    });
+    ExpectChildResult(result);
+}
+
+// The temporary file system is small (it may live in memory): an archive whose entries would
+// take more than it can spare is refused before anything is written, and one that fits is
+// read. An archive that claims more entries than any workbook needs is refused too.
+TEST_F(FaultTest, ArchivesTooLargeForTheTemporaryFolderOrOfTooManyEntriesAreRefused)
+{
+    const QString source = m_dir.path() + "/source/";
+    ASSERT_TRUE(WriteBytes(source + "zeros.bin", QByteArray(4 * 1024 * 1024, '\0')));
+    ASSERT_TRUE(WriteBytes(source + "small.png", "small"));
+    const QString large = m_dir.path() + "/large.zip";
+    const QString small = m_dir.path() + "/small.zip";
+    ASSERT_TRUE(CreateArchive(large, "Q\nA\n", source, {"small.png", "zeros.bin"}, m_strError));
+    ASSERT_TRUE(CreateArchive(small, "Q\nA\n", source, {"small.png"}, m_strError));
+    ASSERT_LT(QFileInfo(large).size(), 64 * 1024); // the zeros pack small
+
+    // The end records of an archive that claims 100001 entries (more than 65535 need the
+    // zip64 records): the entries themselves are never reached.
+    const auto le = [](quint64 value, int bytes) {
+        QByteArray out;
+        for (int i = 0; i < bytes; ++i)
+            out += char((value >> (8 * i)) & 0xff);
+        return out;
+    };
+    QByteArray many = QByteArray(4, '\0') + le(0x06064b50, 4) + le(44, 8) + le(45, 2) + le(45, 2) + le(0, 4) +
+                      le(0, 4) + le(100001, 8) + le(100001, 8) + le(0, 8) + le(0, 8);
+    many += le(0x07064b50, 4) + le(0, 4) + le(4, 8) + le(1, 4);
+    many += le(0x06054b50, 4) + le(0, 2) + le(0, 2) + le(0xffff, 2) + le(0xffff, 2) +
+            le(0xffffffff, 4) + le(0xffffffff, 4) + le(0, 2);
+    ASSERT_EQ(many.size(), 4 + 56 + 20 + 22);
+    const QString manyPath = m_dir.path() + "/many.zip";
+    ASSERT_TRUE(WriteBytes(manyPath, many));
+    m_book.m_strPath = manyPath;
+    EXPECT_FALSE(m_book.Load(m_strError));
+    EXPECT_EQ(m_strError, LoadString(5333).arg(manyPath).arg(100000));
+    EXPECT_TRUE(FilesBelow(GetWorkFolder()).isEmpty());
+
+    const std::string result = RunInChild([&]() -> std::string {
+        CHILD_CHECK(PrepareWorkFolder(m_strError), m_strError.toStdString());
+        if (std::string reason = MountSmallFilesystem(GetWorkFolder(), 1024 * 1024);
+            !reason.empty())
+            return reason;
+        m_book.m_strPath = large;
+        CHILD_CHECK(!m_book.Load(m_strError), "an archive larger than the folder was opened");
+        CHILD_CHECK(m_strError == LoadString(5332).arg(large).arg(5),
+                    "message: " + m_strError.toStdString());
+        CHILD_CHECK(FilesBelow(GetWorkFolder()).isEmpty(),
+                    "left behind: " + FilesBelow(GetWorkFolder()).join(u' ').toStdString());
+        m_book.m_strPath = small;
+        CHILD_CHECK(m_book.Load(m_strError), "a small archive: " + m_strError.toStdString());
+        CHILD_CHECK(ReadBytes(m_book.GetBaseFolder() + "small.png") == "small",
+                    "the small archive's picture is missing");
         return {};
     });
     ExpectChildResult(result);
@@ -196,12 +253,12 @@ TEST_F(FaultTest, ArchiveOfThousandsOfEscapingEntriesWritesOnlyIntoTheWorkFolder
     ASSERT_TRUE(m_book.Load(m_strError)) << m_strError.toStdString();
     EXPECT_EQ(m_book.GetCount(), 1);
 
-    const QStringList inside = FilesBelow(GetWorkFolder());
+    const QStringList inside = FilesBelow(m_book.GetBaseFolder());
     EXPECT_EQ(inside.size(), 3 * kEach + 1);
     EXPECT_TRUE(inside.contains("escape-999.txt"));
     EXPECT_TRUE(inside.contains("abs/escape-0.txt"));
     EXPECT_TRUE(inside.contains("pics/42.png"));
-    EXPECT_EQ(ReadBytes(GetWorkFolder() + "pics/42.png"), "pic 42");
+    EXPECT_EQ(ReadBytes(m_book.GetBaseFolder() + "pics/42.png"), "pic 42");
     const QString work = QDir(GetWorkFolder()).canonicalPath() + u'/';
     QStringList after = FilesBelow(around);
     after.removeIf([&](const QString &f) { return (around + u'/' + f).startsWith(work); });

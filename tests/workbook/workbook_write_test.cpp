@@ -15,6 +15,8 @@
 #include <csignal>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -419,13 +421,23 @@ TEST_F(WritingTest, TemporaryFilesOfAKilledSaveGoAtTheNextSaveButNotWhileInUse)
         for (;;)
             m_book.Save(m_q, m_a, m_h, m_s, m_strError, Plain());
     }
-    // Stop the other editor at a moment when its temporary file is there.
+    // Whether a file is locked by a running save (this process may not lock it now).
+    const auto locked = [&](const QString &name) {
+        const int fd = ::open(QFile::encodeName(folder + u'/' + name).constData(), O_RDONLY);
+        const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        if (fd >= 0)
+            ::close(fd);
+        return held;
+    };
+    // Stop the other editor at a moment when its temporary file is there, and locked.
     QStringList inUse;
     for (int attempt = 0; attempt < 20000 && inUse.isEmpty(); ++attempt) {
         ::kill(child, SIGSTOP);
         int status = 0;
         ::waitpid(child, &status, WUNTRACED);
         inUse = others();
+        if (inUse.size() != 1 || !locked(inUse[0]))
+            inUse.clear();
         if (inUse.isEmpty()) {
             ::kill(child, SIGCONT);
             ::usleep(200);

@@ -93,13 +93,6 @@ protected:
 
 } // namespace
 
-TEST(ZipNames, WorkFolderIsNamedAfterTheProcessIdInHex)
-{
-    EXPECT_EQ(GetWorkFolder(), QDir::tempPath() + "/tovarel/" +
-                                   QString::number(QCoreApplication::applicationPid(), 16) + "/");
-    EXPECT_EQ(GetIndexPath(), GetWorkFolder() + "index.html");
-}
-
 TEST(ZipNames, SafeEntryNamesNeverLeaveTheFolder)
 {
     const struct
@@ -190,9 +183,12 @@ TEST_F(ZipTest, LoadingExtractsIntoThePrivateWorkFolder)
     ASSERT_EQ(m_book.GetCount(), 1);
     EXPECT_EQ(m_book.GetQSet(0).m_strQuestion, QString::fromUtf8("<img src=\"画像.png\">"));
     // The entry name had no UTF-8 flag and was written in Shift_JIS.
-    EXPECT_EQ(ReadBytes(GetWorkFolder() + QString::fromUtf8("画像.png")), "png");
+    const QString folder = m_book.GetBaseFolder();
+    EXPECT_TRUE(folder.startsWith(GetWorkFolder()));
+    EXPECT_EQ(ReadBytes(folder + QString::fromUtf8("画像.png")), "png");
     EXPECT_EQ(QFile::permissions(GetWorkFolder()) & 0x0077, 0);
-    EXPECT_EQ(m_book.GetBodyPath(), GetWorkFolder() + "index.html");
+    EXPECT_EQ(QFile::permissions(folder) & 0x0077, 0);
+    EXPECT_EQ(m_book.GetBodyPath(), folder + "index.html");
 }
 
 TEST_F(ZipTest, HostileArchiveWritesNothingOutsideTheWorkFolder)
@@ -201,7 +197,7 @@ TEST_F(ZipTest, HostileArchiveWritesNothingOutsideTheWorkFolder)
     const QStringList before = FilesBelow(temp);
     m_book.m_strPath = kData + "/hostile.zip";
     ASSERT_TRUE(m_book.Load(m_strError)) << m_strError.toStdString();
-    const QString work = GetWorkFolder();
+    const QString work = m_book.GetBaseFolder();
     EXPECT_EQ(FilesBelow(work), QStringList({"abs/evil3.txt", "evil1.txt", "good/pic.png",
                                              "index.html", "x/evil2.txt"}));
     QStringList outside = FilesBelow(temp);
@@ -213,7 +209,7 @@ TEST_F(ZipTest, CorruptEntryDoesNotStopTheOthers)
 {
     m_book.m_strPath = kData + "/corrupt-entry.zip";
     ASSERT_TRUE(m_book.Load(m_strError)) << m_strError.toStdString();
-    EXPECT_EQ(FilesBelow(GetWorkFolder()), QStringList({"after.txt", "index.html"}));
+    EXPECT_EQ(FilesBelow(m_book.GetBaseFolder()), QStringList({"after.txt", "index.html"}));
     EXPECT_EQ(m_book.GetCount(), 1);
 }
 
@@ -268,8 +264,9 @@ TEST_F(ZipTest, SavingGathersLocalLinksAndRewritesThem)
     const QString other = m_dir.path() + "/other/";
     ASSERT_TRUE(WriteBytes(pics + "a.png", "pics a"));
     ASSERT_TRUE(WriteBytes(other + "a.png", "other a"));
-    ASSERT_TRUE(WriteBytes(GetWorkFolder() + "images/a.png", "work a"));
-    ASSERT_TRUE(WriteBytes(GetWorkFolder() + "images/b.gz", "work b"));
+    const QString work = m_book.GetBaseFolder();
+    ASSERT_TRUE(WriteBytes(work + "images/a.png", "work a"));
+    ASSERT_TRUE(WriteBytes(work + "images/b.gz", "work b"));
     QDir().mkpath(pics + "folder");
 
     AddSet("<img src=\"images/a.png\">", "<img src=\"./images/b.gz\">");
@@ -303,7 +300,7 @@ TEST_F(ZipTest, SavingGathersLocalLinksAndRewritesThem)
     ASSERT_EQ(entries.size(), 5u);
     const QStringList expectedNames{"index.html", "images/a.png", "images/b.gz", "a.png",
                                     "a(1).png"};
-    const QByteArray expectedData[] = {ReadBytes(GetWorkFolder() + "index.html"), "work a",
+    const QByteArray expectedData[] = {ReadBytes(work + "index.html"), "work a",
                                        "work b", "pics a", "other a"};
     for (size_t i = 0; i < entries.size(); ++i) {
         EXPECT_EQ(entries[i].m_strName, expectedNames[int(i)]);
@@ -495,8 +492,9 @@ TEST_F(ZipTest, OneFileReachedByManyPathsIsPackedOnce)
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 2; ++column) {
             const QString &text = m_book.GetQSet(row).GetText(column);
-            if (text != "A")
+            if (text != "A") {
                 EXPECT_EQ(text, "<img src=\"pic.png\">") << row << "," << column;
+            }
         }
     }
     EXPECT_EQ(FilesBelow(m_book.GetBaseFolder()), QStringList({"index.html", "pic.png"}));
