@@ -6,6 +6,7 @@ tovarel_packages=(
     libminizip-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils xdotool openbox imagemagick fonts-noto-cjk fonts-dejavu-core unzip
+    strace
 )
 tovarel_missing=()
 for p in "${tovarel_packages[@]}"; do

@@ -262,3 +262,75 @@ TEST_F(CliExchangeTest, BadExchangeArgumentsExitTwo)
 }
 
 } // namespace
+
+namespace {
+
+QByteArray OutsideWarning(const QString &file)
+{
+    return QStringLiteral("tovarel-cli: warning: '%1' lies outside the workbook's folders; it is "
+                          "not packed and its links stay as they are (--gather-outside packs it)\n")
+        .arg(file)
+        .toUtf8();
+}
+
+} // namespace
+
+// A deck from someone else names a private file by a path that climbs out of the media
+// folder: the import warns and leaves it out unless told to pack it. The pictures of the
+// media folder and of the input's folder go in without a word.
+TEST_F(CliExchangeTest, ImportPacksFilesOutsideTheDecksFoldersOnlyWhenAsked)
+{
+    QTemporaryDir home;
+    const QString secret = home.path() + "/.ssh/id_ed25519";
+    ASSERT_TRUE(WriteBytes(secret, "PRIVATE KEY"));
+    Write("media/cat.png", "cat");
+    Write("deck/beside.png", "beside");
+    const QString climbing = QDir(m_dir.path() + "/media").relativeFilePath(secret);
+    const QString in = Write("deck/cards.tsv", ("<img src=\"cat.png\">\t<img src=\"" + climbing +
+                                                "\">\n<img src=\"" + m_dir.path() +
+                                                "/deck/beside.png\">\tA\n")
+                                                   .toUtf8());
+    ASSERT_TRUE(QDir().mkpath(m_dir.path() + "/out"));
+    const QString out = m_dir.path() + "/out/cards.zip";
+
+    CRun run = RunCli({"import", in, out, "--media", m_dir.path() + "/media"});
+    EXPECT_EQ(run.m_nExit, 0) << run.m_err.constData();
+    EXPECT_EQ(run.m_err, OutsideWarning(secret));
+    EXPECT_EQ(EntryNames(out), QStringList({"index.html", "cat.png", "beside.png"}));
+    EXPECT_TRUE(SetsOf(out)[0].contains(climbing));
+
+    run = RunCli({"import", in, out, "--media", m_dir.path() + "/media", "--gather-outside"});
+    EXPECT_EQ(run.m_nExit, 0) << run.m_err.constData();
+    EXPECT_EQ(run.m_err, "");
+    EXPECT_EQ(EntryNames(out), QStringList({"index.html", "cat.png", "id_ed25519", "beside.png"}));
+}
+
+// convert warns about every outside file once, however many links reach it, and packs it
+// once with --gather-outside; its own folder's picture is packed either way.
+TEST_F(CliExchangeTest, ConvertPacksOutsideFilesOnceAndOnlyWithGatherOutside)
+{
+    QTemporaryDir elsewhere;
+    const QString picture = elsewhere.path() + "/pic.png";
+    ASSERT_TRUE(WriteBytes(picture, "outside"));
+    ASSERT_TRUE(QFile::link(picture, elsewhere.path() + "/alias.png"));
+    Write("book/own.png", "own");
+    const QString in = Write("book/book.html", ("<img src=\"own.png\">\n<img src=\"" + picture +
+                                                "\">\n\n<img src=\"file://" + elsewhere.path() +
+                                                "/alias.png\">\nA\n")
+                                                   .toUtf8());
+    const QString out = m_dir.path() + "/book.zip";
+
+    CRun run = RunCli({"convert", in, out});
+    EXPECT_EQ(run.m_nExit, 0) << run.m_err.constData();
+    EXPECT_EQ(run.m_err, OutsideWarning(picture));
+    EXPECT_EQ(EntryNames(out), QStringList({"index.html", "own.png"}));
+
+    run = RunCli({"convert", in, out, "--gather-outside"});
+    EXPECT_EQ(run.m_nExit, 0) << run.m_err.constData();
+    EXPECT_EQ(run.m_err, "");
+    EXPECT_EQ(EntryNames(out), QStringList({"index.html", "own.png", "pic.png"}));
+    const QStringList sets = SetsOf(out);
+    ASSERT_EQ(sets.size(), 2);
+    EXPECT_EQ(sets[0], "<img src=\"own.png\"> | <img src=\"pic.png\"> |  | ");
+    EXPECT_EQ(sets[1], "<img src=\"pic.png\"> | A |  | ");
+}

@@ -8,6 +8,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -292,3 +294,45 @@ TEST_F(CliTest, PreviewOfAMissingOrForeignFileFailsWithAMessage)
 }
 
 } // namespace
+
+// Watched with strace: a save never sets the process's umask (files that other threads
+// create meanwhile would get the wrong permissions), and it flushes the new file, renames it
+// into place and then flushes the folder, so that the rename itself survives a power cut.
+TEST_F(CliTest, SavingLeavesTheUmaskAloneAndSyncsTheFileAndThenItsFolder)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty())
+        GTEST_SKIP() << "strace is not installed";
+    const QString in = Write("in.html", "Q\nA\n");
+    const QString folder = m_dir.path() + "/sub";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString trace = m_dir.path() + "/trace.txt";
+    QProcess process;
+    process.start(strace, {"-f", "-y", "-o", trace, "-e",
+                           "trace=umask,fsync,fdatasync,rename,renameat,renameat2",
+                           QStringLiteral(TOVAREL_CLI_PATH), "convert", in,
+                           folder + "/out.html"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QByteArray text = ReadBytes(trace);
+    if (process.exitCode() != 0 && !text.contains("renameat"))
+        GTEST_SKIP() << "strace cannot follow the program here: "
+                     << process.readAllStandardError().constData();
+    ASSERT_TRUE(ReadBytes(folder + "/out.html").endsWith("A<br>\n"));
+
+    EXPECT_FALSE(text.contains("umask(")) << text.constData();
+    // Around the rename into out.html: the file's own flush before, the folder's after.
+    const QList<QByteArray> lines = text.split('\n');
+    const QByteArray folderFd = "<" + QFile::encodeName(folder) + ">";
+    qsizetype rename = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].contains("rename") && lines[i].contains("\"out.html\")"))
+            rename = i;
+    }
+    ASSERT_GT(rename, 0) << text.constData();
+    const QByteArray &before = lines[rename - 1];
+    EXPECT_TRUE(before.contains(" fsync(") && before.contains(folderFd.chopped(1) + "/"))
+        << before.constData();
+    ASSERT_LT(rename + 1, lines.size());
+    const QByteArray &after = lines[rename + 1];
+    EXPECT_TRUE(after.contains(" fsync(") && after.contains(folderFd + ")")) << after.constData();
+}

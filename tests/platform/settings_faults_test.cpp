@@ -188,3 +188,29 @@ TEST_F(SettingsFaultTest, TwoEditorsChangingTheFileInALoopTearNothingAndLoseNoLi
         EXPECT_EQ(own, expected);
     }
 }
+
+// A settings file kept elsewhere (a dotfiles folder) and reached through links: a change is
+// written into the file at the end of the chain, the links stay links, and nothing is left
+// beside it.
+TEST_F(SettingsFaultTest, FileReachedThroughAChainOfLinksStaysBehindItsLinks)
+{
+    QTemporaryDir dir;
+    const QString real = dir.path() + "/dotfiles/TovarelEditor.reg";
+    ASSERT_TRUE(WriteBytes(real, kStored));
+    const QString middle = dir.path() + "/middle.reg";
+    const QString first = dir.path() + "/config/TovarelEditor.reg";
+    ASSERT_TRUE(QFile::link(real, middle));
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/config"));
+    ASSERT_TRUE(QFile::link(middle, first));
+
+    ASSERT_TRUE(UpdateRegFile(first, [](CRegDocument &doc) {
+        doc.Put(QStringLiteral("S")).Put(QStringLiteral("Added")).m_dw = 7;
+        return true;
+    }));
+    EXPECT_EQ(QFileInfo(first).symLinkTarget(), middle);
+    EXPECT_EQ(QFileInfo(middle).symLinkTarget(), real);
+    EXPECT_TRUE(ReadBytes(real).startsWith(kStored));
+    EXPECT_TRUE(ReadBytes(real).contains("\"Added\"=dword:00000007"));
+    EXPECT_EQ(QDir(dir.path() + "/dotfiles").entryList(QDir::Files | QDir::Hidden),
+              QStringList{"TovarelEditor.reg"});
+}

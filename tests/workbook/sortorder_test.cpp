@@ -1,3 +1,4 @@
+#include "support/childrun.h"
 #include "text/htmlscan.h"
 #include "text/textmatch.h"
 #include "workbook/duplicateindex.h"
@@ -10,6 +11,10 @@
 
 #include <numeric>
 #include <random>
+#include <system_error>
+#include <thread>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -302,3 +307,45 @@ TEST(DuplicateIndex, EqualIgnoringCaseWidthAndKanaNeverEmpty)
 }
 
 } // namespace
+
+// When no thread can be started (a limit on processes, or memory too short for a thread's
+// stack), the sort does the work of the others itself and gives the same order.
+TEST(SortOrder, SortsOnOneThreadWhenNoOtherCanBeStarted)
+{
+    CWorkbook book;
+    std::mt19937 random(11);
+    for (int i = 0; i < 40000; ++i)
+        book.m_arrQSet.push_back(std::make_unique<CQSet>(
+            QStringLiteral("item %1 of %2").arg(random() % 5000).arg(random() % 7)));
+    const std::vector<unsigned> expected = MakeSortPermutation(book, 0, true);
+
+    const std::string result = RunInChild([&]() -> std::string {
+        // Root is not held by the limit on processes, so the sort runs as another user.
+        if (std::string reason = BecomeUnprivileged(); !reason.empty())
+            return reason;
+        const rlimit none{0, 0};
+        if (::setrlimit(RLIMIT_NPROC, &none) != 0)
+            return kChildSkip + "cannot limit the number of processes";
+        try {
+            std::thread probe([] {});
+            probe.join();
+            return kChildSkip + "threads can still be started under the limit";
+        } catch (const std::system_error &) {
+        }
+        try {
+            for (const bool ascending : {true, false}) {
+                const std::vector<unsigned> sorted = MakeSortPermutation(book, 0, ascending);
+                if (ascending && sorted != expected)
+                    return std::string("a different order without threads");
+                if (!ascending && sorted.size() != expected.size())
+                    return std::string("rows lost without threads");
+            }
+        } catch (const std::exception &e) {
+            return std::string("the sort failed: ") + e.what();
+        }
+        return {};
+    });
+    if (result.rfind(kChildSkip, 0) == 0)
+        GTEST_SKIP() << result.substr(kChildSkip.size());
+    EXPECT_EQ(result, "");
+}

@@ -1,5 +1,7 @@
+#include "platform/errortext.h"
 #include "platform/strings.h"
 #include "qstringprint.h"
+#include "support/childrun.h"
 #include "support/testfiles.h"
 #include "workbook/workbook.h"
 #include "workbook/workfolder.h"
@@ -17,6 +19,7 @@
 #include <random>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <unzip.h>
@@ -72,11 +75,12 @@ protected:
     void SetUp() override { DeleteFolderTree(GetWorkFolder(), true); }
     void TearDown() override { DeleteFolderTree(GetWorkFolder(), true); }
 
-    bool SaveBook()
+    bool SaveBook(bool bGatherOutside = false)
     {
         CWorkbook::CSaveOptions options;
         options.m_bBackup = false;
         options.m_bAddHeader = false;
+        options.m_bGatherOutside = bGatherOutside;
         return m_book.Save(m_changed[0], m_changed[1], m_changed[2], m_changed[3], m_strError,
                            options);
     }
@@ -498,4 +502,125 @@ TEST_F(ZipTest, OneFileReachedByManyPathsIsPackedOnce)
         }
     }
     EXPECT_EQ(FilesBelow(m_book.GetBaseFolder()), QStringList({"index.html", "pic.png"}));
+}
+
+// A workbook from someone else names files elsewhere on the disk, a private key among them,
+// one of them through a path that climbs out of the workbook's folder. They are listed, each
+// once, and a save packs them only when asked to; the workbook's own folders are packed
+// without a word.
+TEST_F(ZipTest, FilesOutsideTheWorkbooksFoldersArePackedOnlyWhenAsked)
+{
+    QTemporaryDir home;
+    const QString secret = home.path() + "/.ssh/id_ed25519";
+    ASSERT_TRUE(WriteBytes(secret, "PRIVATE KEY"));
+    ASSERT_TRUE(WriteBytes(home.path() + "/pic.png", "outside picture"));
+    ASSERT_TRUE(QFile::link(home.path() + "/pic.png", home.path() + "/alias.png"));
+    const QString media = m_dir.path() + "/media/";
+    ASSERT_TRUE(WriteBytes(media + "own.png", "own picture"));
+    ASSERT_TRUE(QDir().mkpath(m_dir.path() + "/book"));
+    m_book.m_strPath = m_dir.path() + "/book/deck.zip";
+    m_book.m_strHtmlFolder = media;
+    const QString climbing = QDir(media).relativeFilePath(secret);
+    ASSERT_TRUE(climbing.startsWith("../../"));
+
+    AddSet("<img src=\"own.png\">", "<img src=\"" + climbing + "\">");
+    AddSet("<img src=\"" + home.path() + "/pic.png\">",
+           "<img src=\"file://" + home.path() + "/alias.png\">");
+    AddSet("<img src=\"" + home.path() + "/missing.png\">", "<a href=\"" + secret + "\">key</a>");
+    QStringList before;
+    for (int row = 0; row < m_book.GetCount(); ++row)
+        before << m_book.GetQSet(row).m_strQuestion << m_book.GetQSet(row).m_strAnswer;
+
+    EXPECT_EQ(m_book.ListOutsideLinkedFiles(), QStringList({secret, home.path() + "/pic.png"}));
+
+    ASSERT_TRUE(SaveBook()) << m_strError.toStdString();
+    EXPECT_EQ(EntryNames(m_book.m_strPath), QStringList({"index.html", "own.png"}));
+    QStringList after;
+    for (int row = 0; row < m_book.GetCount(); ++row)
+        after << m_book.GetQSet(row).m_strQuestion << m_book.GetQSet(row).m_strAnswer;
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(ReadEntries(m_book.m_strPath)[0].m_data.contains(climbing.toUtf8()));
+    EXPECT_FALSE(QFileInfo::exists(m_book.GetBaseFolder() + "id_ed25519"));
+
+    ASSERT_TRUE(SaveBook(true)) << m_strError.toStdString();
+    const std::vector<CEntry> entries = ReadEntries(m_book.m_strPath);
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[1].m_strName, "own.png");
+    EXPECT_EQ(entries[2].m_strName, "id_ed25519");
+    EXPECT_EQ(entries[2].m_data, "PRIVATE KEY");
+    EXPECT_EQ(entries[3].m_strName, "pic.png");
+    EXPECT_EQ(entries[3].m_data, "outside picture");
+    EXPECT_EQ(m_book.GetQSet(0).m_strAnswer, "<img src=\"id_ed25519\">");
+    EXPECT_EQ(m_book.GetQSet(1).m_strQuestion, "<img src=\"pic.png\">");
+    EXPECT_EQ(m_book.GetQSet(1).m_strAnswer, "<img src=\"pic.png\">");
+    EXPECT_EQ(m_book.GetQSet(2).m_strQuestion, before[4]); // a missing file is left alone
+    EXPECT_EQ(m_book.GetQSet(2).m_strAnswer, "<a href=\"id_ed25519\">key</a>");
+    EXPECT_EQ(m_book.ListOutsideLinkedFiles(), QStringList());
+}
+
+// A linked file that the save should pack but cannot read (its permissions keep this user
+// out) fails the save with a text that names it, whether it is still to be copied in or
+// already in the workbook's folder; the archive on disk and the cells stay as they were.
+TEST_F(ZipTest, LinkedFileThatCannotBeReadFailsTheSaveAndKeepsTheOldArchive)
+{
+    QTemporaryDir shared(QStringLiteral("/tmp/tovarel-unreadable-XXXXXX"));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 01777), 0);
+    const QString unreadable = shared.path() + "/secret.png";
+    ASSERT_TRUE(WriteBytes(unreadable, "cannot be read"));
+    ASSERT_EQ(::chmod(QFile::encodeName(unreadable).constData(), 0), 0);
+
+    const std::string result = RunInChild([&]() -> std::string {
+        if (std::string reason = BecomeUnprivileged(); !reason.empty())
+            return reason;
+        qputenv("TMPDIR", QFile::encodeName(shared.path())); // a temporary folder it may use
+        CWorkbook book;
+        book.m_strPath = shared.path() + "/book.zip";
+        book.m_arrQSet.push_back(std::make_unique<CQSet>("Q", "A", QString(), QString()));
+        CChangedInfoArray changed[kColumnCount];
+        QString error;
+        CWorkbook::CSaveOptions options;
+        options.m_bBackup = false;
+        const auto save = [&] {
+            return book.Save(changed[0], changed[1], changed[2], changed[3], error, options);
+        };
+        if (!save())
+            return "the first save failed: " + error.toStdString();
+        const QByteArray archive = ReadBytes(book.m_strPath);
+
+        const QString link = "<img src=\"" + unreadable + "\">";
+        book.GetQSet(0).SetAnswer(link);
+        if (save())
+            return std::string("a save without the unreadable picture succeeded");
+        if (error != LoadString(5330).arg(unreadable, GetSystemErrorText(EACCES)))
+            return "message: " + error.toStdString();
+        if (ReadBytes(book.m_strPath) != archive)
+            return std::string("the archive changed");
+        if (book.GetQSet(0).m_strAnswer != link || !book.IsModified())
+            return std::string("the failed save changed the workbook");
+        if (FilesBelow(book.GetBaseFolder()) != QStringList{"index.html"})
+            return "left in the folder: " + FilesBelow(book.GetBaseFolder()).join(u' ').toStdString();
+
+        // A picture already in the workbook's folder that has become unreadable.
+        const QString inFolder = book.GetBaseFolder() + "pic.png";
+        if (!WriteBytes(inFolder, "picture"))
+            return std::string("cannot write into the work folder");
+        book.GetQSet(0).SetAnswer("<img src=\"pic.png\">");
+        if (!save())
+            return "the save with the picture failed: " + error.toStdString();
+        const QByteArray withPicture = ReadBytes(book.m_strPath);
+        ::chmod(QFile::encodeName(inFolder).constData(), 0);
+        book.GetQSet(0).SetQuestion("changed");
+        if (save())
+            return std::string("a save without the folder's picture succeeded");
+        if (error != LoadString(5330).arg(inFolder, GetSystemErrorText(EACCES)))
+            return "message: " + error.toStdString();
+        if (ReadBytes(book.m_strPath) != withPicture)
+            return std::string("the archive changed");
+        DeleteFolderTree(GetWorkFolder(), true);
+        return {};
+    });
+    ::chmod(QFile::encodeName(unreadable).constData(), 0600);
+    if (result.rfind(kChildSkip, 0) == 0)
+        GTEST_SKIP() << result.substr(kChildSkip.size());
+    EXPECT_EQ(result, "");
 }
