@@ -90,6 +90,29 @@ void Save(benchmark::State &state)
 }
 BENCHMARK(Save)->Unit(benchmark::kMillisecond);
 
+// Before a zip save the window asks which linked files lie outside the workbook's folders;
+// on the largest workbook, whose cells hold tags but link to nothing, that must cost about
+// as much as the check for local links that decides the zip question.
+void ListOutsideLinkedFiles(benchmark::State &state)
+{
+    const CWorkbook &book = *BenchFile().m_pBook;
+    for (auto _ : state) {
+        if (!book.ListOutsideLinkedFiles().isEmpty())
+            state.SkipWithError("the generated workbook links to files");
+    }
+}
+BENCHMARK(ListOutsideLinkedFiles)->Unit(benchmark::kMillisecond);
+
+void HasLocalLinks(benchmark::State &state)
+{
+    const CWorkbook &book = *BenchFile().m_pBook;
+    for (auto _ : state) {
+        if (book.HasLocalLinks())
+            state.SkipWithError("the generated workbook links to files");
+    }
+}
+BENCHMARK(HasLocalLinks)->Unit(benchmark::kMillisecond);
+
 // What any reader has to do at least: read the bytes and decode them from UTF-8.
 void ReadDecodeFloor(benchmark::State &state)
 {

@@ -273,7 +273,11 @@ CZipArchive::CZipArchive(const QString &path)
 
 CZipArchive::~CZipArchive()
 {
-    Close();
+    // Only an explicit Close replaces the target: an archive given up half-way never does.
+    if (m_pState->m_zip)
+        Discard();
+    else
+        Close();
 }
 
 bool CZipArchive::Create()

@@ -51,7 +51,8 @@ public:
     explicit CZipArchive(const QString &path);
     CZipArchive(const CZipArchive &) = delete;
     CZipArchive &operator=(const CZipArchive &) = delete;
-    ~CZipArchive();
+    ~CZipArchive(); // gives up an archive being created that was not closed
+
 
     // Creating: the archive is written to a temporary file beside the target, which
     // replaces the target only when Close finishes it completely.
