@@ -41,7 +41,7 @@ private:
     bool OpenLockedTemporary(const QByteArray &prefix);
 
     QString m_strPath;
-    QByteArray m_target;  // the file at the end of the link chain
+    QByteArray m_target;   // the file at the end of the link chain
     QByteArray m_tempName; // within the target's folder
     int m_nFolderFd = -1;
     int m_fd = -1;

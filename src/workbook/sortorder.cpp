@@ -10,8 +10,8 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <numeric>
 #include <exception>
+#include <numeric>
 #include <thread>
 
 namespace {

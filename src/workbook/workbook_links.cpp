@@ -264,7 +264,8 @@ QStringList CWorkbook::ListOutsideLinkedFiles() const
     QStringList outside;
     std::set<std::pair<quint64, quint64>> seen;
     for (const CLinkedFile &file : ClassifyLocalLinks()) {
-        if (file.m_kind == CLinkedFile::Outside && seen.insert({file.m_nDevice, file.m_nInode}).second)
+        if (file.m_kind == CLinkedFile::Outside &&
+            seen.insert({file.m_nDevice, file.m_nInode}).second)
             outside.append(file.m_strPath);
     }
     return outside;

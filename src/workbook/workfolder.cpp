@@ -237,8 +237,8 @@ int DeleteFolderTree(const QString &path, bool bRemoveSelf)
     if (parentFd < 0)
         return errno == ENOENT ? 0 : errno;
     int code = 0;
-    const int fd = ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW |
-                                                            O_CLOEXEC);
+    const int fd =
+        ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         code = errno == ENOENT ? 0 : errno;
         if (code == ELOOP || code == ENOTDIR) {
@@ -250,8 +250,8 @@ int DeleteFolderTree(const QString &path, bool bRemoveSelf)
     } else {
         code = DeleteContentAt(fd);
         ::close(fd);
-        if (code == 0 && bRemoveSelf &&
-            ::unlinkat(parentFd, name.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+        if (code == 0 && bRemoveSelf && ::unlinkat(parentFd, name.constData(), AT_REMOVEDIR) != 0 &&
+            errno != ENOENT)
             code = errno;
     }
     ::close(parentFd);
@@ -271,7 +271,8 @@ int RemoveStaleWorkFolders()
         return 0;
     int removed = 0;
     const QString root = GetUserTempFolder();
-    const QStringList names = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QStringList names =
+        QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QString &name : names) {
         bool ok = false;
         const qint64 pid = name.toLongLong(&ok, 16);

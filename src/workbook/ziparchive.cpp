@@ -677,7 +677,8 @@ quint64 ExtractionRoom(const QString &folder)
     if (::statvfs(QFile::encodeName(folder).constData(), &fs) != 0)
         return ~quint64(0); // nothing known: the writes themselves will tell
     const quint64 free = quint64(fs.f_bavail) * fs.f_frsize;
-    const quint64 reserve = qMin<quint64>(kExtractionReserve, quint64(fs.f_blocks) * fs.f_frsize / 20);
+    const quint64 reserve =
+        qMin<quint64>(kExtractionReserve, quint64(fs.f_blocks) * fs.f_frsize / 20);
     return free > reserve ? free - reserve : 0;
 }
 

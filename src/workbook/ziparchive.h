@@ -53,7 +53,6 @@ public:
     CZipArchive &operator=(const CZipArchive &) = delete;
     ~CZipArchive(); // gives up an archive being created that was not closed
 
-
     // Creating: the archive is written to a temporary file beside the target, which
     // replaces the target only when Close finishes it completely.
     bool Create();

@@ -286,10 +286,10 @@ TEST_F(CliExchangeTest, ImportPacksFilesOutsideTheDecksFoldersOnlyWhenAsked)
     Write("media/cat.png", "cat");
     Write("deck/beside.png", "beside");
     const QString climbing = QDir(m_dir.path() + "/media").relativeFilePath(secret);
-    const QString in = Write("deck/cards.tsv", ("<img src=\"cat.png\">\t<img src=\"" + climbing +
-                                                "\">\n<img src=\"" + m_dir.path() +
-                                                "/deck/beside.png\">\tA\n")
-                                                   .toUtf8());
+    const QString in =
+        Write("deck/cards.tsv", ("<img src=\"cat.png\">\t<img src=\"" + climbing +
+                                 "\">\n<img src=\"" + m_dir.path() + "/deck/beside.png\">\tA\n")
+                                    .toUtf8());
     ASSERT_TRUE(QDir().mkpath(m_dir.path() + "/out"));
     const QString out = m_dir.path() + "/out/cards.zip";
 
@@ -314,10 +314,10 @@ TEST_F(CliExchangeTest, ConvertPacksOutsideFilesOnceAndOnlyWithGatherOutside)
     ASSERT_TRUE(WriteBytes(picture, "outside"));
     ASSERT_TRUE(QFile::link(picture, elsewhere.path() + "/alias.png"));
     Write("book/own.png", "own");
-    const QString in = Write("book/book.html", ("<img src=\"own.png\">\n<img src=\"" + picture +
-                                                "\">\n\n<img src=\"file://" + elsewhere.path() +
-                                                "/alias.png\">\nA\n")
-                                                   .toUtf8());
+    const QString in = Write("book/book.html",
+                             ("<img src=\"own.png\">\n<img src=\"" + picture +
+                              "\">\n\n<img src=\"file://" + elsewhere.path() + "/alias.png\">\nA\n")
+                                 .toUtf8());
     const QString out = m_dir.path() + "/book.zip";
 
     CRun run = RunCli({"convert", in, out});

@@ -187,9 +187,8 @@ TEST_F(CliTest, HelpDocumentsEveryCommandAndExitCode)
          {"dump FILE", "convert IN OUT", "--bom", "--no-header", "--no-br",
           "check --blank COLUMNS FILE", "check --duplicates COLUMN FILE",
           "sort --column N [--descending] [--gather-outside] IN OUT", "--gather-outside",
-          "preview FILE", "--bookmark-color 0xBBGGRR",
-          "0 Question, 1 Answer, 2 Hint, 3 Supplement", "LINE,COLUMN: text",
-          "  3  a check found items"})
+          "preview FILE", "--bookmark-color 0xBBGGRR", "0 Question, 1 Answer, 2 Hint, 3 Supplement",
+          "LINE,COLUMN: text", "  3  a check found items"})
         EXPECT_TRUE(run.m_out.contains(text)) << text;
 }
 
@@ -310,8 +309,7 @@ TEST_F(CliTest, SavingLeavesTheUmaskAloneAndSyncsTheFileAndThenItsFolder)
     QProcess process;
     process.start(strace, {"-f", "-y", "-o", trace, "-e",
                            "trace=umask,fsync,fdatasync,rename,renameat,renameat2",
-                           QStringLiteral(TOVAREL_CLI_PATH), "convert", in,
-                           folder + "/out.html"});
+                           QStringLiteral(TOVAREL_CLI_PATH), "convert", in, folder + "/out.html"});
     ASSERT_TRUE(process.waitForFinished(60000));
     const QByteArray text = ReadBytes(trace);
     if (process.exitCode() != 0 && !text.contains("renameat"))

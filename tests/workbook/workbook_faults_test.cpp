@@ -2,9 +2,9 @@
 // not be read, archives that run out of space or try to leave the work folder, text that
 // tries to break the reader, and an editor killed in the middle of its save.
 #include "killsave.h"
+#include "platform/strings.h"
 #include "qstringprint.h"
 #include "support/childrun.h"
-#include "platform/strings.h"
 #include "support/testfiles.h"
 #include "workbook/workbook.h"
 #include "workbook/workfolder.h"
@@ -145,8 +145,8 @@ TEST_F(FaultTest, ArchiveWhoseWritingFailsHalfWayFailsTheLoadAndLeavesNothing)
     const QString source = m_dir.path() + "/source/";
     ASSERT_TRUE(WriteBytes(source + "pic.png", RandomText(512 * 1024, 2).toLatin1()));
     const QString archive = m_dir.path() + "/book.zip";
-    ASSERT_TRUE(CreateArchive(archive, "<img src=\"pic.png\">\nA\n", source, {"pic.png"},
-                              m_strError))
+    ASSERT_TRUE(
+        CreateArchive(archive, "<img src=\"pic.png\">\nA\n", source, {"pic.png"}, m_strError))
         << m_strError.toStdString();
 
     const std::string result = RunInChild([&]() -> std::string {
@@ -186,8 +186,8 @@ TEST_F(FaultTest, ArchivesTooLargeForTheTemporaryFolderOrOfTooManyEntriesAreRefu
             out += char((value >> (8 * i)) & 0xff);
         return out;
     };
-    QByteArray many = QByteArray(4, '\0') + le(0x06064b50, 4) + le(44, 8) + le(45, 2) + le(45, 2) + le(0, 4) +
-                      le(0, 4) + le(100001, 8) + le(100001, 8) + le(0, 8) + le(0, 8);
+    QByteArray many = QByteArray(4, '\0') + le(0x06064b50, 4) + le(44, 8) + le(45, 2) + le(45, 2) +
+                      le(0, 4) + le(0, 4) + le(100001, 8) + le(100001, 8) + le(0, 8) + le(0, 8);
     many += le(0x07064b50, 4) + le(0, 4) + le(4, 8) + le(1, 4);
     many += le(0x06054b50, 4) + le(0, 2) + le(0, 2) + le(0xffff, 2) + le(0xffff, 2) +
             le(0xffffffff, 4) + le(0xffffffff, 4) + le(0, 2);

@@ -304,8 +304,8 @@ TEST_F(ZipTest, SavingGathersLocalLinksAndRewritesThem)
     ASSERT_EQ(entries.size(), 5u);
     const QStringList expectedNames{"index.html", "images/a.png", "images/b.gz", "a.png",
                                     "a(1).png"};
-    const QByteArray expectedData[] = {ReadBytes(work + "index.html"), "work a",
-                                       "work b", "pics a", "other a"};
+    const QByteArray expectedData[] = {ReadBytes(work + "index.html"), "work a", "work b", "pics a",
+                                       "other a"};
     for (size_t i = 0; i < entries.size(); ++i) {
         EXPECT_EQ(entries[i].m_strName, expectedNames[int(i)]);
         EXPECT_EQ(entries[i].m_data, expectedData[i]);
@@ -598,7 +598,8 @@ TEST_F(ZipTest, LinkedFileThatCannotBeReadFailsTheSaveAndKeepsTheOldArchive)
         if (book.GetQSet(0).m_strAnswer != link || !book.IsModified())
             return std::string("the failed save changed the workbook");
         if (FilesBelow(book.GetBaseFolder()) != QStringList{"index.html"})
-            return "left in the folder: " + FilesBelow(book.GetBaseFolder()).join(u' ').toStdString();
+            return "left in the folder: " +
+                   FilesBelow(book.GetBaseFolder()).join(u' ').toStdString();
 
         // A picture already in the workbook's folder that has become unreadable.
         const QString inFolder = book.GetBaseFolder() + "pic.png";

@@ -28,8 +28,7 @@ const QString kData = QStringLiteral(TOVAREL_TEST_DATA);
 class CTmpDirOverride
 {
 public:
-    explicit CTmpDirOverride(const std::optional<QString> &value)
-        : m_saved(qgetenv("TMPDIR"))
+    explicit CTmpDirOverride(const std::optional<QString> &value) : m_saved(qgetenv("TMPDIR"))
     {
         if (value)
             qputenv("TMPDIR", QFile::encodeName(*value));
@@ -55,8 +54,8 @@ TEST(WorkFolder, LiesInAFolderOfTheUsersOwnNamedAfterTheProcess)
 {
     const QString temp = qEnvironmentVariable("TMPDIR"); // the test program's private one
     EXPECT_EQ(GetUserTempFolder(), temp + u'/' + UserPart());
-    EXPECT_EQ(GetWorkFolder(), GetUserTempFolder() +
-                                   QString::number(QCoreApplication::applicationPid(), 16) + u'/');
+    EXPECT_EQ(GetWorkFolder(),
+              GetUserTempFolder() + QString::number(QCoreApplication::applicationPid(), 16) + u'/');
 
     CWorkbook book;
     book.m_strPath = kData + "/legacy-name.zip";
@@ -65,7 +64,8 @@ TEST(WorkFolder, LiesInAFolderOfTheUsersOwnNamedAfterTheProcess)
     ASSERT_TRUE(book.GetBaseFolder().startsWith(GetWorkFolder()));
     for (const QString &folder : {GetUserTempFolder(), GetWorkFolder()}) {
         struct stat st;
-        ASSERT_EQ(::lstat(QFile::encodeName(folder.chopped(1)).constData(), &st), 0) << folder.toStdString();
+        ASSERT_EQ(::lstat(QFile::encodeName(folder.chopped(1)).constData(), &st), 0)
+            << folder.toStdString();
         EXPECT_TRUE(S_ISDIR(st.st_mode)) << folder.toStdString();
         EXPECT_EQ(st.st_mode & 07777, 0700u) << folder.toStdString();
         EXPECT_EQ(st.st_uid, ::geteuid()) << folder.toStdString();
