@@ -58,7 +58,7 @@ if [ "$(id -u)" -eq 0 ] && [ -z "${QTWEBENGINE_CHROMIUM_FLAGS:-}" ]; then
     export QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox
 fi
 mkdir -p "$XDG_CONFIG_HOME" "$TMPDIR"
-user_temp="$TMPDIR/tovarel"
+user_temp="$TMPDIR/tovarel-$(id -u)"
 
 # xdotool's --name is a regular expression: the whole title, with its dots escaped.
 title_regex()
@@ -132,7 +132,8 @@ open_zip_workbook()
         || fail "the title does not name the file: $(xdotool getwindowname "$window")"
 
     work_folder="$user_temp/$(printf '%x' "$editor_pid")"
-    if [ ! -f "$work_folder/index.html" ] || [ ! -f "$work_folder/dot.png" ]; then
+    # Each open extracts into a folder of its own in the work folder.
+    if ! [ -f "$(echo "$work_folder"/*/index.html)" ] || ! [ -f "$(echo "$work_folder"/*/dot.png)" ]; then
         fail "the workbook was not extracted into the work folder $work_folder"
     fi
 }
