@@ -158,7 +158,7 @@ private:
     void SetBusyState(bool bBusy, bool bWritesWorkbook);
     void RunIdleWaiters();
     // The save itself, once the questions before it are answered.
-    void RunSave(Done done);
+    void RunSave(bool bGatherOutside, Done done);
     // The recent-file entry and the layout, as closing stores them.
     void StoreClosingState();
     // After an open, whatever way it was asked for: the recent files and the error.

@@ -65,6 +65,17 @@ void ShowError(QWidget *parent, const QString &text)
     QMessageBox::warning(parent, LoadString(IDS_APP_TITLE), text);
 }
 
+// The question before files outside the workbook's folders are packed: the first of them
+// by name, and how many more there are.
+QString OutsideFilesQuestion(const QStringList &files)
+{
+    constexpr int kListed = 10;
+    QString list = QStringList(files.mid(0, kListed)).join(u'\n');
+    if (files.size() > kListed)
+        list += u'\n' + LoadString(IDS_OUTSIDE_FILES_MORE).arg(files.size() - kListed);
+    return LoadString(IDS_OUTSIDE_FILES_QUESTION).arg(list);
+}
+
 } // namespace
 
 void CMainView::BindFileCommands()
@@ -150,10 +161,25 @@ void CMainView::SaveWorkbook(bool bUseCurrentPath, Done done)
         m_workbook.m_strPath = QFileInfo(chosen).absoluteFilePath();
         UpdateFrameTitle();
     }
-    RunSave(std::move(done));
+    // Files from elsewhere on the disk go into an archive that may be handed to others
+    // only when the user agrees to each of them.
+    bool bGatherOutside = false;
+    if (m_workbook.IsZip()) {
+        const QStringList outside = m_workbook.ListOutsideLinkedFiles();
+        if (!outside.isEmpty()) {
+            const auto answer = Ask(this, OutsideFilesQuestion(outside),
+                                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            if (answer != QMessageBox::Yes && answer != QMessageBox::No) {
+                done(false);
+                return;
+            }
+            bGatherOutside = answer == QMessageBox::Yes;
+        }
+    }
+    RunSave(bGatherOutside, std::move(done));
 }
 
-void CMainView::RunSave(Done done)
+void CMainView::RunSave(bool bGatherOutside, Done done)
 {
     struct CSaveJob
     {
@@ -164,6 +190,10 @@ void CMainView::RunSave(Done done)
     auto job = std::make_shared<CSaveJob>();
     // The options are read here: the settings belong to this thread.
     job->m_options = CWorkbook::CSaveOptions::FromSettings();
+    job->m_options.m_bGatherOutside = bGatherOutside;
+    // The worker only reads the workbook; the cells whose links it moved change here once
+    // the file is safely written, so the table may paint the workbook meanwhile.
+    job->m_options.m_bUpdateWorkbook = false;
     StartJob(
         [this, job] {
             return m_workbook.Save(job->m_arrChanged[0], job->m_arrChanged[1],
@@ -177,14 +207,16 @@ void CMainView::RunSave(Done done)
                 done(false);
                 return;
             }
-            m_wndTable->m_nSavedIndex = m_wndTable->m_nOpeIndex;
             const CChangedInfoArray *arr = job->m_arrChanged;
+            m_workbook.AcceptSave(arr[0], arr[1], arr[2], arr[3]);
+            m_wndTable->m_nSavedIndex = m_wndTable->m_nOpeIndex;
             if (!arr[0].IsEmpty() || !arr[1].IsEmpty() || !arr[2].IsEmpty() || !arr[3].IsEmpty())
                 m_wndTable->RecordCellChanges(arr[0], arr[1], arr[2], arr[3]);
             m_pCommands->Invalidate();
+            UpdateFrameTitle();
             done(true);
         },
-        true);
+        false);
 }
 
 void CMainView::OpenWorkbook(const CMRUFileInfo &entry,

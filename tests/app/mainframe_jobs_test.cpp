@@ -4,6 +4,8 @@
 // cancelled leaves the window closing as usual.
 #include "app/mainframefixture.h"
 
+#include "workbook/ziparchive.h"
+
 #include <QDropEvent>
 #include <QMimeData>
 
@@ -207,6 +209,48 @@ TEST_F(MainFrameTest, TheEndOfTheSessionSavesBeforeItAnswers)
     // No event loop ran: the file is there when the answer is given.
     EXPECT_FALSE(View()->IsBusy());
     EXPECT_TRUE(ReadFile(path).contains("kept"));
+}
+
+TEST_F(MainFrameTest, FilesFromOutsideTheWorkbooksFoldersArePackedOnlyWhenTheUserAgrees)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("book")));
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("home/.ssh")));
+    const QString secret = Path(QStringLiteral("home/.ssh/id_ed25519"));
+    WriteFile(secret, "PRIVATE KEY");
+    const QString link = QStringLiteral("<img src=\"%1\">").arg(secret);
+    struct Case
+    {
+        QMessageBox::StandardButton answer;
+        bool bSaved;
+        bool bPacked;
+    };
+    for (const Case &c : {Case{QMessageBox::Cancel, false, false},
+                          Case{QMessageBox::No, true, false}, Case{QMessageBox::Yes, true, true}}) {
+        SCOPED_TRACE(c.answer);
+        View()->GetWorkbook().SetModified(false); // the last round's workbook is not asked about
+        Commands()->Execute(ID_FILE_NEW);
+        View()->GetWorkbook().ChangeToZip();
+        View()->GetWorkbook().GetQSet(0).SetQuestion(link);
+        const QString book = Path(QStringLiteral("book/deck%1.zip").arg(int(c.answer)));
+        View()->m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
+            return book;
+        };
+        CMessageBoxAnswer answer(c.answer);
+        ExecuteAndWait(ID_FILE_SAVE_AS);
+        ASSERT_EQ(answer.m_texts.size(), 1);
+        EXPECT_TRUE(answer.m_texts[0].contains(secret)) << answer.m_texts[0].toStdString();
+        EXPECT_EQ(QFile::exists(book), c.bSaved);
+        if (!c.bSaved)
+            continue;
+        QTemporaryDir unpacked;
+        QString strError;
+        QStringList names;
+        ASSERT_TRUE(ExtractArchive(book, unpacked.path() + u'/', strError, &names));
+        EXPECT_EQ(names.contains(QStringLiteral("id_ed25519")), c.bPacked) << names.join(u' ').toStdString();
+        // Not packed: the link is left exactly as it was.
+        EXPECT_EQ(View()->GetWorkbook().GetQSet(0).GetText(0),
+                  c.bPacked ? QStringLiteral("<img src=\"id_ed25519\">") : link);
+    }
 }
 
 } // namespace
