@@ -109,6 +109,7 @@ constexpr int IDS_ACC_CELL_EDIT = 5702;    // the edit pane's name without a cur
 constexpr int IDS_ACC_POSITION = 5703;     // the position pane's name
 constexpr int IDS_ACC_MESSAGE = 5704;      // the message pane's name
 constexpr int IDS_ACC_TOOLBAR = 5705;      // the toolbar's name
+constexpr int IDS_ACC_FONT_SIZE = 5706;    // the Option dialog's font size box
 constexpr int IDS_SAVE_MODIFIED = 5200;
 constexpr int IDS_CLEAR_RECENT = 5201;
 constexpr int IDS_CHANGE_TO_ZIP = 5205;
