@@ -7,6 +7,8 @@ tovarel_packages=(
     libminizip-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils xdotool openbox imagemagick fonts-noto-cjk fonts-dejavu-core unzip
+    dpkg-dev lintian desktop-file-utils
+    at-spi2-core python3-pyatspi
 )
 tovarel_missing=()
 for p in "${tovarel_packages[@]}"; do
