@@ -99,6 +99,9 @@ TEST_F(AccessibilityTest, PositionPaneIsReadAndItsChangesAreReported)
     EXPECT_EQ(ReadName(position), expected);
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(position);
     EXPECT_EQ(iface->text(QAccessible::Description), QStringLiteral("Position"));
+    // Where a reader's "read the status bar" looks for it.
+    ASSERT_NE(iface->parent(), nullptr);
+    EXPECT_EQ(iface->parent()->role(), QAccessible::StatusBar);
     CAccessibilityOn::Take();
     MoveTo(3, 1);
     bool bReported = false;

@@ -9,6 +9,7 @@
 #include <QtGui/qpa/qplatformaccessibility.h>
 #include <QtGui/qpa/qplatformintegration.h>
 
+#include <utility>
 #include <vector>
 
 struct CRecordedAccessibleEvent
