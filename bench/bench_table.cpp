@@ -5,7 +5,13 @@
 #include "table/tablectrl.h"
 #include "workbook/workbook.h"
 
+#include <QAccessible>
+#include <QCoreApplication>
 #include <QImage>
+
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
 
 #include <benchmark/benchmark.h>
 
@@ -126,5 +132,68 @@ void DeleteAllLinesUndo(benchmark::State &state)
     state.counters["rows"] = table->GetRowCount();
 }
 BENCHMARK(DeleteAllLinesUndo)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+namespace {
+
+// Assistive technology arriving (as a screen reader's start makes it) or leaving.
+void SetAccessibilityActive(bool bActive)
+{
+    if (QPlatformIntegration *pIntegration = QGuiApplicationPrivate::platformIntegration()) {
+        if (QPlatformAccessibility *pAccessibility = pIntegration->accessibility())
+            pAccessibility->setActive(bActive);
+    }
+}
+
+// The current cell moved one row down, followed by what comes once the move has returned (the
+// notification, and with assistive technology active its focus and selection events made by
+// the table's accessible interface); argument 1 with accessibility active. bWholeMove: the
+// keyboard's move (MoveToCell: selection emptied, cell selected and scrolled into view);
+// otherwise only the current cell set, which leaves the accessible side's own cost.
+void MoveCurrentCellAt(benchmark::State &state, bool bWholeMove)
+{
+    const bool bActive = state.range(0) != 0;
+    CWorkbook &workbook = LargestWorkbook();
+    auto table = MakeTable(workbook);
+    table->show();
+    table->activateWindow();
+    QCoreApplication::processEvents();
+    table->setFocus();
+    SetAccessibilityActive(bActive);
+    if (QAccessible::isActive() != bActive) {
+        state.SkipWithError("accessibility cannot be switched on this platform");
+        return;
+    }
+    // Events go nowhere: what is measured is the table's side of them.
+    const QAccessible::UpdateHandler previous =
+        QAccessible::installUpdateHandler([](QAccessibleEvent *) {});
+    table->LoadRows(kLargestWorkbook / 2, 1, false);
+    QCoreApplication::sendPostedEvents();
+    int row = kLargestWorkbook / 2;
+    for (auto _ : state) {
+        if (bWholeMove)
+            table->MoveToCell(++row, 1);
+        else
+            table->SetCurrentCell(++row, 1, true);
+        QCoreApplication::sendPostedEvents(table.get());
+    }
+    QAccessible::installUpdateHandler(previous);
+    SetAccessibilityActive(false);
+    state.counters["rows"] = table->GetRowCount();
+    state.counters["focused"] = table->hasFocus() ? 1 : 0;
+}
+
+void MoveCurrentCell(benchmark::State &state)
+{
+    MoveCurrentCellAt(state, true);
+}
+BENCHMARK(MoveCurrentCell)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void SetCurrentCellWithEvents(benchmark::State &state)
+{
+    MoveCurrentCellAt(state, false);
+}
+BENCHMARK(SetCurrentCellWithEvents)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -90,6 +90,9 @@ bool CMainFrame::Create()
     m_pPositionPane->setTextFormat(Qt::PlainText);
     m_pPositionPane->setFixedWidth(kPositionPaneWidth);
     m_pPositionPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    // Their texts are what a screen reader reads as their names; these say what they are.
+    m_pMessagePane->setAccessibleDescription(LoadString(IDS_ACC_MESSAGE));
+    m_pPositionPane->setAccessibleDescription(LoadString(IDS_ACC_POSITION));
     statusBar()->addWidget(m_pMessagePane, 1);
     statusBar()->addPermanentWidget(m_pPositionPane);
     statusBar()->setSizeGripEnabled(true);

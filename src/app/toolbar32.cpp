@@ -1,6 +1,7 @@
 #include "app/toolbar32.h"
 
 #include "platform/resource.h"
+#include "platform/strings.h"
 
 #include <QAction>
 #include <QIcon>
@@ -106,6 +107,7 @@ CToolBar32::CToolBar32(QWidget *parent) : QToolBar(parent)
     setObjectName(QStringLiteral("toolbar32"));
     setIconSize(QSize(kImageSize, kImageSize));
     setToolButtonStyle(Qt::ToolButtonIconOnly);
+    setWindowTitle(LoadString(IDS_ACC_TOOLBAR));
 }
 
 void CToolBar32::SetUpButtons(const std::function<QAction *(int nCommand)> &action)
@@ -146,8 +148,11 @@ void CToolBar32::SetUpButtons(const std::function<QAction *(int nCommand)> &acti
         pAction->setIcon(icon);
         pAction->setIconVisibleInMenu(false);
         addAction(pAction);
-        if (QWidget *pButton = widgetForAction(pAction))
+        if (QWidget *pButton = widgetForAction(pAction)) {
             pButton->setFixedSize(kButtonSize, kButtonSize);
+            // A button shows only its picture: a screen reader reads its tooltip.
+            pButton->setAccessibleName(pAction->toolTip());
+        }
     }
     m_strIconTheme.clear();
     if (bThemeUsed)

@@ -7,6 +7,7 @@
 #include "dialogs/fontpreviewcombo.h"
 #include "dialogs/historycombo.h"
 #include "dialogs/pickcolor.h"
+#include "platform/resource.h"
 #include "platform/settings.h"
 #include "platform/settingskey.h"
 #include "platform/strings.h"
@@ -83,6 +84,11 @@ COptionDialog::COptionDialog(QWidget *parent) : QDialog(parent)
     m_cbSize->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     auto *fontLabel = new QLabel(LoadString(IDS_OPTION_FONT), this);
     fontLabel->setBuddy(m_cbFont);
+    // The font's label is the name box's; a screen reader finds the size box's by its buddy
+    // (on Linux a box's accessible name is its text), which the window need not show.
+    auto *sizeLabel = new QLabel(LoadString(IDS_ACC_FONT_SIZE), this);
+    sizeLabel->setBuddy(m_cbSize);
+    sizeLabel->hide();
 
     m_edtLineSpace = new QLineEdit(this);
     auto *lineSpaceLabel = new QLabel(LoadString(IDS_OPTION_LINE_SPACE), this);

@@ -102,6 +102,14 @@ constexpr int IDS_NOT_FOUND_DUPLICATE_ITEM = 5016;
 constexpr int IDS_NO_NEXT_BOOKMARK = 5018;
 constexpr int IDS_NO_PREV_BOOKMARK = 5019;
 constexpr int IDS_COLUMN_TITLE_FIRST = 5100; // Question, Answer, Hint, Supplement: 5100 to 5103
+// What assistive technology reads (5700 to 5749).
+constexpr int IDS_ACC_TABLE = 5700;        // the table's accessible name
+constexpr int IDS_ACC_CELL_EDIT_AT = 5701; // the edit pane's name: "%s, row %d"
+constexpr int IDS_ACC_CELL_EDIT = 5702;    // the edit pane's name without a current cell
+constexpr int IDS_ACC_POSITION = 5703;     // the position pane's name
+constexpr int IDS_ACC_MESSAGE = 5704;      // the message pane's name
+constexpr int IDS_ACC_TOOLBAR = 5705;      // the toolbar's name
+constexpr int IDS_ACC_FONT_SIZE = 5706;    // the Option dialog's font size box
 constexpr int IDS_SAVE_MODIFIED = 5200;
 constexpr int IDS_CLEAR_RECENT = 5201;
 constexpr int IDS_CHANGE_TO_ZIP = 5205;

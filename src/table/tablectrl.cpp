@@ -2,6 +2,7 @@
 #include "table/tablectrl.h"
 
 #include "platform/strings.h"
+#include "table/tableaccessible.h"
 #include "text/textarena.h"
 #include "workbook/workbook.h"
 
@@ -45,6 +46,7 @@ CTableCtrl::CTableCtrl(CWorkbook *pWorkbook, QWidget *parent)
     MeasureHeaders();
     InitInput();
     InitClipboard();
+    InstallTableAccessibleFactory();
 }
 
 CTableCtrl::~CTableCtrl() = default;
@@ -53,7 +55,13 @@ void CTableCtrl::NotifyParent(int nCode)
 {
     // Posted, never sent: the receiver runs after the current operation has finished.
     QMetaObject::invokeMethod(
-        this, [this, nCode] { Q_EMIT tableNotify(nCode); }, Qt::QueuedConnection);
+        this,
+        [this, nCode] {
+            if (nCode == TBLN_CURCELLCHANGE)
+                TableAccessibility::CurrentCellChanged(*this);
+            Q_EMIT tableNotify(nCode);
+        },
+        Qt::QueuedConnection);
 }
 
 void CTableCtrl::AddColumn(int nTitleId, int nWidth)
@@ -65,6 +73,7 @@ void CTableCtrl::AddColumn(int nTitleId, int nWidth)
     // Rows made before this column keep one cell per column.
     const int nCols = GetColumnCount();
     m_cells.SetCellsPerRow(nCols);
+    TableAccessibility::RowsChanged(*this);
     if (GetRowCount() > 0) {
         for (int row = 0; row < GetRowCount(); ++row)
             MeasureCell(row, nCols - 1);
@@ -94,6 +103,7 @@ void CTableCtrl::LoadRows(int nRow, int nCol, bool bReadOnly)
     for (int row = 0; row < nCount; ++row)
         arrHeight.push_back(MeasureRowCells(row, m_cells.Row(row)));
     m_rowTops.Assign(std::move(arrHeight));
+    TableAccessibility::RowsChanged(*this);
 
     UpdateScrollBars();
     EnsureVisible(nRow, nCol);
@@ -249,6 +259,7 @@ void CTableCtrl::ApplyPermutation(const std::vector<unsigned> &arrIndex, bool bF
     m_pWorkbook->Reorder(arrIndex, bForward);
     m_cells.Permute(arrIndex, bForward);
     m_rowTops.Permute(arrIndex, bForward);
+    TableAccessibility::RowsChanged(*this);
     // The current find match travels with its row, as the match lists do.
     if (m_nFoundRow >= 0 && size_t(m_nFoundRow) < arrIndex.size()) {
         if (bForward) {

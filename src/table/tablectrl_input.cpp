@@ -4,6 +4,7 @@
 // by their header borders, the wheel, the context menu, the focus and the input method.
 // Keys that edit are left to the main view: whatever the table does not use propagates to
 // its parent.
+#include "table/tableaccessible.h"
 #include "table/tablectrl.h"
 
 #include <QApplication>
@@ -575,6 +576,7 @@ void CTableCtrl::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
     InvalidateSelection();
+    TableAccessibility::FocusIn(*this);
 }
 
 void CTableCtrl::focusOutEvent(QFocusEvent *event)

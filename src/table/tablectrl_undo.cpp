@@ -3,6 +3,7 @@
 #include "table/tablectrl.h"
 
 #include "platform/frametitle.h"
+#include "table/tableaccessible.h"
 #include "workbook/changedinfo.h"
 #include "workbook/workbook.h"
 
@@ -281,6 +282,7 @@ void CTableCtrl::NoteCellChange(int nRow, int nCol, const QString &strBefore,
         m_cells.ForgetMatches(nRow, nCol);
     if (m_bRecord && m_pOpe && m_pOpe->m_nKind == OPE_MODIFY)
         m_pOpe->AddModCell(nRow, nCol, strBefore, strAfter);
+    TableAccessibility::CellTextChanged(*this, nRow, nCol);
     if (MeasureCell(nRow, nCol))
         bHeightChanged = true; // the caller relays out the table once at the end
     else
@@ -353,6 +355,7 @@ void CTableCtrl::InsertRow(int nIndex, const QStringList *pTexts, bool bBookmark
     m_pWorkbook->InsertQSet(nIndex, std::move(set));
     m_cells.InsertRow(nIndex);
     m_rowTops.Insert(nIndex, MeasureRowCells(nIndex, m_cells.Row(nIndex)));
+    TableAccessibility::RowsChanged(*this);
 }
 
 void CTableCtrl::DeleteLines()
@@ -408,6 +411,7 @@ void CTableCtrl::DeleteRow(int nIndex)
     m_pWorkbook->RemoveQSet(nIndex);
     m_cells.EraseRow(nIndex);
     m_rowTops.Remove(nIndex);
+    TableAccessibility::RowsChanged(*this);
 }
 
 void CTableCtrl::DeleteRows(const std::vector<bool> &arrRemove)
@@ -415,6 +419,7 @@ void CTableCtrl::DeleteRows(const std::vector<bool> &arrRemove)
     m_pWorkbook->RemoveQSets(arrRemove);
     m_cells.RemoveRows(arrRemove);
     m_rowTops.RemoveMany(arrRemove);
+    TableAccessibility::RowsChanged(*this);
 }
 
 void CTableCtrl::InsertSets(std::vector<std::pair<int, std::unique_ptr<CQSet>>> arrSet)
@@ -431,6 +436,7 @@ void CTableCtrl::InsertSets(std::vector<std::pair<int, std::unique_ptr<CQSet>>> 
     for (const int row : arrIndex)
         arrHeight.emplace_back(row, MeasureRowCells(row, m_cells.Row(row)));
     m_rowTops.InsertMany(arrHeight);
+    TableAccessibility::RowsChanged(*this);
 }
 
 void CTableCtrl::InsertBlankRows(int nIndex, int nCount)

@@ -9,6 +9,7 @@
 #include "platform/settingskey.h"
 #include "platform/strings.h"
 #include "preview/browserwnd.h"
+#include "table/tableaccessible.h"
 #include "table/tablectrl.h"
 #include "text/textmatch.h"
 #include "view/busyinputblocker.h"
@@ -84,6 +85,7 @@ bool CMainView::Create()
     m_wndEdit->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     m_wndEdit->setFont(GetUIFont());
     m_wndEdit->SetWorkbook(&m_workbook);
+    SetEditAccessibleName();
     m_wndEdit->show();
 
     // Where the web engine cannot start (as root, whose sandbox it refuses), the editor
@@ -351,8 +353,17 @@ void CMainView::BindEditToCurrentCell()
     m_wndEdit->SetText(r < 0 ? QString() : m_wndTable->GetCellText(r, c));
     m_wndEdit->m_nRow = r;
     m_wndEdit->m_nCol = c;
+    SetEditAccessibleName();
     m_wndEdit->SetReadOnly(g_bReadOnly || r < 0);
     Q_EMIT positionChanged(r + 1, m_workbook.GetCount(), c + 1);
+}
+
+void CMainView::SetEditAccessibleName()
+{
+    // A screen reader says which cell the pane edits ("Question, row 3").
+    const QString name = CellEditAccessibleName(*m_wndTable, m_wndEdit->m_nRow, m_wndEdit->m_nCol);
+    if (m_wndEdit->accessibleName() != name)
+        m_wndEdit->setAccessibleName(name);
 }
 
 void CMainView::CommitEdit()

@@ -45,6 +45,7 @@ public:
     void SetEditMargins();
     void FocusEditAtEnd();
     void CommitEdit();
+    void SetEditAccessibleName();
     void ResolvePreviewFont();
     void ShowPreviewPage(const QString &strTitle, const QString &strAnchor,
                          const unsigned *pBookmarkColor = nullptr);

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The Debian package as a user meets it, on this machine (root only: it installs into /usr):
+#
+#   package_test.sh DEB
+#
+# apt-get installs DEB (its dependencies are the machine's already; recommended packages
+# are not fetched), /usr/bin/tovarel-cli --version runs, the installed desktop entry passes
+# desktop-file-validate, /usr/bin/tovarel shows its window in a real X display (started
+# here with xvfb-run), and apt-get remove leaves none of the package's files behind.
+# Prints "FAIL: ..." and exits 1 on the first broken expectation.
+set -uo pipefail
+
+deb=$(realpath "${1:?path of the .deb}")
+[ "$(id -u)" -eq 0 ] || { echo "package_test.sh installs into /usr: run it as root" >&2; exit 2; }
+
+sandbox=$(mktemp -d)
+editor_pid=""
+cleanup()
+{
+    if [ -n "$editor_pid" ] && kill -0 "$editor_pid" 2>/dev/null; then
+        kill -KILL "$editor_pid" 2>/dev/null
+    fi
+    rm -rf "$sandbox"
+}
+trap cleanup EXIT
+
+fail()
+{
+    echo "FAIL: $*" >&2
+    [ -s "$sandbox/log" ] && tail -n 40 "$sandbox/log" >&2
+    exit 1
+}
+
+export DEBIAN_FRONTEND=noninteractive
+# The files the package holds (directories such as /usr/bin stay, they are not its own).
+dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -n 's|^\./|/|p' | grep -v '/$' >"$sandbox/files"
+[ -s "$sandbox/files" ] || fail "the package holds no files"
+
+apt-get install -y -q --no-install-recommends "$deb" >"$sandbox/log" 2>&1 \
+    || fail "apt-get install $deb failed"
+while read -r file; do
+    [ -e "$file" ] || fail "installed, but $file is missing"
+done <"$sandbox/files"
+
+version=$(/usr/bin/tovarel-cli --version 2>&1) || fail "/usr/bin/tovarel-cli --version failed: $version"
+echo "tovarel-cli --version: $version"
+want=$(dpkg-deb -f "$deb" Version)
+[[ "$version" == *"${want%-*}"* ]] || fail "tovarel-cli says '$version', the package is $want"
+
+desktop-file-validate /usr/share/applications/tovarel.desktop >"$sandbox/log" 2>&1 \
+    || fail "desktop-file-validate rejects the installed entry: $(cat "$sandbox/log")"
+
+# The editor from /usr/bin, in its own settings and temporary folder, in English.
+export XDG_CONFIG_HOME="$sandbox/config" TMPDIR="$sandbox/tmp" LC_ALL=C.UTF-8
+mkdir -p "$XDG_CONFIG_HOME" "$TMPDIR"
+export QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox # root cannot run the engine's sandbox
+cat >"$sandbox/show.sh" <<'EOS'
+export QT_QPA_PLATFORM=xcb
+/usr/bin/tovarel >"$1/editor.log" 2>&1 &
+pid=$!
+window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Untitled - "Tovarel" Workbook Editor$' 2>/dev/null | head -n 1)
+[ -n "$window" ] && echo "shown: window $window, $(xdotool getwindowname "$window" 2>/dev/null)"
+kill -TERM "$pid" 2>/dev/null
+wait "$pid"
+[ -n "$window" ]
+EOS
+xvfb-run -a bash "$sandbox/show.sh" "$sandbox" >"$sandbox/log" 2>&1 \
+    || { cat "$sandbox/editor.log" >>"$sandbox/log" 2>/dev/null; fail "/usr/bin/tovarel showed no window within 60 s"; }
+cat "$sandbox/log"
+
+apt-get remove -y -q tovarel >"$sandbox/log" 2>&1 || fail "apt-get remove tovarel failed"
+left=0
+while read -r file; do
+    if [ -e "$file" ]; then
+        echo "left behind: $file" >&2
+        left=1
+    fi
+done <"$sandbox/files"
+[ $left -eq 0 ] || fail "apt-get remove left files of the package behind"
+dpkg-query -W -f='${Status}\n' tovarel 2>/dev/null | grep -q "install ok installed" \
+    && fail "dpkg still counts tovarel as installed"
+echo "PASS: installed, ran, showed its window and was removed without a trace"
