@@ -14,6 +14,15 @@ void CCellGrid::Reset(int nRows, int nCellsPerRow)
     // A new block, so that a large one goes when a small workbook follows.
     std::vector<CCellInfo>(size_t(std::max(nRows, 0)) * size_t(m_nCellsPerRow)).swap(m_arrCell);
     m_arrMatchList.clear();
+    NoteSelectionCleared();
+}
+
+void CCellGrid::WidenSelectionToAll()
+{
+    if (m_nSelFirst <= m_nSelLast) {
+        m_nSelFirst = 0;
+        m_nSelLast = INT_MAX;
+    }
 }
 
 void CCellGrid::SetCellsPerRow(int nCellsPerRow)
@@ -34,12 +43,20 @@ void CCellGrid::InsertRow(int nIndex)
 {
     m_arrCell.insert(m_arrCell.begin() + std::ptrdiff_t(Offset(nIndex)), size_t(m_nCellsPerRow),
                      CCellInfo());
+    if (m_nSelFirst >= nIndex && m_nSelFirst != INT_MAX)
+        ++m_nSelFirst;
+    if (m_nSelLast >= nIndex && m_nSelLast != INT_MAX)
+        ++m_nSelLast;
 }
 
 void CCellGrid::EraseRow(int nIndex)
 {
     const auto first = m_arrCell.begin() + std::ptrdiff_t(Offset(nIndex));
     m_arrCell.erase(first, first + m_nCellsPerRow);
+    if (m_nSelFirst > nIndex && m_nSelFirst != INT_MAX)
+        --m_nSelFirst;
+    if (m_nSelLast >= nIndex && m_nSelLast != INT_MAX)
+        --m_nSelLast;
 }
 
 void CCellGrid::RemoveRows(const std::vector<bool> &arrRemove)
@@ -54,6 +71,7 @@ void CCellGrid::RemoveRows(const std::vector<bool> &arrRemove)
         ++kept;
     }
     m_arrCell.resize(Offset(kept));
+    WidenSelectionToAll();
 }
 
 void CCellGrid::InsertRows(const std::vector<int> &arrIndex)
@@ -67,6 +85,7 @@ void CCellGrid::InsertRows(const std::vector<int> &arrIndex)
     // From the end backwards in place: every old row moves down by the number of new rows
     // before its place in the result.
     m_arrCell.resize(Offset(nNew));
+    WidenSelectionToAll();
     int from = nOld - 1;
     size_t next = arrIndex.size();
     for (int to = nNew - 1; to >= 0; --to) {
@@ -98,6 +117,7 @@ void CCellGrid::Permute(const std::vector<unsigned> &arrIndex, bool bGather)
     const auto copyRow = [this](const CCellInfo *from, CCellInfo *to) {
         std::memcpy(to, from, sizeof(CCellInfo) * size_t(m_nCellsPerRow));
     };
+    WidenSelectionToAll();
     std::vector<CCellInfo> held(static_cast<size_t>(m_nCellsPerRow));
     std::vector<bool> &done = seen; // every entry is true; cleared as rows are placed
     for (int start = 0; start < nRows; ++start) {

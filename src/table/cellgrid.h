@@ -4,6 +4,8 @@
 // of their own that the cells index.
 #pragma once
 
+#include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -42,6 +44,22 @@ public:
     // bGather: new row i = old row arrIndex[i]; otherwise new row arrIndex[i] = old row i.
     void Permute(const std::vector<unsigned> &arrIndex, bool bGather);
 
+    // Selection. Every selected cell lies in the rows SelectionFirstRow to SelectionLastRow
+    // (none when first > last); the range may be wider than the selection, never narrower,
+    // so clearing or listing the selection reads only those rows, not half a million.
+    void SetSelected(int nRow, int nCol, bool bSelected)
+    {
+        At(nRow, nCol).m_bSelected = bSelected;
+        if (bSelected) {
+            m_nSelFirst = std::min(m_nSelFirst, nRow);
+            m_nSelLast = std::max(m_nSelLast, nRow);
+        }
+    }
+    int SelectionFirstRow() const { return std::max(m_nSelFirst, 0); }
+    int SelectionLastRow() const { return std::min(m_nSelLast, GetRowCount() - 1); }
+    // The caller has just unselected every cell of the range.
+    void NoteSelectionCleared() { m_nSelFirst = INT_MAX, m_nSelLast = -1; }
+
     // The cell's find matches as (start, end) pairs; null until set.
     const std::vector<unsigned> *GetMatches(int nRow, int nCol) const;
     const std::vector<unsigned> &SetMatches(int nRow, int nCol, std::vector<unsigned> matches);
@@ -51,8 +69,13 @@ public:
 private:
     std::size_t Offset(int nRow) const { return std::size_t(nRow) * std::size_t(m_nCellsPerRow); }
 
+    // Rows that moved by other than one row at once: the selection may lie anywhere.
+    void WidenSelectionToAll();
+
     std::vector<CCellInfo> m_arrCell;
     int m_nCellsPerRow = 1;
+    int m_nSelFirst = INT_MAX;
+    int m_nSelLast = -1;
     // Lists of cells with matches; a list whose cell forgot it stays, emptied, until all go.
     std::vector<std::vector<unsigned>> m_arrMatchList;
 };

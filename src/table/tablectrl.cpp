@@ -151,7 +151,7 @@ void CTableCtrl::SetCurrentCell(int nRow, int nCol, bool bRedraw)
 bool CTableCtrl::HasSelection() const
 {
     const int nCols = GetColumnCount();
-    for (int row = 0; row < GetRowCount(); ++row) {
+    for (int row = m_cells.SelectionFirstRow(); row <= m_cells.SelectionLastRow(); ++row) {
         const CCellInfo *pCells = m_cells.Row(row);
         if (std::any_of(pCells, pCells + nCols, [](const CCellInfo &c) { return c.m_bSelected; }))
             return true;
@@ -178,10 +178,10 @@ void CTableCtrl::SelectRange(int nRow1, int nCol1, int nRow2, int nCol2, int nMo
     bool bChanged = false;
     for (int row = nRow1; row <= nRow2; ++row) {
         for (int col = nCol1; col <= nCol2; ++col) {
-            CCellInfo &cell = m_cells.At(row, col);
-            const bool bWas = cell.m_bSelected;
-            cell.m_bSelected = nMode == 0 ? true : nMode == 1 ? false : !bWas;
-            bChanged = bChanged || cell.m_bSelected != bWas;
+            const bool bWas = m_cells.At(row, col).m_bSelected;
+            const bool bNow = nMode == 0 ? true : nMode == 1 ? false : !bWas;
+            m_cells.SetSelected(row, col, bNow);
+            bChanged = bChanged || bNow != bWas;
         }
     }
     if (bRedraw && bChanged)
@@ -195,7 +195,7 @@ void CTableCtrl::DeselectAll(bool bRedraw)
     if (bRedraw)
         VisibleRows(nFirst, nLast);
     const int nCols = GetColumnCount();
-    for (int row = 0; row < GetRowCount(); ++row) {
+    for (int row = m_cells.SelectionFirstRow(); row <= m_cells.SelectionLastRow(); ++row) {
         CCellInfo *pCells = m_cells.Row(row);
         for (int col = 0; col < nCols; ++col) {
             if (!pCells[col].m_bSelected)
@@ -205,6 +205,7 @@ void CTableCtrl::DeselectAll(bool bRedraw)
                 InvalidateCell(row, col);
         }
     }
+    m_cells.NoteSelectionCleared();
 }
 
 void CTableCtrl::MoveToCell(int nRow, int nCol)

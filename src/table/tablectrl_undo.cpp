@@ -90,7 +90,7 @@ void CTableCtrl::SaveState(int &nScrollX, int &nScrollY, int &nCurRow, int &nCur
     nCurCol = m_nCurCol;
     arrSel.clear();
     const int nCols = GetColumnCount();
-    for (int row = 0; row < GetRowCount(); ++row) {
+    for (int row = m_cells.SelectionFirstRow(); row <= m_cells.SelectionLastRow(); ++row) {
         const CCellInfo *pCells = m_cells.Row(row);
         for (int col = 0; col < nCols; ++col) {
             if (pCells[col].m_bSelected)

@@ -27,6 +27,11 @@ void ExpectSame(const CCellGrid &grid, const std::vector<CModelRow> &model, int 
             const CModelCell &expected = model[size_t(row)][size_t(col)];
             ASSERT_EQ(grid.At(row, col).m_nHeight, expected.height) << "step " << step;
             ASSERT_EQ(grid.At(row, col).m_bSelected, expected.selected) << "step " << step;
+            // The selection's rows are never narrower than the selection.
+            if (expected.selected) {
+                ASSERT_LE(grid.SelectionFirstRow(), row) << "step " << step;
+                ASSERT_GE(grid.SelectionLastRow(), row) << "step " << step;
+            }
             const std::vector<unsigned> *matches = grid.GetMatches(row, col);
             ASSERT_EQ(matches != nullptr, expected.matches.has_value()) << "step " << step;
             if (matches) {
@@ -52,7 +57,7 @@ TEST(CellGridTest, RowOperationsKeepEveryCellWithItsRow)
             if (rows > 0) {
                 const int row = pick(rows), col = pick(cols);
                 grid.At(row, col).m_nHeight = ++serial;
-                grid.At(row, col).m_bSelected = serial % 2;
+                grid.SetSelected(row, col, serial % 2);
                 model[size_t(row)][size_t(col)].height = serial;
                 model[size_t(row)][size_t(col)].selected = serial % 2;
             }
@@ -68,8 +73,18 @@ TEST(CellGridTest, RowOperationsKeepEveryCellWithItsRow)
             model[size_t(row)][size_t(col)].matches = list;
             break;
         }
-        case 2: // forget a cell's matches
-            if (rows > 0) {
+        case 2: // forget a cell's matches, or now and then the whole selection
+            if (pick(8) == 0) {
+                for (int row = grid.SelectionFirstRow(); row <= grid.SelectionLastRow(); ++row) {
+                    for (int col = 0; col < cols; ++col)
+                        grid.SetSelected(row, col, false);
+                }
+                grid.NoteSelectionCleared();
+                for (CModelRow &modelRow : model) {
+                    for (CModelCell &cell : modelRow)
+                        cell.selected = false;
+                }
+            } else if (rows > 0) {
                 const int row = pick(rows), col = pick(cols);
                 grid.ForgetMatches(row, col);
                 model[size_t(row)][size_t(col)].matches.reset();
