@@ -86,15 +86,27 @@ bool ParseColumn(const QString &text, int &column)
     return ok && column >= 0 && column < kColumnCount && text == QString::number(column);
 }
 
-namespace {
-
-// A whole number of at least 1 (a point size or a resolution).
 bool ParsePositive(const QString &text, int &value)
 {
     bool ok = false;
     value = text.toInt(&ok);
     return ok && value > 0 && text == QString::number(value);
 }
+
+void ResolvePageFont(std::optional<QString> &font, std::optional<int> &size)
+{
+    if (!font) {
+        CSettingsKey key;
+        if (key.Open(SettingsKey::Settings))
+            font = key.GetString(QStringLiteral("FontName"));
+    }
+    if (!size) {
+        const int stored = GetSettingInt(SettingsKey::Settings, QStringLiteral("FontSize"));
+        size = stored > 0 ? stored : 9;
+    }
+}
+
+namespace {
 
 // A colour as the settings store it, 0x00BBGGRR, written as "0xBBGGRR".
 bool ParseColorRef(const QString &text, unsigned &value)
@@ -457,15 +469,7 @@ int RunPreview(const QStringList &args)
     CWorkbook book;
     if (const int code = LoadWorkbook(files[0], book))
         return code;
-    if (!font) {
-        CSettingsKey key;
-        if (key.Open(SettingsKey::Settings))
-            font = key.GetString(QStringLiteral("FontName"));
-    }
-    if (!size) {
-        const int stored = GetSettingInt(SettingsKey::Settings, QStringLiteral("FontSize"));
-        size = stored > 0 ? stored : 9;
-    }
+    ResolvePageFont(font, size);
     if (!bookmark)
         bookmark = unsigned(GetSettingInt(SettingsKey::Settings, QStringLiteral("BookmarkColor")));
     Print(stdout,
