@@ -1,5 +1,6 @@
 #include "preview/pdfpages.h"
 
+#include <QFile>
 #include <QSaveFile>
 
 #include <qpdf/Pipeline.hh>
@@ -80,8 +81,7 @@ void AddNumberFont(QPDFPageObjectHelper &page, QPDFObjectHandle font)
     resources.replaceKey("/Font", fonts);
 }
 
-void StampPageNumber(QPDF &pdf, QPDFPageObjectHelper &page, int n, int count,
-                     QPDFObjectHandle font)
+void StampPageNumber(QPDF &pdf, QPDFPageObjectHelper &page, int n, int count, QPDFObjectHandle font)
 {
     const QPDFObjectHandle::Rectangle box = page.getMediaBox().getArrayAsRectangle();
     const std::string text = std::to_string(n) + " / " + std::to_string(count);

@@ -65,8 +65,7 @@ bool CPdfWriter::EngineAvailable(QString *pReason)
     return false;
 }
 
-bool CPdfWriter::Start(const QString &strPage, const QPageLayout &layout,
-                       const QString &strOutPath)
+bool CPdfWriter::Start(const QString &strPage, const QPageLayout &layout, const QString &strOutPath)
 {
     if (m_bRunning)
         return false;
@@ -119,7 +118,8 @@ bool CPdfWriter::Start(const QString &strPage, const QPageLayout &layout,
         const QString error = m_pTempDir->errorString();
         // Reported like every other end of the job: after Start has returned.
         QMetaObject::invokeMethod(
-            this, [this, job = m_nJob, error] {
+            this,
+            [this, job = m_nJob, error] {
                 if (job == m_nJob && m_bRunning)
                     Finish(Failed, error);
             },
@@ -195,7 +195,8 @@ void CPdfWriter::OnSlicePrinted(const QByteArray &pdf)
     if (m_nSlice < GetSliceCount()) {
         // The next slice once the engine's callback has returned.
         QMetaObject::invokeMethod(
-            this, [this, job = m_nJob] {
+            this,
+            [this, job = m_nJob] {
                 if (job == m_nJob && m_bRunning)
                     LoadSlice();
             },
@@ -210,20 +211,20 @@ void CPdfWriter::StartJoin()
     // Joining a document of thousands of pages takes a while: off the window's thread, and
     // the end comes back to it as a queued call.
     m_pJoinCancel = std::make_shared<std::atomic<bool>>(false);
-    m_joinThread = std::thread([this, job = m_nJob, parts = m_arrPartFiles, out = m_strOutPath,
-                                cancel = m_pJoinCancel] {
-        QString error;
-        const bool ok = JoinPdfFiles(parts, out, *cancel, error);
-        QMetaObject::invokeMethod(
-            this,
-            [this, job, ok, error] {
-                if (job != m_nJob)
-                    return;
-                StopJoin();
-                Finish(ok ? Done : m_bCancelled ? Cancelled : Failed, error);
-            },
-            Qt::QueuedConnection);
-    });
+    m_joinThread = std::thread(
+        [this, job = m_nJob, parts = m_arrPartFiles, out = m_strOutPath, cancel = m_pJoinCancel] {
+            QString error;
+            const bool ok = JoinPdfFiles(parts, out, *cancel, error);
+            QMetaObject::invokeMethod(
+                this,
+                [this, job, ok, error] {
+                    if (job != m_nJob)
+                        return;
+                    StopJoin();
+                    Finish(ok ? Done : m_bCancelled ? Cancelled : Failed, error);
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void CPdfWriter::StopJoin()

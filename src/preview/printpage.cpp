@@ -12,15 +12,15 @@ constexpr double kMarginMillimetres = 15;
 // every page; a row is broken across pages only when it is taller than a page. Backgrounds
 // (the header's and the bookmarks' colours) are printed. The margins are the paper's own,
 // and long words wrap instead of running off the page.
-constexpr QByteArrayView kPrintStyle(
-    "<style type=\"text/css\">\n"
-    "html { -webkit-print-color-adjust: exact; print-color-adjust: exact; }\n"
-    "body { margin: 0; }\n"
-    "thead { display: table-header-group; }\n"
-    "tr { break-inside: avoid; page-break-inside: avoid; }\n"
-    "td { overflow-wrap: anywhere; }\n"
-    "img { max-width: 100%; height: auto; }\n"
-    "</style>\n");
+constexpr QByteArrayView
+    kPrintStyle("<style type=\"text/css\">\n"
+                "html { -webkit-print-color-adjust: exact; print-color-adjust: exact; }\n"
+                "body { margin: 0; }\n"
+                "thead { display: table-header-group; }\n"
+                "tr { break-inside: avoid; page-break-inside: avoid; }\n"
+                "td { overflow-wrap: anywhere; }\n"
+                "img { max-width: 100%; height: auto; }\n"
+                "</style>\n");
 
 } // namespace
 
@@ -32,7 +32,7 @@ QByteArray MakePrintPage(QByteArrayView page, qsizetype nHeadSize)
     // of the body and its table in the head is the real one, whatever a title, a font name or
     // a folder in front of it holds.
     const QByteArray head = page.first(nHeadSize).toByteArray();
-    const qsizetype body = head.lastIndexOf(kHeadEnd.toByteArray() + kHeaderRowStart);
+    const qsizetype body = head.lastIndexOf(kHeadEnd.toByteArray() + kHeaderRowStart.toByteArray());
     if (body < 0)
         return {};
     const qsizetype headerRow = body + kHeadEnd.size();
@@ -65,8 +65,8 @@ QPageSize::PageSizeId PaperOfLocale(const QLocale &locale)
 
 QPageLayout MakePrintLayout(QPageSize::PageSizeId paper, QPageLayout::Orientation orientation)
 {
-    return QPageLayout(QPageSize(paper), orientation,
-                       QMarginsF(kMarginMillimetres, kMarginMillimetres, kMarginMillimetres,
-                                 kMarginMillimetres),
-                       QPageLayout::Millimeter);
+    return QPageLayout(
+        QPageSize(paper), orientation,
+        QMarginsF(kMarginMillimetres, kMarginMillimetres, kMarginMillimetres, kMarginMillimetres),
+        QPageLayout::Millimeter);
 }

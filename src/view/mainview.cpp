@@ -207,6 +207,7 @@ void CMainView::BindCommands()
     BindFileCommands();
     BindEditCommands();
     BindFindCommands();
+    BindPrintCommands();
 }
 
 void CMainView::DestroyModelessDialogs()

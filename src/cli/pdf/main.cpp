@@ -35,10 +35,10 @@ int WritePdf(const CPdfArgs &parsed)
     const QFileInfo out(parsed.m_strOut);
     if (out.isDir() || !out.absoluteDir().exists()) {
         Print(stderr, LoadString(kStrPdfFailed)
-                          .arg(QStringLiteral("'%1': %2")
-                                   .arg(parsed.m_strOut, out.isDir()
-                                                             ? QStringLiteral("is a folder")
-                                                             : QStringLiteral("no such folder"))) +
+                              .arg(QStringLiteral("'%1': %2")
+                                       .arg(parsed.m_strOut,
+                                            out.isDir() ? QStringLiteral("is a folder")
+                                                        : QStringLiteral("no such folder"))) +
                           u'\n');
         return ExitFailed;
     }
@@ -51,11 +51,12 @@ int WritePdf(const CPdfArgs &parsed)
     // Points on paper: the page's pixels are CSS pixels, 96 to the inch.
     const QString page = book.MakePreviewPage(QStringLiteral("Workbook"), font.value_or(QString()),
                                               *size, bookmark, 96);
-    const QPageSize::PageSizeId paper = parsed.m_paper == CPdfArgs::PaperA4       ? QPageSize::A4
-                                        : parsed.m_paper == CPdfArgs::PaperLetter ? QPageSize::Letter
-                                                                                  : PaperOfLocale(QLocale::system());
-    const QPageLayout layout = MakePrintLayout(
-        paper, parsed.m_bLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    const QPageSize::PageSizeId paper = parsed.m_paper == CPdfArgs::PaperA4 ? QPageSize::A4
+                                        : parsed.m_paper == CPdfArgs::PaperLetter
+                                            ? QPageSize::Letter
+                                            : PaperOfLocale(QLocale::system());
+    const QPageLayout layout = MakePrintLayout(paper, parsed.m_bLandscape ? QPageLayout::Landscape
+                                                                          : QPageLayout::Portrait);
 
     CPdfWriter writer;
     int code = ExitFailed;
@@ -97,6 +98,12 @@ int main(int argc, char *argv[])
     if (const int code = ParsePdfArgs(args, parsed))
         return code;
 
+    // Standard error is for this command's own messages: the engine's and Qt's notes about
+    // the offscreen platform (no OpenGL, no runtime folder) are no news to the user.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            Print(stderr, text + u'\n');
+    });
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     int qtArgc = 1;
