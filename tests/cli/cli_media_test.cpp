@@ -26,13 +26,13 @@ TEST_F(CliMediaTest, MediaFromAnHtmlWorkbookAreCopiedFlatWithUniqueNames)
     const QString dog = Write("elsewhere/dog.png", Picture('d'));
     // The media folder already holds another deck's dog.png: it is never overwritten.
     Write("media/dog.png", Picture('x'));
-    const QString book = Write(
-        "deck/book.html",
-        "<img src=\"pics/cat.png\"> one\nA\n\n"
-        "<img src=\"other/cat.png\"> two\n<img src=\"pics/cat.png\">\n\n"
-        "<img src=\"missing.png\"> three\n<a href=\"https://example.org/x.png\">web</a>\n\n"
-        "<img src=\"file://" +
-            dog.toUtf8() + "\">\nfour\n");
+    const QString book =
+        Write("deck/book.html",
+              "<img src=\"pics/cat.png\"> one\nA\n\n"
+              "<img src=\"other/cat.png\"> two\n<img src=\"pics/cat.png\">\n\n"
+              "<img src=\"missing.png\"> three\n<a href=\"https://example.org/x.png\">web</a>\n\n"
+              "<img src=\"file://" +
+                  dog.toUtf8() + "\">\nfour\n");
     const QString out = m_dir.path() + "/deck.tsv";
     const QString media = m_dir.path() + "/media";
     const CRun run = RunCli({"export", book, out, "--media", media});
@@ -40,13 +40,13 @@ TEST_F(CliMediaTest, MediaFromAnHtmlWorkbookAreCopiedFlatWithUniqueNames)
     EXPECT_EQ(run.m_err, "tovarel-cli: warning: the picture 'missing.png' does not exist; its "
                          "link stays as it is\n");
     // (Cells holding a double quote are quoted, their quotes doubled.)
-    EXPECT_EQ(ReadBytes(out), "\"<img src=\"\"cat.png\"\"> one\"\tA\t\t\n"
-                              "\"<img src=\"\"cat-2.png\"\"> two\"\t\"<img src=\"\"cat.png\"\">\"\t\t\n"
-                              "\"<img src=\"\"missing.png\"\"> three\"\t\"<a "
-                              "href=\"\"https://example.org/x.png\"\">web</a>\"\t\t\n"
-                              "\"<img src=\"\"dog-2.png\"\">\"\tfour\t\t\n");
-    EXPECT_EQ(FilesBelow(media),
-              QStringList({"cat-2.png", "cat.png", "dog-2.png", "dog.png"}));
+    EXPECT_EQ(ReadBytes(out),
+              "\"<img src=\"\"cat.png\"\"> one\"\tA\t\t\n"
+              "\"<img src=\"\"cat-2.png\"\"> two\"\t\"<img src=\"\"cat.png\"\">\"\t\t\n"
+              "\"<img src=\"\"missing.png\"\"> three\"\t\"<a "
+              "href=\"\"https://example.org/x.png\"\">web</a>\"\t\t\n"
+              "\"<img src=\"\"dog-2.png\"\">\"\tfour\t\t\n");
+    EXPECT_EQ(FilesBelow(media), QStringList({"cat-2.png", "cat.png", "dog-2.png", "dog.png"}));
     EXPECT_EQ(ReadBytes(media + "/cat.png"), Picture('a'));
     EXPECT_EQ(ReadBytes(media + "/cat-2.png"), Picture('b'));
     EXPECT_EQ(ReadBytes(media + "/dog.png"), Picture('x'));
@@ -55,8 +55,7 @@ TEST_F(CliMediaTest, MediaFromAnHtmlWorkbookAreCopiedFlatWithUniqueNames)
     // Exported again into the same folder: the same names, nothing copied twice.
     const CRun again = RunCli({"export", book, out, "--media", media});
     EXPECT_EQ(again.m_nExit, 0);
-    EXPECT_EQ(FilesBelow(media),
-              QStringList({"cat-2.png", "cat.png", "dog-2.png", "dog.png"}));
+    EXPECT_EQ(FilesBelow(media), QStringList({"cat-2.png", "cat.png", "dog-2.png", "dog.png"}));
     EXPECT_TRUE(ReadBytes(out).contains("<img src=\"\"cat-2.png\"\"> two"));
 }
 
@@ -69,8 +68,7 @@ TEST_F(CliMediaTest, MediaFromAZipWorkbookComeOutOfTheArchive)
                                                     "<img src=\"b/pic.png\">\nsecond\n");
     const QString zip = m_dir.path() + "/book.zip";
     QString error;
-    ASSERT_TRUE(CreateArchive(zip, body, {"a/pic.png", "b/pic.png"}, error))
-        << error.toStdString();
+    ASSERT_TRUE(CreateArchive(zip, body, {"a/pic.png", "b/pic.png"}, error)) << error.toStdString();
     QDir(m_dir.path() + "/packed").removeRecursively();
 
     const QString out = m_dir.path() + "/cards.txt";

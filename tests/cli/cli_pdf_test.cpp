@@ -43,7 +43,8 @@ protected:
     }
     static QString Text(const QString &pdf)
     {
-        return Tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+        return Tool(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
             .simplified();
     }
     // Everything in the temporary folder apart from the test's own files.
@@ -79,14 +80,15 @@ TEST_F(CliPdfTest, WritesTheWorkbookOnThePaperOfTheLocaleOrOfTheOptions)
     const QString text = Text(out);
     for (const char *expected : {"Question Answer Hint Supplement", "What is 2+2? four",
                                  "\xE6\x9D\xB1\xE4\xBA\xAC \xE9\xA6\x96\xE9\x83\xBD"})
-        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << " in "
-                                                                << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected)))
+            << expected << " in " << text.toStdString();
 }
 
 TEST_F(CliPdfTest, AZipWorkbookIsPrintedWithItsPictureAndLeavesNoWorkFolder)
 {
-    Write("packed/pic.png", QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1Pe"
-                                                   "AAAADElEQVR4nGNgYPgPAAEDAQAIicLsAAAAAElFTkSuQmCC"));
+    Write("packed/pic.png",
+          QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1Pe"
+                                 "AAAADElEQVR4nGNgYPgPAAEDAQAIicLsAAAAAElFTkSuQmCC"));
     const QString body = Write("packed/index.html", "<img src=\"pic.png\" width=\"50\">\nA\n");
     const QString zip = m_dir.path() + "/book.zip";
     QString error;
@@ -117,10 +119,10 @@ TEST_F(CliPdfTest, ALargeWorkbookReportsItsProgressOnStandardError)
     const QStringList lines = QString::fromUtf8(run.m_err).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3) << run.m_err.constData();
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^tovarel-cli: \\d+ pages, part %1 of 3$")
-                                           .arg(i + 1))
-                        .match(lines[i])
-                        .hasMatch())
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("^tovarel-cli: \\d+ pages, part %1 of 3$").arg(i + 1))
+                .match(lines[i])
+                .hasMatch())
             << lines[i].toStdString();
     const QString pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
                               .match(Tool(QStringLiteral("pdfinfo"), {out}))
@@ -143,16 +145,20 @@ TEST_F(CliPdfTest, EveryErrorExitsWithAMessageAndWritesNothing)
         {{"pdf"}, 2, "tovarel-cli: pdf needs FILE and OUT.pdf\n"},
         {{"pdf", book}, 2, "tovarel-cli: pdf needs FILE and OUT.pdf\n"},
         {{"pdf", book, m_dir.path() + "/out.png"}, 2, "tovarel-cli: OUT must end in .pdf\n"},
-        {{"pdf", book, out, "--page-size", "B5"}, 2,
+        {{"pdf", book, out, "--page-size", "B5"},
+         2,
          "tovarel-cli: --page-size needs A4 or Letter, not 'B5'\n"},
-        {{"pdf", book, out, "--page-size", "A4", "--page-size", "A4"}, 2,
+        {{"pdf", book, out, "--page-size", "A4", "--page-size", "A4"},
+         2,
          "tovarel-cli: --page-size given twice\n"},
-        {{"pdf", book, out, "--size", "0"}, 2,
+        {{"pdf", book, out, "--size", "0"},
+         2,
          "tovarel-cli: --size needs a whole number above 0, not '0'\n"},
         {{"pdf", book, out, "--font"}, 2, "tovarel-cli: --font needs a value\n"},
         {{"pdf", book, out, "--dpi", "96"}, 2, "tovarel-cli: unknown option '--dpi'\n"},
         {{"pdf", m_dir.path() + "/missing.html", out}, 1, ""},
-        {{"pdf", m_dir.path() + "/notes.txt", out}, 1,
+        {{"pdf", m_dir.path() + "/notes.txt", out},
+         1,
          "This file is not workbook file (html, zip)\n"},
         {{"pdf", book, m_dir.path() + "/no/such/out.pdf"}, 1, "The PDF could not be written.\n"},
         {{"pdf", book, m_dir.path() + "/folder.pdf"}, 1, "The PDF could not be written.\n"},
@@ -182,7 +188,8 @@ TEST_F(CliPdfTest, RootWithTheSandboxOnFailsWithTheReason)
     const QString out = m_dir.path() + "/out.pdf";
     const CRun run = RunCli({"pdf", book, out});
     EXPECT_EQ(run.m_nExit, 1);
-    EXPECT_TRUE(run.m_err.contains("cannot be printed or exported as PDF")) << run.m_err.constData();
+    EXPECT_TRUE(run.m_err.contains("cannot be printed or exported as PDF"))
+        << run.m_err.constData();
     EXPECT_FALSE(QFile::exists(out));
 }
 

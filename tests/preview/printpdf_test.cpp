@@ -45,9 +45,8 @@ QString PdfText(const QString &path, int page = 0)
 
 int PdfPageCount(const QString &path)
 {
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
-            .match(RunTool(QStringLiteral("pdfinfo"), {path}));
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
+                                              .match(RunTool(QStringLiteral("pdfinfo"), {path}));
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
@@ -65,8 +64,8 @@ std::unique_ptr<CWorkbook> Book(const QList<QStringList> &sets)
 {
     auto book = std::make_unique<CWorkbook>();
     for (const QStringList &set : sets)
-        book->m_arrQSet.push_back(std::make_unique<CQSet>(set.value(0), set.value(1),
-                                                          set.value(2), set.value(3)));
+        book->m_arrQSet.push_back(
+            std::make_unique<CQSet>(set.value(0), set.value(1), set.value(2), set.value(3)));
     return book;
 }
 
@@ -118,9 +117,9 @@ TEST(PrintPage, AddsPrintRulesAndATableHeadAroundTheRowsOfThePreviewPage)
     const qsizetype rulesEnd = print.indexOf("</style>\n", rules) + 9;
     ASSERT_GT(rules, 0);
     EXPECT_TRUE(print.mid(rulesEnd).startsWith("</head>\n<body>\n<table>\n<thead>\n<tr align="));
-    for (const char *rule : {"thead { display: table-header-group; }",
-                             "tr { break-inside: avoid; page-break-inside: avoid; }",
-                             "print-color-adjust: exact;"})
+    for (const char *rule :
+         {"thead { display: table-header-group; }",
+          "tr { break-inside: avoid; page-break-inside: avoid; }", "print-color-adjust: exact;"})
         EXPECT_TRUE(print.mid(rules, rulesEnd - rules).contains(rule)) << rule;
     QByteArray back = print;
     back.remove(rules, rulesEnd - rules);
@@ -219,8 +218,8 @@ TEST_F(PrintPdfTest, JapaneseTextStaysTextThatCanBeFoundInThePdf)
     const QString pdf = Path("ja.pdf");
     ASSERT_EQ(WritePdf(page, pdf), CPdfWriter::Done);
     const QString text = PdfText(pdf).simplified();
-    for (const char *expected : {"問題", "答え", "ヒント", "補足", "東京は日本の首都ですか", "はい",
-                                 "首都"})
+    for (const char *expected :
+         {"問題", "答え", "ヒント", "補足", "東京は日本の首都ですか", "はい", "首都"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n"
                                                                 << text.toStdString();
 }
