@@ -11,7 +11,8 @@ constexpr double kMarginMillimetres = 15;
 // Only for paper. The header row is a table head, which the engine repeats at the top of
 // every page; a row is broken across pages only when it is taller than a page. Backgrounds
 // (the header's and the bookmarks' colours) are printed. The margins are the paper's own,
-// and long words wrap instead of running off the page.
+// long words wrap instead of running off the page, and the row numbers, links only inside
+// the editor, print as plain numbers.
 constexpr QByteArrayView
     kPrintStyle("<style type=\"text/css\">\n"
                 "html { -webkit-print-color-adjust: exact; print-color-adjust: exact; }\n"
@@ -19,6 +20,7 @@ constexpr QByteArrayView
                 "thead { display: table-header-group; }\n"
                 "tr { break-inside: avoid; page-break-inside: avoid; }\n"
                 "td { overflow-wrap: anywhere; }\n"
+    "td.header a { color: inherit; text-decoration: none; }\n"
                 "img { max-width: 100%; height: auto; }\n"
                 "</style>\n");
 
