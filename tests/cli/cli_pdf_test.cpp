@@ -1,6 +1,7 @@
 // tovarel-cli pdf, run as a user runs it: without a display, read back with poppler's tools.
 #include "cli_support.h"
 
+#include "workbook/workfolder.h"
 #include "workbook/ziparchive.h"
 
 #include <QProcess>
@@ -93,9 +94,11 @@ TEST_F(CliPdfTest, AZipWorkbookIsPrintedWithItsPictureAndLeavesNoWorkFolder)
     const QString zip = m_dir.path() + "/book.zip";
     QString error;
     ASSERT_TRUE(CreateArchive(zip, body, {"pic.png"}, error)) << error.toStdString();
-    const QStringList before = TempEntries();
-    const QString work = QDir::tempPath() + "/tovarel";
-    const QStringList workBefore = QDir(work).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    // The work folders of running programs lie in the user's own temporary folder.
+    const QDir user(GetUserTempFolder());
+    const QStringList workBefore = user.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QStringList before = TempEntries();
+    before.removeAll(user.dirName());
 
     const QString out = m_dir.path() + "/book.pdf";
     const CRun run = RunCli({"pdf", zip, out});
@@ -103,8 +106,10 @@ TEST_F(CliPdfTest, AZipWorkbookIsPrintedWithItsPictureAndLeavesNoWorkFolder)
     const QString images = Tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), out});
     EXPECT_EQ(images.count(QRegularExpression(QStringLiteral("\\n\\s+1\\s+\\d+ image"))), 1)
         << images.toStdString();
-    EXPECT_EQ(QDir(work).entryList(QDir::Dirs | QDir::NoDotAndDotDot), workBefore);
-    EXPECT_EQ(TempEntries(), before);
+    EXPECT_EQ(user.entryList(QDir::Dirs | QDir::NoDotAndDotDot), workBefore);
+    QStringList after = TempEntries();
+    after.removeAll(user.dirName());
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(CliPdfTest, ALargeWorkbookReportsItsProgressOnStandardError)
