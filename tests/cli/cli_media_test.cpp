@@ -68,7 +68,9 @@ TEST_F(CliMediaTest, MediaFromAZipWorkbookComeOutOfTheArchive)
                                                     "<img src=\"b/pic.png\">\nsecond\n");
     const QString zip = m_dir.path() + "/book.zip";
     QString error;
-    ASSERT_TRUE(CreateArchive(zip, body, {"a/pic.png", "b/pic.png"}, error)) << error.toStdString();
+    ASSERT_TRUE(CreateArchive(zip, ReadBytes(body), m_dir.path() + "/packed/",
+                              {"a/pic.png", "b/pic.png"}, error))
+        << error.toStdString();
     QDir(m_dir.path() + "/packed").removeRecursively();
 
     const QString out = m_dir.path() + "/cards.txt";

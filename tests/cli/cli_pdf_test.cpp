@@ -93,7 +93,8 @@ TEST_F(CliPdfTest, AZipWorkbookIsPrintedWithItsPictureAndLeavesNoWorkFolder)
     const QString body = Write("packed/index.html", "<img src=\"pic.png\" width=\"50\">\nA\n");
     const QString zip = m_dir.path() + "/book.zip";
     QString error;
-    ASSERT_TRUE(CreateArchive(zip, body, {"pic.png"}, error)) << error.toStdString();
+    ASSERT_TRUE(CreateArchive(zip, ReadBytes(body), m_dir.path() + "/packed/", {"pic.png"}, error))
+        << error.toStdString();
     // The work folders of running programs lie in the user's own temporary folder.
     const QDir user(GetUserTempFolder());
     const QStringList workBefore = user.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
