@@ -4,7 +4,8 @@ tovarel_packages=(
     build-essential cmake ninja-build pkg-config git
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools qt6-webengine-dev libqt6opengl6-dev
     qt6-base-private-dev
-    libminizip-dev zlib1g-dev
+    libminizip-dev zlib1g-dev libqpdf-dev qt6-pdf-dev
+    poppler-utils
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils xdotool openbox imagemagick fonts-noto-cjk fonts-dejavu-core unzip
     strace

@@ -86,15 +86,27 @@ bool ParseColumn(const QString &text, int &column)
     return ok && column >= 0 && column < kColumnCount && text == QString::number(column);
 }
 
-namespace {
-
-// A whole number of at least 1 (a point size or a resolution).
 bool ParsePositive(const QString &text, int &value)
 {
     bool ok = false;
     value = text.toInt(&ok);
     return ok && value > 0 && text == QString::number(value);
 }
+
+void ResolvePageFont(std::optional<QString> &font, std::optional<int> &size)
+{
+    if (!font) {
+        CSettingsKey key;
+        if (key.Open(SettingsKey::Settings))
+            font = key.GetString(QStringLiteral("FontName"));
+    }
+    if (!size) {
+        const int stored = GetSettingInt(SettingsKey::Settings, QStringLiteral("FontSize"));
+        size = stored > 0 ? stored : 9;
+    }
+}
+
+namespace {
 
 // A colour as the settings store it, 0x00BBGGRR, written as "0xBBGGRR".
 bool ParseColorRef(const QString &text, unsigned &value)
@@ -164,7 +176,7 @@ QString CliUsage()
         "      is reckoned at 96 dpi unless --dpi says otherwise; the title is \"Workbook\".\n"
         "      Relative pictures are looked up beside FILE (for a zip workbook, in its\n"
         "      extracted folder, which is deleted again when the command ends).\n"
-        "  export FILE OUT [--flashcards] [--columns COLUMNS]\n"
+        "  export FILE OUT [--flashcards] [--columns COLUMNS] [--media DIR] [--keep-empty]\n"
         "      Writes the question sets of FILE as OUT, one row per set, for spreadsheet\n"
         "      and flash-card programs: \".tsv\" or \".txt\" tab-separated, \".csv\"\n"
         "      comma-separated with a UTF-8 byte order mark and CR LF line ends. The cells\n"
@@ -174,7 +186,15 @@ QString CliUsage()
         "      lines flash-card programs read (\"#separator:\", \"#html:true\",\n"
         "      \"#columns:\", \"#tags column:\") and a tags column with the tag\n"
         "      \"bookmarked\" on bookmarked sets.\n"
+        "      --media DIR copies every local picture the cells link to (beside an HTML\n"
+        "      workbook, or inside a zip workbook) into DIR under its own file name, made\n"
+        "      unique as \"name-2.png\" when a different file has that name, and the\n"
+        "      exported cells link that name, as flash-card programs expect of their media\n"
+        "      folder; a missing picture is a warning and its link stays as it was. Sets\n"
+        "      whose four cells are empty are left out (the number is reported) unless\n"
+        "      --keep-empty is given.\n"
         "  import IN OUT [--media FOLDER] [--columns COLUMNS] [--gather-outside]\n"
+        "      [--skip-first-row]\n"
         "      Reads IN (\".tsv\" or \".txt\" tab-separated, \".csv\" comma-separated;\n"
         "      UTF-8 or UTF-16 text, CSV quoting, fields spanning lines) and saves its rows\n"
         "      as the workbook OUT with the editor's saving options. Lines beginning with\n"
@@ -188,6 +208,16 @@ QString CliUsage()
         "      convert). Bad input is reported with its line and writes nothing; rows\n"
         "      past the 524287 a workbook holds are reported after the others are\n"
         "      written, with exit code 1.\n"
+        "      --skip-first-row: the first row is a spreadsheet's row of column titles.\n"
+        "  pdf FILE OUT.pdf [--page-size A4|Letter] [--landscape] [--font NAME]\n"
+        "      [--size POINTS]\n"
+        "      Writes the editor's printed document of FILE as OUT.pdf: the preview page\n"
+        "      with the header row on every page, each set kept on one page, pictures and\n"
+        "      bookmark colours, and \"n / N\" page numbers; its text stays text. The paper\n"
+        "      is A4, or Letter in the United States and Canada (from the locale), with\n"
+        "      15 mm margins; the font and size as for preview. Renders offscreen without a\n"
+        "      display; a large workbook reports its progress on standard error. Nothing is\n"
+        "      written on error.\n"
         "  --help       Prints this text.\n"
         "  --version    Prints the version.\n"
         "\n"
@@ -457,15 +487,7 @@ int RunPreview(const QStringList &args)
     CWorkbook book;
     if (const int code = LoadWorkbook(files[0], book))
         return code;
-    if (!font) {
-        CSettingsKey key;
-        if (key.Open(SettingsKey::Settings))
-            font = key.GetString(QStringLiteral("FontName"));
-    }
-    if (!size) {
-        const int stored = GetSettingInt(SettingsKey::Settings, QStringLiteral("FontSize"));
-        size = stored > 0 ? stored : 9;
-    }
+    ResolvePageFont(font, size);
     if (!bookmark)
         bookmark = unsigned(GetSettingInt(SettingsKey::Settings, QStringLiteral("BookmarkColor")));
     Print(stdout,

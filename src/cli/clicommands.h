@@ -18,6 +18,8 @@ int RunPreview(const QStringList &args);
 // In clicommands_exchange.cpp.
 int RunExport(const QStringList &args);
 int RunImport(const QStringList &args);
+// In clicommands_pdf.cpp.
+int RunPdf(const QStringList &args);
 
 // The JSON form of a string: quoted, with quotes, backslashes and control characters
 // escaped.

@@ -7,10 +7,13 @@
 #include "platform/pathutil.h"
 #include "workbook/atomicfile.h"
 #include "workbook/delimitedsets.h"
+#include "workbook/exportmedia.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -64,11 +67,21 @@ int RunExport(const QStringList &args)
 {
     QStringList files;
     std::optional<std::vector<int>> columns;
+    std::optional<QString> media;
     bool flashcards = false;
+    bool keepEmpty = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
         if (arg == QLatin1String("--flashcards")) {
             flashcards = true;
+        } else if (arg == QLatin1String("--keep-empty")) {
+            keepEmpty = true;
+        } else if (arg == QLatin1String("--media")) {
+            if (media)
+                return UsageError(QStringLiteral("--media given twice"));
+            if (i + 1 >= args.size())
+                return UsageError(QStringLiteral("--media needs a FOLDER"));
+            media = args[++i];
         } else if (arg == QLatin1String("--columns")) {
             if (const int code = ParseColumnsOption(args, i, columns))
                 return code;
@@ -87,16 +100,45 @@ int RunExport(const QStringList &args)
     CWorkbook book;
     if (const int code = LoadWorkbook(files[0], book))
         return code;
+    // A media folder that is missing is made (its parent must exist).
+    if (media && !QFileInfo(*media).isDir() && !QDir().mkdir(*media)) {
+        Print(stderr,
+              QStringLiteral("tovarel-cli: the media folder '%1' cannot be made\n").arg(*media));
+        return ExitFailed;
+    }
     CSetExportOptions options;
     options.m_format = separator == u',' ? DelimitedFormat::Csv : DelimitedFormat::Tsv;
     options.m_arrColumn = columns.value_or(options.m_arrColumn);
     options.m_bFlashcards = flashcards;
+    options.m_bLeaveOutEmpty = !keepEmpty;
+    if (media) {
+        CExportMedia copied;
+        QString error;
+        if (!CopyLinkedMedia(book, QFileInfo(*media).absoluteFilePath(), copied, error)) {
+            Print(stderr, QStringLiteral("tovarel-cli: %1\n").arg(error));
+            return ExitFailed;
+        }
+        for (const QString &missing : std::as_const(copied.m_arrMissing))
+            Print(stderr, QStringLiteral("tovarel-cli: warning: the picture '%1' does not exist; "
+                                         "its link stays as it is\n")
+                              .arg(missing));
+        options.m_arrLinkOld = copied.m_arrOld;
+        options.m_arrLinkNew = copied.m_arrNew;
+    }
     try {
         WriteFileAtomically(QFileInfo(files[1]).absoluteFilePath(),
                             MakeDelimitedSets(book, options));
     } catch (const std::exception &e) {
         Print(stderr, QStringLiteral("Export error\n") + GetExceptionText(e) + u'\n');
         return ExitFailed;
+    }
+    if (!keepEmpty) {
+        const auto empty = std::count_if(book.m_arrQSet.begin(), book.m_arrQSet.end(),
+                                         [](const auto &set) { return IsEmptyQSet(*set); });
+        if (empty > 0)
+            Print(stderr, QStringLiteral("tovarel-cli: %1 empty sets left out (--keep-empty "
+                                         "keeps them)\n")
+                              .arg(empty));
     }
     return ExitOk;
 }
@@ -107,10 +149,13 @@ int RunImport(const QStringList &args)
     std::optional<std::vector<int>> columns;
     std::optional<QString> media;
     bool gatherOutside = false;
+    bool skipFirstRow = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
         if (arg == QLatin1String("--gather-outside")) {
             gatherOutside = true;
+        } else if (arg == QLatin1String("--skip-first-row")) {
+            skipFirstRow = true;
         } else if (arg == QLatin1String("--media")) {
             if (media)
                 return UsageError(QStringLiteral("--media given twice"));
@@ -151,7 +196,8 @@ int RunImport(const QStringList &args)
     CSetImport read =
         ReadDelimitedSets(file.readAll(), separator,
                           columns.value_or(std::vector<int>{ColumnQuestion, ColumnAnswer,
-                                                            ColumnHint, ColumnSupplement}));
+                                                            ColumnHint, ColumnSupplement}),
+                          skipFirstRow);
     file.close();
     for (const int line : read.m_arrSkippedHeader)
         Print(stderr, QStringLiteral("tovarel-cli: %1:%2: not a header this program knows; "

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <optional>
 
 // Writes text as UTF-8.
 void Print(FILE *stream, const QString &text);
@@ -19,3 +20,8 @@ int LoadWorkbook(const QString &path, CWorkbook &book);
 int SaveWorkbookAs(CWorkbook &book, const QString &path, const CWorkbook::CSaveOptions &options);
 // A column number 0 to 3, as the CLI numbers the columns.
 bool ParseColumn(const QString &text, int &column);
+// A whole number of at least 1 (a point size or a resolution).
+bool ParsePositive(const QString &text, int &value);
+// The preview's font and size where the command line gave none: the editor's settings, and
+// 9 points when no size is stored.
+void ResolvePageFont(std::optional<QString> &font, std::optional<int> &size);

@@ -32,6 +32,7 @@ void CPageSlices::Clear()
 {
     m_page.clear();
     m_arrRowStart.clear();
+    m_nHeadSize = -1;
     m_bNeedsSlices = false;
 }
 
@@ -63,9 +64,16 @@ bool CPageSlices::SetPage(QByteArray page)
         expected = n - 1;
         end = start;
     }
-    if (expected != 0 || starts.size() < 2)
+    if (starts.size() < 2) {
+        // No rows at all: a workbook without sets, whose header row ends the head.
+        if (text.first(end).endsWith(kRowEnd))
+            m_nHeadSize = end;
+        return false;
+    }
+    if (expected != 0)
         return false; // not the rows of a workbook's page, numbered from 1
     m_arrRowStart.assign(starts.rbegin(), starts.rend());
+    m_nHeadSize = m_arrRowStart.front();
     m_bNeedsSlices = GetRowCount() > m_nMaxRows || Bytes(0, GetRowCount()) > m_nMaxBytes;
     return m_bNeedsSlices;
 }

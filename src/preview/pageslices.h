@@ -34,6 +34,10 @@ public:
     bool NeedsSlices() const { return m_bNeedsSlices; }
     int GetRowCount() const { return int(m_arrRowStart.empty() ? 0 : m_arrRowStart.size() - 1); }
     const QByteArray &GetPage() const { return m_page; }
+    // Where the first row starts (or, on a page without rows, where the page's end starts):
+    // the length of the head that every slice begins with. -1 when the page is not a
+    // workbook's preview page.
+    qsizetype GetHeadSize() const { return m_nHeadSize; }
 
     // The row index of a row's anchor name ("L" and its number), -1 for any other name.
     int RowOfAnchor(QStringView strName) const;
@@ -61,5 +65,6 @@ private:
     QByteArray m_page;
     // Where each row starts; the last entry is where the page's end follows the last row.
     std::vector<qsizetype> m_arrRowStart;
+    qsizetype m_nHeadSize = -1;
     bool m_bNeedsSlices = false;
 };

@@ -12,6 +12,8 @@ QList<CCommandInfo> MakeTable()
         {ID_FILE_OPEN, QKeySequence(Qt::CTRL | Qt::Key_O)},
         {ID_FILE_SAVE, QKeySequence(Qt::CTRL | Qt::Key_S)},
         {ID_FILE_SAVE_AS, {}},
+        {ID_FILE_PRINT, QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {ID_FILE_EXPORT_PDF, {}},
         {ID_FILE_CLEAR_RECENT, {}},
         {ID_APP_EXIT, {}},
         {ID_EDIT_UNDO, QKeySequence(Qt::CTRL | Qt::Key_Z)},

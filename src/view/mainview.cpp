@@ -9,6 +9,7 @@
 #include "platform/settingskey.h"
 #include "platform/strings.h"
 #include "preview/browserwnd.h"
+#include "preview/printjob.h"
 #include "table/tableaccessible.h"
 #include "table/tablectrl.h"
 #include "text/textmatch.h"
@@ -46,6 +47,9 @@ CMainView::~CMainView()
 {
     // A job still running reads or writes this view's workbook.
     WaitForJob();
+    // A Print or Export as PDF still running ends (leaving nothing on disk) while the view
+    // is whole: closing its progress window moves the focus, which the view follows.
+    delete m_pPrintJob.data();
     qApp->removeEventFilter(this);
 }
 
@@ -207,6 +211,7 @@ void CMainView::BindCommands()
     BindFileCommands();
     BindEditCommands();
     BindFindCommands();
+    BindPrintCommands();
 }
 
 void CMainView::DestroyModelessDialogs()

@@ -20,6 +20,8 @@
 
 class CBrowserWnd;
 class CBusyInputBlocker;
+class CPrintJob;
+class QPrinter;
 class QDialog;
 class QKeyEvent;
 class QMenu;
@@ -101,6 +103,12 @@ public:
                                               const QString &strFilter)>;
     FileChooser m_fnChooseOpenFile;
     FileChooser m_fnChooseSaveFile;
+    // Print and Export as PDF: the file dialog of the PDF (the same form as above) and the
+    // print dialog, which sets up the printer and returns false on Cancel.
+    FileChooser m_fnChoosePdfFile;
+    std::function<bool(QWidget *parent, QPrinter *pPrinter)> m_fnSetUpPrinter;
+    // The Print or Export as PDF under way, if any.
+    CPrintJob *GetPrintJob() const;
     // Brings the editor that follows this one in the window order forward (Next Window).
     std::function<void()> m_fnActivateNextWindow;
 
@@ -140,6 +148,7 @@ private:
     void BindFileCommands();
     void BindEditCommands();
     void BindFindCommands();
+    void BindPrintCommands();
     void DestroyModelessDialogs();
     void OnTableNotify(int nCode);
     // Loads the edit pane with the table's current cell, or empties it and binds it to no
@@ -244,6 +253,13 @@ private:
     void OnToolOption();
     void OnToolNewWindow();
     void OnToolNextWindow();
+    // Print and Export as PDF (mainview_print.cpp).
+    void OnFilePrint();
+    void OnFileExportPdf();
+    void OnUpdatePrintCommand(CCmdUI *pCmdUI);
+    bool PrintEngineAvailable();
+    QString MakePrintPageText();
+    void WatchPrintJob(CPrintJob *pJob, int nErrorId);
     // The preview.
     void OnViewHtml();
     void OnUpdateViewHtml(CCmdUI *pCmdUI);
@@ -285,5 +301,6 @@ private:
     QPointer<QDialog> m_pReplaceDlg;
     QPointer<QDialog> m_pCheckBlankDlg;
     QPointer<QDialog> m_pCheckDupDlg;
+    QPointer<CPrintJob> m_pPrintJob;
     int m_nClipboardHasText = -1; // unknown until asked after the last clipboard change
 };

@@ -193,6 +193,15 @@ bool ReadHeaders(const QString &text, qsizetype &pos, int &line, CHeaders &heade
 
 } // namespace
 
+bool IsEmptyQSet(const CQSet &set)
+{
+    for (int column = 0; column < kColumnCount; ++column) {
+        if (!set.GetText(column).isEmpty())
+            return false;
+    }
+    return true;
+}
+
 QByteArray MakeDelimitedSets(const CWorkbook &book, const CSetExportOptions &options)
 {
     const bool csv = options.m_format == DelimitedFormat::Csv;
@@ -216,9 +225,17 @@ QByteArray MakeDelimitedSets(const CWorkbook &book, const CSetExportOptions &opt
         writer.AppendLine(titles);
         writer.AppendLine(QStringLiteral("#tags column:%1").arg(options.m_arrColumn.size() + 1));
     }
+    const bool relink = !options.m_arrLinkOld.isEmpty();
     for (const auto &set : book.m_arrQSet) {
+        if (options.m_bLeaveOutEmpty && IsEmptyQSet(*set))
+            continue;
         for (const int column : options.m_arrColumn) {
-            const QString &text = set->GetText(column);
+            QString text = set->GetText(column);
+            if (relink && text.contains(u'<')) {
+                QString relinked = ReplaceLinks(text, options.m_arrLinkOld, options.m_arrLinkNew);
+                if (!relinked.isEmpty())
+                    text = std::move(relinked);
+            }
             if (text.contains(u'\r') || text.contains(u'\n'))
                 writer.AppendField(LineBreaksToBr(text));
             else
@@ -234,7 +251,7 @@ QByteArray MakeDelimitedSets(const CWorkbook &book, const CSetExportOptions &opt
 }
 
 CSetImport ReadDelimitedSets(const QByteArray &bytes, QChar separator,
-                             const std::vector<int> &arrColumn)
+                             const std::vector<int> &arrColumn, bool bSkipFirstRow)
 {
     CSetImport result;
     QString text;
@@ -272,6 +289,8 @@ CSetImport ReadDelimitedSets(const QByteArray &bytes, QChar separator,
     CDelimitedReader reader(QStringView(text).mid(pos), headers.m_chSeparator, line);
     QStringList fields;
     result.m_arrQSet.reserve(size_t(qMin<qsizetype>(kMaxQSetCount, text.size() / 16 + 16)));
+    if (bSkipFirstRow)
+        reader.Next(fields);
     while (reader.Next(fields)) {
         if (result.m_arrQSet.size() >= size_t(kMaxQSetCount)) {
             if (result.m_nDroppedRows++ == 0)

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -22,7 +23,15 @@ struct CSetExportOptions
     std::vector<int> m_arrColumn = {ColumnQuestion, ColumnAnswer, ColumnHint, ColumnSupplement};
     // Header lines and a tags column ("bookmarked" on bookmarked sets) for flash-card programs.
     bool m_bFlashcards = false;
+    // Sets whose four cells are empty (the unused rows of a new workbook) are left out.
+    bool m_bLeaveOutEmpty = false;
+    // Link values of the cells replaced by others (the names of pictures copied elsewhere).
+    QStringList m_arrLinkOld;
+    QStringList m_arrLinkNew;
 };
+
+// Whether all four cells of set are empty.
+bool IsEmptyQSet(const CQSet &set);
 
 // The file's bytes: one record per set, the cells' markup kept and line breaks as "<br>".
 // TSV is tab-separated with LF line ends; CSV is comma-separated with CR LF line ends and
@@ -50,5 +59,7 @@ struct CSetImport
 // "#separator:" overrides separator and whose "#tags column:" gives the column of tags (a
 // tag "bookmarked" sets the bookmark). The other fields map in order to arrColumn; extra
 // fields are ignored, missing ones left empty.
+// bSkipFirstRow: the first row after the header lines is a spreadsheet's row of column
+// titles, not a set.
 CSetImport ReadDelimitedSets(const QByteArray &bytes, QChar separator,
-                             const std::vector<int> &arrColumn);
+                             const std::vector<int> &arrColumn, bool bSkipFirstRow = false);

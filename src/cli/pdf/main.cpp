@@ -1,0 +1,116 @@
+// tovarel-cli-pdf: `tovarel-cli pdf` once its arguments are checked. It loads the web engine,
+// which the rest of tovarel-cli does without, and renders on the offscreen platform, so it
+// needs no display.
+#include "cli/clicommands.h"
+#include "cli/clihelpers.h"
+#include "cli/pdfargs.h"
+#include "platform/settings.h"
+#include "platform/strings.h"
+#include "preview/pdfwriter.h"
+#include "preview/printpage.h"
+#include "workbook/workfolder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kStrNotPreviewPage = 5609;
+constexpr int kStrPdfFailed = 5610;
+
+// The document for parsed, written by the web engine; gives the exit code.
+int WritePdf(const CPdfArgs &parsed)
+{
+    QString reason;
+    if (!CPdfWriter::EngineAvailable(&reason)) {
+        Print(stderr, reason + u'\n');
+        return ExitFailed;
+    }
+    CWorkbook book;
+    if (const int code = LoadWorkbook(parsed.m_strIn, book))
+        return code;
+    const QFileInfo out(parsed.m_strOut);
+    if (out.isDir() || !out.absoluteDir().exists()) {
+        Print(stderr, LoadString(kStrPdfFailed)
+                              .arg(QStringLiteral("'%1': %2")
+                                       .arg(parsed.m_strOut,
+                                            out.isDir() ? QStringLiteral("is a folder")
+                                                        : QStringLiteral("no such folder"))) +
+                          u'\n');
+        return ExitFailed;
+    }
+
+    std::optional<QString> font = parsed.m_font;
+    std::optional<int> size = parsed.m_size;
+    ResolvePageFont(font, size);
+    const unsigned bookmark =
+        unsigned(GetSettingInt(SettingsKey::Settings, QStringLiteral("BookmarkColor")));
+    // Points on paper: the page's pixels are CSS pixels, 96 to the inch.
+    const QString page = book.MakePreviewPage(QStringLiteral("Workbook"), font.value_or(QString()),
+                                              *size, bookmark, 96);
+    const QPageSize::PageSizeId paper = parsed.m_paper == CPdfArgs::PaperA4 ? QPageSize::A4
+                                        : parsed.m_paper == CPdfArgs::PaperLetter
+                                            ? QPageSize::Letter
+                                            : PaperOfLocale(QLocale::system());
+    const QPageLayout layout = MakePrintLayout(paper, parsed.m_bLandscape ? QPageLayout::Landscape
+                                                                          : QPageLayout::Portrait);
+
+    CPdfWriter writer;
+    int code = ExitFailed;
+    QObject::connect(&writer, &CPdfWriter::progress, [](int pages, int done, int slices) {
+        // Only a document of several parts takes long enough to need telling.
+        if (slices > 1)
+            Print(stderr, QStringLiteral("tovarel-cli: %1 pages, part %2 of %3\n")
+                              .arg(pages)
+                              .arg(done)
+                              .arg(slices));
+    });
+    QObject::connect(&writer, &CPdfWriter::finished,
+                     [&code](int result, const QString &error, int) {
+                         if (result == CPdfWriter::Done) {
+                             code = ExitOk;
+                         } else {
+                             Print(stderr, LoadString(kStrPdfFailed).arg(error) + u'\n');
+                         }
+                         QCoreApplication::exit();
+                     });
+    if (!writer.Start(page, layout, QFileInfo(parsed.m_strOut).absoluteFilePath())) {
+        Print(stderr, LoadString(kStrPdfFailed).arg(LoadString(kStrNotPreviewPage)) + u'\n');
+        return ExitFailed;
+    }
+    QApplication::exec();
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Read before Qt sees them: the web engine takes switches of its own from the
+    // application's arguments, and a workbook's name is no switch.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    CPdfArgs parsed;
+    if (const int code = ParsePdfArgs(args, parsed))
+        return code;
+
+    // Standard error is for this command's own messages: the engine's and Qt's notes about
+    // the offscreen platform (no OpenGL, no runtime folder) are no news to the user.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            Print(stderr, text + u'\n');
+    });
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    int qtArgc = 1;
+    char *qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
+    const int code = WritePdf(parsed);
+    // A zip workbook was extracted into this process's work folder.
+    DeleteFolderTree(GetWorkFolder(), true);
+    return code;
+}

@@ -1,0 +1,23 @@
+// The arguments of `tovarel-cli pdf`, read the same way by tovarel-cli (which checks them
+// before it hands the work over) and by tovarel-cli-pdf (which does the work).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+struct CPdfArgs
+{
+    enum Paper { PaperOfLocale, PaperA4, PaperLetter };
+
+    QString m_strIn;
+    QString m_strOut;
+    Paper m_paper = PaperOfLocale;
+    bool m_bLandscape = false;
+    std::optional<QString> m_font;
+    std::optional<int> m_size;
+};
+
+// ExitOk, or the usage error (printed) as ExitUsage.
+int ParsePdfArgs(const QStringList &args, CPdfArgs &parsed);

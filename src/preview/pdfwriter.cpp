@@ -1,0 +1,266 @@
+#include "preview/pdfwriter.h"
+
+#include "platform/strings.h"
+#include "preview/browserwnd.h"
+#include "preview/pdfpages.h"
+#include "preview/printpage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int kStrLayoutFailed = 5608;
+constexpr int kStrEngineNeedsSandbox = 5607;
+constexpr int kStrNotPreviewPage = 5609;
+
+} // namespace
+
+// The page the slices are laid out in: it loads the slice it is given and nothing else,
+// and keeps quiet about the console.
+class CPdfWriter::CPage : public QWebEnginePage
+{
+public:
+    CPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent) {}
+    QUrl m_urlSlice;
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override
+    {
+        return isMainFrame && (url.adjusted(QUrl::RemoveFragment) == m_urlSlice ||
+                               url == QUrl(QStringLiteral("about:blank")));
+    }
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int,
+                                  const QString &) override
+    {
+    }
+};
+
+CPdfWriter::CPdfWriter(QObject *parent) : QObject(parent) {}
+
+CPdfWriter::~CPdfWriter()
+{
+    StopJoin();
+    m_pTempDir.reset();
+    // The page must go before its profile.
+    delete m_pPage;
+    delete m_pProfile;
+}
+
+bool CPdfWriter::EngineAvailable(QString *pReason)
+{
+    if (CBrowserWnd::EngineCanStart(geteuid() == 0, qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"),
+                                    qgetenv("QTWEBENGINE_DISABLE_SANDBOX")))
+        return true;
+    if (pReason)
+        *pReason = LoadString(kStrEngineNeedsSandbox);
+    return false;
+}
+
+bool CPdfWriter::Start(const QString &strPage, const QPageLayout &layout, const QString &strOutPath)
+{
+    if (m_bRunning)
+        return false;
+    m_slices = CPageSlices(m_nSliceRows);
+    m_slices.SetPage(strPage.toUtf8());
+    if (m_slices.GetHeadSize() < 0)
+        return false;
+    // Consecutive slices, each as many rows as the engine takes at once (and never a row
+    // twice, as the preview's slices near the page's end would have it).
+    m_arrSlices.clear();
+    const int rows = m_slices.GetRowCount();
+    if (rows == 0)
+        m_arrSlices.push_back({0, 0});
+    for (int first = 0; first < rows;) {
+        const int last = m_slices.From(first).m_nLast;
+        m_arrSlices.push_back({first, last});
+        first = last;
+    }
+
+    if (!m_pPage) {
+        // A profile that keeps nothing on disk, and a page that runs no script of the
+        // workbook's cells and reaches nothing but local files.
+        m_pProfile = new QWebEngineProfile(this);
+        m_pProfile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        m_pProfile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        m_pPage = new CPage(m_pProfile, this);
+        QWebEngineSettings *settings = m_pPage->settings();
+        settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+        settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+        settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
+        settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+        settings->setAttribute(QWebEngineSettings::PrintElementBackgrounds, true);
+        settings->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
+        connect(m_pPage, &QWebEnginePage::loadFinished, this, &CPdfWriter::OnLoadFinished);
+    }
+
+    m_layout = layout;
+    m_strOutPath = strOutPath;
+    m_arrPartFiles.clear();
+    m_nSlice = 0;
+    m_nPages = 0;
+    ++m_nJob;
+    m_bRunning = true;
+    m_bCancelled = false;
+    m_pTempDir =
+        std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tovarel-pdf-XXXXXX"));
+    if (!m_pTempDir->isValid()) {
+        const QString error = m_pTempDir->errorString();
+        // Reported like every other end of the job: after Start has returned.
+        QMetaObject::invokeMethod(
+            this,
+            [this, job = m_nJob, error] {
+                if (job == m_nJob && m_bRunning)
+                    Finish(Failed, error);
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
+    LoadSlice();
+    return true;
+}
+
+void CPdfWriter::LoadSlice()
+{
+    const QByteArray page =
+        MakePrintPage(m_slices.Text(m_arrSlices[size_t(m_nSlice)]), m_slices.GetHeadSize());
+    if (page.isEmpty()) {
+        Finish(Failed, LoadString(kStrNotPreviewPage));
+        return;
+    }
+    // Through a file: a page given as a string may not exceed 2 MB.
+    const QString path = m_pTempDir->filePath(QStringLiteral("slice%1.html").arg(m_nSlice + 1));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(page) != page.size() || !file.flush()) {
+        Finish(Failed, file.errorString());
+        return;
+    }
+    file.close();
+    m_pPage->m_urlSlice = QUrl::fromLocalFile(path);
+    m_pPage->load(m_pPage->m_urlSlice);
+}
+
+void CPdfWriter::OnLoadFinished(bool ok)
+{
+    if (!m_bRunning || m_joinThread.joinable() ||
+        m_pPage->url().adjusted(QUrl::RemoveFragment) != m_pPage->m_urlSlice)
+        return;
+    if (!ok) {
+        Finish(Failed, LoadString(kStrLayoutFailed));
+        return;
+    }
+    // The pictures are in: the load has finished.
+    QPointer<CPdfWriter> self(this);
+    const int job = m_nJob;
+    m_pPage->printToPdf(
+        [self, job](const QByteArray &pdf) {
+            if (self && self->m_nJob == job && self->m_bRunning)
+                self->OnSlicePrinted(pdf);
+        },
+        m_layout);
+}
+
+void CPdfWriter::OnSlicePrinted(const QByteArray &pdf)
+{
+    QString error;
+    const int pages = pdf.isEmpty() ? -1 : CountPdfPages(pdf, error);
+    if (pages < 0) {
+        Finish(Failed, error.isEmpty() ? LoadString(kStrLayoutFailed) : error);
+        return;
+    }
+    const QString path = m_pTempDir->filePath(QStringLiteral("slice%1.pdf").arg(m_nSlice + 1));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.flush()) {
+        Finish(Failed, file.errorString());
+        return;
+    }
+    file.close();
+    QFile::remove(m_pTempDir->filePath(QStringLiteral("slice%1.html").arg(m_nSlice + 1)));
+    m_arrPartFiles << path;
+    m_nPages += pages;
+    ++m_nSlice;
+    Q_EMIT progress(m_nPages, m_nSlice, GetSliceCount());
+    if (!m_bRunning)
+        return; // cancelled from the progress handler
+    if (m_nSlice < GetSliceCount()) {
+        // The next slice once the engine's callback has returned.
+        QMetaObject::invokeMethod(
+            this,
+            [this, job = m_nJob] {
+                if (job == m_nJob && m_bRunning)
+                    LoadSlice();
+            },
+            Qt::QueuedConnection);
+    } else {
+        StartJoin();
+    }
+}
+
+void CPdfWriter::StartJoin()
+{
+    // Joining a document of thousands of pages takes a while: off the window's thread, and
+    // the end comes back to it as a queued call.
+    m_pJoinCancel = std::make_shared<std::atomic<bool>>(false);
+    m_joinThread = std::thread(
+        [this, job = m_nJob, parts = m_arrPartFiles, out = m_strOutPath, cancel = m_pJoinCancel] {
+            QString error;
+            const bool ok = JoinPdfFiles(parts, out, *cancel, error);
+            QMetaObject::invokeMethod(
+                this,
+                [this, job, ok, error] {
+                    if (job != m_nJob)
+                        return;
+                    StopJoin();
+                    Finish(ok ? Done : m_bCancelled ? Cancelled : Failed, error);
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void CPdfWriter::StopJoin()
+{
+    if (!m_joinThread.joinable())
+        return;
+    m_pJoinCancel->store(true);
+    m_joinThread.join();
+}
+
+void CPdfWriter::Cancel()
+{
+    if (!m_bRunning || m_bCancelled)
+        return;
+    m_bCancelled = true;
+    if (m_joinThread.joinable()) {
+        // The joining thread stops at its next page and leaves nothing behind; its end
+        // finishes the job.
+        m_pJoinCancel->store(true);
+        return;
+    }
+    m_pPage->triggerAction(QWebEnginePage::Stop);
+    Finish(Cancelled, {});
+}
+
+void CPdfWriter::Finish(Result result, const QString &strError)
+{
+    m_bRunning = false;
+    ++m_nJob;
+    m_pTempDir.reset();
+    m_arrPartFiles.clear();
+    m_slices.Clear();
+    // Let the engine free the last slice's layout.
+    if (m_pPage) {
+        m_pPage->m_urlSlice.clear();
+        m_pPage->setUrl(QUrl(QStringLiteral("about:blank")));
+    }
+    Q_EMIT finished(result, strError, result == Done ? m_nPages : 0);
+}

@@ -1,0 +1,84 @@
+// Writes a workbook's preview page as a PDF through the web engine: the print page of each
+// slice of rows is laid out and printed in turn, driven by the engine's own callbacks (no
+// nested event loop), and the slices' PDFs are joined and numbered on a thread of their own.
+#pragma once
+
+#include "preview/pageslices.h"
+
+#include <QObject>
+#include <QPageLayout>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+class QTemporaryDir;
+class QWebEnginePage;
+class QWebEngineProfile;
+
+class CPdfWriter : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Result { Done, Failed, Cancelled };
+
+    explicit CPdfWriter(QObject *parent = nullptr);
+    // Cancels a job still running; nothing of it is left on disk.
+    ~CPdfWriter() override;
+
+    // The engine lays out this many rows of a page at once; a larger page is printed in
+    // slices of rows, each starting on a new page.
+    static constexpr int kSliceRows = 2000;
+    void SetSliceRows(int nRows) { m_nSliceRows = nRows; }
+
+    // Starts writing strPage (a workbook's preview page) on paper layout as the PDF
+    // strOutPath, which is replaced only by a complete document. False when a job is
+    // running already or the page is not a workbook's preview page.
+    bool Start(const QString &strPage, const QPageLayout &layout, const QString &strOutPath);
+    // Stops the job: finished(Cancelled) follows, once nothing is left of it on disk.
+    void Cancel();
+    bool IsRunning() const { return m_bRunning; }
+    int GetSliceCount() const { return int(m_arrSlices.size()); }
+
+    // Whether the web engine can run in this process (it refuses to run as root inside its
+    // sandbox, which the program never turns off); when not, strReason says why.
+    static bool EngineAvailable(QString *pReason = nullptr);
+
+Q_SIGNALS:
+    // After each slice: the pages printed so far and the slices done of all.
+    void progress(int nPages, int nSlicesDone, int nSlices);
+    // The end of the job; strError says why when it failed. nPages is the document's
+    // number of pages when it is done.
+    void finished(int result, const QString &strError, int nPages);
+
+private:
+    class CPage;
+
+    void LoadSlice();
+    void OnLoadFinished(bool ok);
+    void OnSlicePrinted(const QByteArray &pdf);
+    void StartJoin();
+    void Finish(Result result, const QString &strError);
+    void StopJoin();
+
+    QWebEngineProfile *m_pProfile = nullptr;
+    CPage *m_pPage = nullptr;
+    std::unique_ptr<QTemporaryDir> m_pTempDir;
+    CPageSlices m_slices;
+    std::vector<CPageSlices::CRange> m_arrSlices;
+    QStringList m_arrPartFiles;
+    QPageLayout m_layout;
+    QString m_strOutPath;
+    int m_nSliceRows = kSliceRows;
+    int m_nSlice = 0;
+    int m_nPages = 0;
+    int m_nJob = 0; // tells the callbacks of a cancelled job from those of a new one
+    bool m_bRunning = false;
+    bool m_bCancelled = false;
+    std::shared_ptr<std::atomic<bool>> m_pJoinCancel;
+    std::thread m_joinThread;
+};

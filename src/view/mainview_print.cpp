@@ -1,0 +1,149 @@
+// File > Print and File > Export as PDF: the whole workbook's page on paper or as a PDF.
+#include "view/mainview.h"
+
+#include "dialogs/linkdialog.h"
+#include "platform/resource.h"
+#include "platform/strings.h"
+#include "preview/pdfwriter.h"
+#include "preview/printjob.h"
+#include "preview/printprogress.h"
+#include "preview/printpage.h"
+#include "table/tablectrl.h"
+#include "view/commandmanager.h"
+#include "workbook/workbook.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace {
+
+constexpr int kStrPdfFilter = 5606;
+constexpr int kStrPdfFailed = 5610;
+constexpr int kStrPrintFailed = 5611;
+
+// The PDF beside the workbook, named after it; "Untitled.pdf" for an untitled one.
+QString DefaultPdfPath(const QString &workbookPath)
+{
+    if (workbookPath.isEmpty())
+        return LoadString(IDS_UNTITLED) + QStringLiteral(".pdf");
+    const QFileInfo info(workbookPath);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".pdf"));
+}
+
+} // namespace
+
+void CMainView::BindPrintCommands()
+{
+    m_pCommands->Bind(ID_FILE_PRINT, this, &CMainView::OnFilePrint,
+                      &CMainView::OnUpdatePrintCommand);
+    m_pCommands->Bind(ID_FILE_EXPORT_PDF, this, &CMainView::OnFileExportPdf,
+                      &CMainView::OnUpdatePrintCommand);
+}
+
+CPrintJob *CMainView::GetPrintJob() const
+{
+    return m_pPrintJob;
+}
+
+void CMainView::OnUpdatePrintCommand(CCmdUI *pCmdUI)
+{
+    // Read-only workbooks print too; one job at a time, and none while a file is read or
+    // written.
+    pCmdUI->Enable(!IsBusy() && !m_pPrintJob);
+}
+
+bool CMainView::PrintEngineAvailable()
+{
+    QString reason;
+    if (CPdfWriter::EngineAvailable(&reason))
+        return true;
+    QMessageBox::warning(this, LoadString(IDS_APP_TITLE), reason);
+    return false;
+}
+
+QString CMainView::MakePrintPageText()
+{
+    ResolvePreviewFont();
+    // The font's points are points on paper: the page's pixels are CSS pixels, 96 to the inch.
+    return m_workbook.MakePreviewPage(QStringLiteral("Workbook"), m_strFontName, m_nFontSize,
+                                      ColorRefFromColor(m_wndTable->m_crBookmark), 96);
+}
+
+void CMainView::WatchPrintJob(CPrintJob *pJob, int nErrorId)
+{
+    m_pPrintJob = pJob;
+    m_pCommands->Invalidate();
+    connect(pJob, &CPrintJob::finished, this,
+            [this, pJob, nErrorId](int result, const QString &error) {
+                pJob->deleteLater();
+                m_pPrintJob = nullptr;
+                m_pCommands->Invalidate();
+                if (result == CPdfWriter::Failed)
+                    QMessageBox::warning(this, LoadString(IDS_APP_TITLE),
+                                         LoadString(nErrorId).arg(error));
+            });
+}
+
+void CMainView::OnFileExportPdf()
+{
+    if (!PrintEngineAvailable())
+        return;
+    if (EditHasFocus())
+        CommitEdit();
+    const QString initial = DefaultPdfPath(m_workbook.m_strPath);
+    const QString filter = CLinkDialog::ToDialogFilter(LoadString(kStrPdfFilter));
+    QString chosen;
+    if (m_fnChoosePdfFile) {
+        chosen = m_fnChoosePdfFile(this, initial, filter);
+    } else {
+        QFileDialog dialog(this, QString(), initial, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("pdf"));
+        dialog.selectFile(initial);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            chosen = dialog.selectedFiles().first();
+    }
+    if (chosen.isEmpty())
+        return;
+    auto *job = new CPrintJob(this);
+    const QPageLayout layout =
+        MakePrintLayout(PaperOfLocale(QLocale::system()), QPageLayout::Portrait);
+    if (!job->StartPdf(MakePrintPageText(), layout, QFileInfo(chosen).absoluteFilePath())) {
+        delete job;
+        return;
+    }
+    WatchPrintJob(job, kStrPdfFailed);
+}
+
+void CMainView::OnFilePrint()
+{
+    if (!PrintEngineAvailable())
+        return;
+    if (EditHasFocus())
+        CommitEdit();
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setPageSize(QPageSize(PaperOfLocale(QLocale::system())));
+    printer->setDocName(QFileInfo(m_workbook.m_strPath).fileName());
+    bool accepted = false;
+    if (m_fnSetUpPrinter) {
+        accepted = m_fnSetUpPrinter(this, printer.get());
+    } else {
+        QPrintDialog dialog(printer.get(), this);
+        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+        dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+        accepted = dialog.exec() == QDialog::Accepted;
+    }
+    if (!accepted)
+        return;
+    auto *job = new CPrintJob(this);
+    if (!job->StartPrint(MakePrintPageText(), std::move(printer))) {
+        delete job;
+        QMessageBox::warning(this, LoadString(IDS_APP_TITLE),
+                             LoadString(kStrPrintFailed).arg(QString()));
+        return;
+    }
+    WatchPrintJob(job, kStrPrintFailed);
+}

@@ -1,0 +1,199 @@
+// File > Print and File > Export as PDF in the editor's window: their place and texts, when
+// they are enabled, the PDF they write and the progress dialog that can cancel them.
+#include "app/mainframefixture.h"
+#include "preview/printjob.h"
+#include "preview/printprogress.h"
+
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+
+namespace {
+
+constexpr int kJobTimeout = 120000;
+
+QString PdfText(const QString &path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return QString::fromUtf8(process.readAllStandardOutput()).simplified();
+}
+
+class MainViewPrintTest : public MainFrameTest
+{
+protected:
+    bool Enabled(int id)
+    {
+        Commands()->UpdateAll();
+        return Commands()->Action(id)->isEnabled();
+    }
+    // Runs the command and waits for the job it started; its result, or -1 when none started.
+    int RunJob(int id)
+    {
+        if (!Commands()->Execute(id) || !View()->GetPrintJob())
+            return -1;
+        QSignalSpy finished(View()->GetPrintJob(), &CPrintJob::finished);
+        return finished.wait(kJobTimeout) ? finished.first().first().toInt() : -2;
+    }
+    void OpenBook(const QByteArray &body)
+    {
+        WriteFile(Path("book.html"), body);
+        OpenFile(Path("book.html"));
+    }
+};
+
+TEST_F(MainViewPrintTest, FileMenuHasPrintAndExportAsPdfRightAfterSaveAs)
+{
+    QMenu *file = Frame()->menuBar()->actions().value(0)->menu();
+    ASSERT_TRUE(file);
+    QList<int> ids;
+    for (QAction *action : file->actions())
+        ids.append(action->data().toInt());
+    const qsizetype saveAs = ids.indexOf(ID_FILE_SAVE_AS);
+    ASSERT_GE(saveAs, 0);
+    EXPECT_EQ(ids.mid(saveAs + 1, 2), (QList<int>{ID_FILE_PRINT, ID_FILE_EXPORT_PDF}));
+
+    QAction *print = Commands()->Action(ID_FILE_PRINT);
+    QAction *pdf = Commands()->Action(ID_FILE_EXPORT_PDF);
+    EXPECT_EQ(print->text(), QStringLiteral("&Print...\tCtrl+P"));
+    EXPECT_EQ(print->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    EXPECT_EQ(pdf->text(), QStringLiteral("Export as P&DF..."));
+    EXPECT_EQ(print->statusTip(), QStringLiteral("Print the workbook"));
+    EXPECT_EQ(print->toolTip(), QStringLiteral("Print"));
+    EXPECT_EQ(pdf->statusTip(), QStringLiteral("Write the workbook as a PDF document"));
+    EXPECT_EQ(pdf->toolTip(), QStringLiteral("Export as PDF"));
+
+    Frame()->close();
+    m_app.reset();
+    SetUiLanguage(UiLanguage::Japanese);
+    Start();
+    EXPECT_EQ(Commands()->Action(ID_FILE_PRINT)->text(), QStringLiteral("印刷(&P)...\tCtrl+P"));
+    EXPECT_EQ(Commands()->Action(ID_FILE_EXPORT_PDF)->text(),
+              QStringLiteral("PDF に書き出し(&D)..."));
+    EXPECT_EQ(Commands()->Action(ID_FILE_PRINT)->toolTip(), QStringLiteral("印刷"));
+    SetUiLanguage(UiLanguage::English);
+}
+
+TEST_F(MainViewPrintTest, ExportAsPdfProposesTheWorkbooksNameBesideItAndWritesTheWholeWorkbook)
+{
+    OpenBook("Q1 first\nA1\n\nQ2 second\nA2\n");
+    QString proposed, filter;
+    View()->m_fnChoosePdfFile = [&](QWidget *, const QString &initial, const QString &f) {
+        proposed = initial;
+        filter = f;
+        return Path("chosen.pdf");
+    };
+    // Read-only workbooks print as well.
+    ASSERT_TRUE(Commands()->Execute(ID_EDIT_READ_ONLY));
+    ASSERT_TRUE(g_bReadOnly);
+    EXPECT_TRUE(Enabled(ID_FILE_EXPORT_PDF));
+    EXPECT_TRUE(Enabled(ID_FILE_PRINT));
+    ASSERT_EQ(RunJob(ID_FILE_EXPORT_PDF), CPdfWriter::Done);
+    EXPECT_EQ(proposed, Path("book.pdf"));
+    EXPECT_TRUE(filter.contains(QStringLiteral("*.pdf"))) << filter.toStdString();
+    const QString text = PdfText(Path("chosen.pdf"));
+    EXPECT_TRUE(text.contains(QStringLiteral("1 Q1 first A1 2 Q2 second A2")))
+        << text.toStdString();
+    EXPECT_TRUE(Enabled(ID_FILE_EXPORT_PDF));
+
+    // An untitled workbook proposes "Untitled.pdf"; Cancel in the file dialog writes nothing.
+    Commands()->Execute(ID_FILE_NEW);
+    View()->m_fnChoosePdfFile = [&](QWidget *, const QString &initial, const QString &) {
+        proposed = initial;
+        return QString();
+    };
+    EXPECT_EQ(RunJob(ID_FILE_EXPORT_PDF), -1);
+    EXPECT_EQ(proposed, QStringLiteral("Untitled.pdf"));
+    EXPECT_EQ(QDir(m_dir.path()).entryList({"*.pdf"}), QStringList{"chosen.pdf"});
+}
+
+TEST_F(MainViewPrintTest, PrintGoesToThePrinterAsTheDialogSetItUpAndTheEditedTextIsIncluded)
+{
+    OpenBook("Q1\nA1\n\nQ2\nA2\n");
+    // Text typed in the edit pane and not yet stored is printed too.
+    Table()->GoToRow(1);
+    FocusPane(Edit());
+    Edit()->SetText(QStringLiteral("edited answer"));
+    Edit()->m_nRow = 1;
+    Edit()->m_nCol = 0;
+    bool asked = false;
+    View()->m_fnSetUpPrinter = [&](QWidget *, QPrinter *printer) {
+        asked = true;
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(Path("printed.pdf"));
+        return true;
+    };
+    ASSERT_EQ(RunJob(ID_FILE_PRINT), CPdfWriter::Done);
+    EXPECT_TRUE(asked);
+    const QString text = PdfText(Path("printed.pdf"));
+    EXPECT_TRUE(text.contains(QStringLiteral("2 edited answer A2"))) << text.toStdString();
+
+    // Cancel in the print dialog prints nothing.
+    View()->m_fnSetUpPrinter = [&](QWidget *, QPrinter *printer) {
+        printer->setOutputFileName(Path("never.pdf"));
+        return false;
+    };
+    EXPECT_EQ(RunJob(ID_FILE_PRINT), -1);
+    EXPECT_FALSE(QFile::exists(Path("never.pdf")));
+}
+
+TEST_F(MainViewPrintTest, TheWindowModalProgressCancelsWithoutAFileAndTheCommandsWaitForIt)
+{
+    QByteArray body;
+    for (int i = 1; i <= 2500; ++i)
+        body += "Q" + QByteArray::number(i) + "\nA\n\n";
+    OpenBook(body);
+    View()->m_fnChoosePdfFile = [&](QWidget *, const QString &, const QString &) {
+        return Path("cancelled.pdf");
+    };
+    ASSERT_TRUE(Commands()->Execute(ID_FILE_EXPORT_PDF));
+    CPrintJob *job = View()->GetPrintJob();
+    ASSERT_TRUE(job);
+    CPrintProgress *progress = job->GetProgressDialog();
+    ASSERT_TRUE(progress);
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_EQ(progress->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(progress->parentWidget(), Frame());
+    // One job at a time.
+    EXPECT_FALSE(Enabled(ID_FILE_EXPORT_PDF));
+    EXPECT_FALSE(Enabled(ID_FILE_PRINT));
+
+    QSignalSpy finished(job, &CPrintJob::finished);
+    QSignalSpy slices(job->GetWriter(), &CPdfWriter::progress);
+    ASSERT_TRUE(slices.wait(kJobTimeout));
+    EXPECT_EQ(
+        progress->GetText(),
+        QStringLiteral("%1 pages done (rows part 1 of 2)").arg(slices.first().first().toInt()));
+    progress->GetCancelButton()->click();
+    ASSERT_TRUE(finished.count() == 1 || finished.wait(kJobTimeout));
+    EXPECT_EQ(finished.first().first().toInt(), CPdfWriter::Cancelled);
+    Settle();
+    EXPECT_FALSE(QFile::exists(Path("cancelled.pdf")));
+    EXPECT_EQ(View()->GetPrintJob(), nullptr);
+    EXPECT_TRUE(Enabled(ID_FILE_EXPORT_PDF));
+}
+
+TEST_F(MainViewPrintTest, ClosingTheWindowDuringAJobLeavesNoFile)
+{
+    QByteArray body;
+    for (int i = 1; i <= 2500; ++i)
+        body += "Q" + QByteArray::number(i) + "\nA\n\n";
+    OpenBook(body);
+    View()->m_fnChoosePdfFile = [&](QWidget *, const QString &, const QString &) {
+        return Path("closed.pdf");
+    };
+    ASSERT_TRUE(Commands()->Execute(ID_FILE_EXPORT_PDF));
+    ASSERT_TRUE(View()->GetPrintJob());
+    QSignalSpy slices(View()->GetPrintJob()->GetWriter(), &CPdfWriter::progress);
+    ASSERT_TRUE(slices.wait(kJobTimeout));
+    Frame()->close();
+    m_app.reset();
+    QApplication::processEvents();
+    EXPECT_FALSE(QFile::exists(Path("closed.pdf")));
+    EXPECT_EQ(QDir::temp().entryList({"tovarel-pdf-*"}, QDir::Dirs), QStringList());
+}
+
+} // namespace

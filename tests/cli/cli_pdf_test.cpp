@@ -1,0 +1,210 @@
+// tovarel-cli pdf, run as a user runs it: without a display, read back with poppler's tools.
+#include "cli_support.h"
+
+#include "workbook/workfolder.h"
+#include "workbook/ziparchive.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+QString Tool(const QString &program, const QStringList &args)
+{
+    QProcess process;
+    process.start(program, args);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+class CliPdfTest : public CliTest
+{
+protected:
+    void SetUp() override
+    {
+        CliTest::SetUp();
+        // As root the engine runs only without its sandbox, which the program never turns
+        // off itself (see RootWithTheSandboxOnFailsWithTheReason).
+        if (geteuid() == 0)
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
+    }
+    // The page size of the first page in points, rounded.
+    static QString PageSize(const QString &pdf)
+    {
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts"))
+                .match(Tool(QStringLiteral("pdfinfo"), {pdf}));
+        return QStringLiteral("%1x%2")
+            .arg(qRound(match.captured(1).toDouble()))
+            .arg(qRound(match.captured(2).toDouble()));
+    }
+    static QString Text(const QString &pdf)
+    {
+        return Tool(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+            .simplified();
+    }
+    // Everything in the temporary folder apart from the test's own files.
+    static QStringList TempEntries()
+    {
+        return QDir::temp().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    }
+};
+
+TEST_F(CliPdfTest, WritesTheWorkbookOnThePaperOfTheLocaleOrOfTheOptions)
+{
+    const QString book = Write("book.html", "<!-- bookmark=1 -->\nWhat is 2+2?\nfour\n\n"
+                                            "\xE6\x9D\xB1\xE4\xBA\xAC\n\xE9\xA6\x96\xE9\x83\xBD\n");
+    const QString out = m_dir.path() + "/book.pdf";
+    const struct
+    {
+        QStringList options;
+        const char *language;
+        const char *size;
+    } cases[] = {
+        {{}, "C.UTF-8", "595x842"},
+        {{}, "en_US.UTF-8", "612x792"},
+        {{"--page-size", "A4"}, "en_US.UTF-8", "595x842"},
+        {{"--page-size", "letter", "--landscape"}, "C.UTF-8", "792x612"},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(out);
+        const CRun run = RunCli(QStringList{"pdf", book, out} + c.options, c.language);
+        EXPECT_EQ(run.m_nExit, 0) << run.m_err.constData();
+        EXPECT_EQ(run.m_err, "") << c.options.join(' ').toStdString();
+        EXPECT_EQ(PageSize(out), c.size) << c.options.join(' ').toStdString() << c.language;
+    }
+    const QString text = Text(out);
+    for (const char *expected : {"Question Answer Hint Supplement", "What is 2+2? four",
+                                 "\xE6\x9D\xB1\xE4\xBA\xAC \xE9\xA6\x96\xE9\x83\xBD"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected)))
+            << expected << " in " << text.toStdString();
+}
+
+TEST_F(CliPdfTest, AZipWorkbookIsPrintedWithItsPictureAndLeavesNoWorkFolder)
+{
+    Write("packed/pic.png",
+          QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1Pe"
+                                 "AAAADElEQVR4nGNgYPgPAAEDAQAIicLsAAAAAElFTkSuQmCC"));
+    const QString body = Write("packed/index.html", "<img src=\"pic.png\" width=\"50\">\nA\n");
+    const QString zip = m_dir.path() + "/book.zip";
+    QString error;
+    ASSERT_TRUE(CreateArchive(zip, ReadBytes(body), m_dir.path() + "/packed/", {"pic.png"}, error))
+        << error.toStdString();
+    // The work folders of running programs lie in the user's own temporary folder.
+    const QDir user(GetUserTempFolder());
+    const QStringList workBefore = user.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QStringList before = TempEntries();
+    before.removeAll(user.dirName());
+
+    const QString out = m_dir.path() + "/book.pdf";
+    const CRun run = RunCli({"pdf", zip, out});
+    EXPECT_EQ(run.m_nExit, 0) << run.m_err.constData();
+    const QString images = Tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), out});
+    EXPECT_EQ(images.count(QRegularExpression(QStringLiteral("\\n\\s+1\\s+\\d+ image"))), 1)
+        << images.toStdString();
+    EXPECT_EQ(user.entryList(QDir::Dirs | QDir::NoDotAndDotDot), workBefore);
+    QStringList after = TempEntries();
+    after.removeAll(user.dirName());
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(CliPdfTest, ALargeWorkbookReportsItsProgressOnStandardError)
+{
+    QByteArray body;
+    for (int i = 1; i <= 4100; ++i)
+        body += "Q" + QByteArray::number(i) + "\nA\n\n";
+    const QString book = Write("large.html", body);
+    const QString out = m_dir.path() + "/large.pdf";
+    const CRun run = RunCli({"pdf", book, out});
+    EXPECT_EQ(run.m_nExit, 0) << run.m_err.constData();
+    const QStringList lines = QString::fromUtf8(run.m_err).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << run.m_err.constData();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("^tovarel-cli: \\d+ pages, part %1 of 3$").arg(i + 1))
+                .match(lines[i])
+                .hasMatch())
+            << lines[i].toStdString();
+    const QString pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
+                              .match(Tool(QStringLiteral("pdfinfo"), {out}))
+                              .captured(1);
+    EXPECT_TRUE(lines[2].contains(QStringLiteral(" %1 pages,").arg(pages)));
+}
+
+TEST_F(CliPdfTest, EveryErrorExitsWithAMessageAndWritesNothing)
+{
+    const QString book = Write("book.html", "Q\nA\n");
+    const QString out = m_dir.path() + "/out.pdf";
+    Write("notes.txt", "Q\nA\n");
+    QDir().mkpath(m_dir.path() + "/folder.pdf");
+    const struct
+    {
+        QStringList args;
+        int exit;
+        const char *message;
+    } cases[] = {
+        {{"pdf"}, 2, "tovarel-cli: pdf needs FILE and OUT.pdf\n"},
+        {{"pdf", book}, 2, "tovarel-cli: pdf needs FILE and OUT.pdf\n"},
+        {{"pdf", book, m_dir.path() + "/out.png"}, 2, "tovarel-cli: OUT must end in .pdf\n"},
+        {{"pdf", book, out, "--page-size", "B5"},
+         2,
+         "tovarel-cli: --page-size needs A4 or Letter, not 'B5'\n"},
+        {{"pdf", book, out, "--page-size", "A4", "--page-size", "A4"},
+         2,
+         "tovarel-cli: --page-size given twice\n"},
+        {{"pdf", book, out, "--size", "0"},
+         2,
+         "tovarel-cli: --size needs a whole number above 0, not '0'\n"},
+        {{"pdf", book, out, "--font"}, 2, "tovarel-cli: --font needs a value\n"},
+        {{"pdf", book, out, "--dpi", "96"}, 2, "tovarel-cli: unknown option '--dpi'\n"},
+        {{"pdf", m_dir.path() + "/missing.html", out}, 1, ""},
+        {{"pdf", m_dir.path() + "/notes.txt", out},
+         1,
+         "This file is not workbook file (html, zip)\n"},
+        {{"pdf", book, m_dir.path() + "/no/such/out.pdf"}, 1, "The PDF could not be written.\n"},
+        {{"pdf", book, m_dir.path() + "/folder.pdf"}, 1, "The PDF could not be written.\n"},
+    };
+    for (const auto &c : cases) {
+        const CRun run = RunCli(c.args);
+        const std::string what = c.args.join(' ').toStdString();
+        EXPECT_EQ(run.m_nExit, c.exit) << what;
+        if (c.exit == 2)
+            EXPECT_EQ(run.m_err, c.message + QByteArray("Try 'tovarel-cli --help'.\n")) << what;
+        else
+            EXPECT_TRUE(run.m_err.startsWith(c.message) && run.m_err.size() > 1)
+                << what << ": " << run.m_err.constData();
+        EXPECT_EQ(run.m_out, "") << what;
+        EXPECT_FALSE(QFile::exists(out)) << what;
+        EXPECT_FALSE(QFile::exists(m_dir.path() + "/no")) << what;
+    }
+    EXPECT_TRUE(QFileInfo(m_dir.path() + "/folder.pdf").isDir());
+}
+
+TEST_F(CliPdfTest, RootWithTheSandboxOnFailsWithTheReason)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root meets the engine's sandbox refusal";
+    qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    const QString book = Write("book.html", "Q\nA\n");
+    const QString out = m_dir.path() + "/out.pdf";
+    const CRun run = RunCli({"pdf", book, out});
+    EXPECT_EQ(run.m_nExit, 1);
+    EXPECT_TRUE(run.m_err.contains("cannot be printed or exported as PDF"))
+        << run.m_err.constData();
+    EXPECT_FALSE(QFile::exists(out));
+}
+
+TEST_F(CliPdfTest, HelpDescribesPdfAndTheNewExchangeOptions)
+{
+    const CRun help = RunCli({"--help"});
+    for (const char *text : {"pdf FILE OUT.pdf [--page-size A4|Letter] [--landscape] [--font NAME]",
+                             "[--media DIR] [--keep-empty]", "[--skip-first-row]"})
+        EXPECT_TRUE(help.m_out.contains(text)) << text;
+}
+
+} // namespace

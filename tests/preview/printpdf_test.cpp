@@ -1,0 +1,448 @@
+// The print page and the PDFs the web engine writes of it, read back with poppler's
+// pdftotext and pdfinfo as a reader of the document would see them.
+#include "platform/strings.h"
+#include "preview/pageslices.h"
+#include "preview/pdfwriter.h"
+#include "preview/printjob.h"
+#include "preview/printpage.h"
+#include "support/qstringprinter.h"
+#include "support/testfiles.h"
+#include "workbook/workbook.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPdfDocument>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kWriteTimeout = 240000;
+
+QString RunTool(const QString &program, const QStringList &args)
+{
+    QProcess process;
+    process.start(program, args);
+    EXPECT_TRUE(process.waitForFinished(120000)) << program.toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The text of one page (1-based), or of the whole document for page 0, in reading order.
+QString PdfText(const QString &path, int page = 0)
+{
+    QStringList args{QStringLiteral("-layout")};
+    if (page > 0)
+        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
+             << QString::number(page);
+    return RunTool(QStringLiteral("pdftotext"), args << path << QStringLiteral("-"));
+}
+
+int PdfPageCount(const QString &path)
+{
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
+                                              .match(RunTool(QStringLiteral("pdfinfo"), {path}));
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+// The size of the first page in points, as pdfinfo reports it.
+QSizeF PdfPageSize(const QString &path)
+{
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts"))
+            .match(RunTool(QStringLiteral("pdfinfo"), {path}));
+    return match.hasMatch() ? QSizeF(match.captured(1).toDouble(), match.captured(2).toDouble())
+                            : QSizeF();
+}
+
+std::unique_ptr<CWorkbook> Book(const QList<QStringList> &sets)
+{
+    auto book = std::make_unique<CWorkbook>();
+    for (const QStringList &set : sets)
+        book->m_arrQSet.push_back(
+            std::make_unique<CQSet>(set.value(0), set.value(1), set.value(2), set.value(3)));
+    return book;
+}
+
+QString PageOf(const CWorkbook &book, const QString &font = QStringLiteral("DejaVu Sans"))
+{
+    return book.MakePreviewPage(QStringLiteral("Workbook"), font, 9, 0x0000FF, 96);
+}
+
+QPageLayout A4()
+{
+    return MakePrintLayout(QPageSize::A4, QPageLayout::Portrait);
+}
+
+// Writes page as the PDF path and waits for the end; gives the writer's result.
+int WritePdf(const QString &page, const QString &path, const QPageLayout &layout = A4(),
+             int nSliceRows = CPdfWriter::kSliceRows, QList<QVariantList> *pProgress = nullptr)
+{
+    CPdfWriter writer;
+    writer.SetSliceRows(nSliceRows);
+    QSignalSpy progress(&writer, &CPdfWriter::progress);
+    QSignalSpy finished(&writer, &CPdfWriter::finished);
+    if (!writer.Start(page, layout, path))
+        return -1;
+    if (!finished.wait(kWriteTimeout))
+        return -2;
+    if (pProgress)
+        *pProgress = progress;
+    return finished.first().first().toInt();
+}
+
+class PrintPdfTest : public ::testing::Test
+{
+protected:
+    QString Path(const QString &name) const { return m_dir.path() + u'/' + name; }
+    QTemporaryDir m_dir;
+};
+
+TEST(PrintPage, AddsPrintRulesAndATableHeadAroundTheRowsOfThePreviewPage)
+{
+    const auto book = Book({{"Q1", "A1"}, {"Q2", "A2\r\nmore"}});
+    const QByteArray page = PageOf(*book).toUtf8();
+    CPageSlices slices;
+    slices.SetPage(page);
+    const QByteArray print = MakePrintPage(page, slices.GetHeadSize());
+    ASSERT_FALSE(print.isEmpty());
+
+    // Only added: the rules before the head's end, the head and body of the table.
+    const qsizetype rules = print.indexOf("<style type=\"text/css\">\nhtml {");
+    const qsizetype rulesEnd = print.indexOf("</style>\n", rules) + 9;
+    ASSERT_GT(rules, 0);
+    EXPECT_TRUE(print.mid(rulesEnd).startsWith("</head>\n<body>\n<table>\n<thead>\n<tr align="));
+    for (const char *rule :
+         {"thead { display: table-header-group; }",
+          "tr { break-inside: avoid; page-break-inside: avoid; }", "print-color-adjust: exact;"})
+        EXPECT_TRUE(print.mid(rules, rulesEnd - rules).contains(rule)) << rule;
+    QByteArray back = print;
+    back.remove(rules, rulesEnd - rules);
+    for (const char *added : {"<thead>\n", "</thead>\n<tbody>\n", "</tbody>\n"})
+        back.replace(added, "");
+    EXPECT_EQ(back, page);
+    EXPECT_TRUE(print.contains("</tr>\n</thead>\n<tbody>\n<tr>\n\t<td class=\"header\" "
+                               "align=\"right\"><a name=\"L1\""));
+    EXPECT_TRUE(print.endsWith("</tr>\n</tbody>\n</table>\n</body>\n</html>\n"));
+}
+
+TEST(PrintPage, FindsTheTableOfAPageWhateverItsFontNameOrFolderHolds)
+{
+    // A font name that looks like the page's own body start, and a workbook without sets.
+    const QString font = QStringLiteral("X</head>\n<body>\n<table>\n<tr align=\"center\">\n");
+    for (const auto &book : {Book({{"Q", "A"}}), Book({})}) {
+        const QByteArray page = PageOf(*book, font).toUtf8();
+        CPageSlices slices;
+        slices.SetPage(page);
+        ASSERT_GE(slices.GetHeadSize(), 0);
+        const QByteArray print = MakePrintPage(page, slices.GetHeadSize());
+        EXPECT_EQ(print.count("<thead>"), 1);
+        // The style rules come after the font rule, just before the real head's end.
+        EXPECT_GT(print.indexOf("thead { display"), print.indexOf("font-family"));
+        EXPECT_TRUE(print.contains("<thead>\n<tr align=\"center\">\n\t<td class=\"header\">"
+                                   "&nbsp;</td>\n\t<td class=\"header\">Question</td>"));
+    }
+    EXPECT_TRUE(MakePrintPage("<html><body>not a workbook</body></html>\n", 0).isEmpty());
+}
+
+TEST(PrintPage, PaperFollowsTheLocaleAndHasFifteenMillimetreMargins)
+{
+    const struct
+    {
+        const char *locale;
+        QPageSize::PageSizeId paper;
+    } cases[] = {{"en_US", QPageSize::Letter}, {"fr_CA", QPageSize::Letter},
+                 {"en_CA", QPageSize::Letter}, {"en_GB", QPageSize::A4},
+                 {"ja_JP", QPageSize::A4},     {"de_DE", QPageSize::A4}};
+    for (const auto &c : cases)
+        EXPECT_EQ(PaperOfLocale(QLocale(QString::fromLatin1(c.locale))), c.paper) << c.locale;
+    const QPageLayout layout = MakePrintLayout(QPageSize::Letter, QPageLayout::Landscape);
+    EXPECT_EQ(layout.margins(QPageLayout::Millimeter), QMarginsF(15, 15, 15, 15));
+    EXPECT_EQ(layout.orientation(), QPageLayout::Landscape);
+}
+
+TEST_F(PrintPdfTest, HeaderRowRepeatsSetsStayWholeAndPagesAreNumbered)
+{
+    // Every fifth set is eight lines tall, so that page ends fall inside some of them unless
+    // sets are kept whole.
+    QList<QStringList> sets;
+    for (int i = 1; i <= 150; ++i) {
+        QString answer = QStringLiteral("A%1").arg(i);
+        if (i % 5 == 0) {
+            for (int line = 0; line < 8; ++line)
+                answer += QStringLiteral("\r\nS%1L%2").arg(i).arg(line);
+        }
+        sets.append({QStringLiteral("Q%1").arg(i), answer, QStringLiteral("H%1").arg(i)});
+    }
+    const QString pdf = Path("sets.pdf");
+    ASSERT_EQ(WritePdf(PageOf(*Book(sets)), pdf), CPdfWriter::Done);
+    const int pages = PdfPageCount(pdf);
+    ASSERT_GE(pages, 3);
+
+    QMap<QString, int> pageOfLine;
+    for (int page = 1; page <= pages; ++page) {
+        const QString text = PdfText(pdf, page);
+        // Every page begins with the header row's texts and ends with its number.
+        const QStringList words = text.simplified().split(u' ');
+        EXPECT_EQ(words.mid(0, 4), QStringList({"Question", "Answer", "Hint", "Supplement"}))
+            << "page " << page;
+        // (pdftotext drops the narrow spaces of "n / N".)
+        EXPECT_TRUE(words.join(QString()).endsWith(QStringLiteral("%1/%2").arg(page).arg(pages)))
+            << "page " << page << ": " << text.toStdString();
+        for (const QString &word : words) {
+            if (word.startsWith(u'S') && word.contains(u'L'))
+                pageOfLine[word] = page;
+        }
+    }
+    // A tall set's lines all stand on one page.
+    for (int i = 5; i <= 150; i += 5) {
+        const int first = pageOfLine.value(QStringLiteral("S%1L0").arg(i), -1);
+        ASSERT_NE(first, -1) << i;
+        for (int line = 1; line < 8; ++line)
+            EXPECT_EQ(pageOfLine.value(QStringLiteral("S%1L%2").arg(i).arg(line)), first)
+                << "set " << i << " line " << line;
+    }
+}
+
+TEST_F(PrintPdfTest, JapaneseTextStaysTextThatCanBeFoundInThePdf)
+{
+    SetUiLanguage(UiLanguage::Japanese);
+    const QString page = PageOf(*Book({{"東京は日本の首都ですか", "はい", "", "<b>首都</b>"}}),
+                                QStringLiteral("Noto Sans CJK JP"));
+    SetUiLanguage(UiLanguage::English);
+    const QString pdf = Path("ja.pdf");
+    ASSERT_EQ(WritePdf(page, pdf), CPdfWriter::Done);
+    const QString text = PdfText(pdf).simplified();
+    for (const char *expected :
+         {"問題", "答え", "ヒント", "補足", "東京は日本の首都ですか", "はい", "首都"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                << text.toStdString();
+}
+
+TEST_F(PrintPdfTest, PaperSizeAndOrientationAreTheLayoutsGiven)
+{
+    const QString page = PageOf(*Book({{"Q", "A"}}));
+    const struct
+    {
+        QPageSize::PageSizeId paper;
+        QPageLayout::Orientation orientation;
+        QSizeF points;
+    } cases[] = {{QPageSize::A4, QPageLayout::Portrait, {595.3, 841.9}},
+                 {QPageSize::Letter, QPageLayout::Portrait, {612, 792}},
+                 {QPageSize::A4, QPageLayout::Landscape, {841.9, 595.3}}};
+    for (const auto &c : cases) {
+        const QString pdf = Path("paper.pdf");
+        ASSERT_EQ(WritePdf(page, pdf, MakePrintLayout(c.paper, c.orientation)), CPdfWriter::Done);
+        const QSizeF size = PdfPageSize(pdf);
+        // The engine rounds the paper to its own units: within a point.
+        EXPECT_NEAR(size.width(), c.points.width(), 1) << int(c.paper) << int(c.orientation);
+        EXPECT_NEAR(size.height(), c.points.height(), 1) << int(c.paper) << int(c.orientation);
+    }
+}
+
+TEST_F(PrintPdfTest, PicturesAndBookmarkColoursArePrinted)
+{
+    QImage picture(40, 40, QImage::Format_RGB32);
+    picture.fill(QColor(0, 160, 0));
+    ASSERT_TRUE(picture.save(Path("pic.png")));
+    auto book = Book({{"<img src=\"pic.png\"> picture", "A"}, {"marked", "B"}});
+    book->m_strPath = Path("book.html");
+    book->m_arrQSet[1]->m_bBookmark = true;
+    const QString pdf = Path("colours.pdf");
+    // The bookmark colour is 0x0000FF: red.
+    ASSERT_EQ(WritePdf(PageOf(*book), pdf), CPdfWriter::Done);
+
+    QPdfDocument document;
+    ASSERT_EQ(document.load(pdf), QPdfDocument::Error::None);
+    const QImage rendered = document.render(0, (document.pagePointSize(0) * 2).toSize());
+    int green = 0, red = 0;
+    for (int y = 0; y < rendered.height(); ++y) {
+        for (int x = 0; x < rendered.width(); ++x) {
+            const QColor c = rendered.pixelColor(x, y);
+            green += c.green() > 140 && c.red() < 30 && c.blue() < 30;
+            red += c.red() > 230 && c.green() < 30 && c.blue() < 30;
+        }
+    }
+    EXPECT_GT(green, 40 * 40); // the picture, at twice the page's resolution
+    EXPECT_GT(red, 100);       // the bookmarked set's cells
+}
+
+TEST_F(PrintPdfTest, SlicesOfALargeWorkbookJoinIntoOneDocumentWithEverySetOnceInOrder)
+{
+    constexpr int kSets = 20000;
+    QList<QStringList> sets;
+    sets.reserve(kSets);
+    for (int i = 1; i <= kSets; ++i)
+        sets.append({QStringLiteral("Q%1").arg(i, 5, 10, QChar(u'0')), QStringLiteral("A")});
+    const QString pdf = Path("large.pdf");
+    QList<QVariantList> progress;
+    ASSERT_EQ(WritePdf(PageOf(*Book(sets)), pdf, A4(), CPdfWriter::kSliceRows, &progress),
+              CPdfWriter::Done);
+
+    // Several slices, reported one by one with the pages so far.
+    const int slices = (kSets + CPdfWriter::kSliceRows - 1) / CPdfWriter::kSliceRows;
+    ASSERT_EQ(progress.size(), slices);
+    for (int i = 0; i < slices; ++i) {
+        EXPECT_EQ(progress[i][1].toInt(), i + 1);
+        EXPECT_EQ(progress[i][2].toInt(), slices);
+    }
+    const int pages = PdfPageCount(pdf);
+    EXPECT_EQ(progress.last()[0].toInt(), pages);
+
+    const QString text = PdfText(pdf);
+    QStringList found;
+    for (const QRegularExpressionMatch &match :
+         QRegularExpression(QStringLiteral("\\bQ(\\d{5})\\b")).globalMatch(text))
+        found << match.captured(1);
+    ASSERT_EQ(found.size(), kSets);
+    for (int i = 0; i < kSets; ++i)
+        ASSERT_EQ(found[i].toInt(), i + 1) << "position " << i;
+    EXPECT_TRUE(QString(text).remove(u' ').contains(QStringLiteral("%1/%1").arg(pages)));
+}
+
+TEST_F(PrintPdfTest, CancelLeavesNoFileAndKeepsAnEarlierOne)
+{
+    QList<QStringList> sets;
+    for (int i = 1; i <= 3000; ++i)
+        sets.append({QStringLiteral("Q%1").arg(i), QStringLiteral("A")});
+    const QString page = PageOf(*Book(sets));
+    const QString earlier = Path("earlier.pdf");
+    ASSERT_TRUE(WriteBytes(earlier, "an earlier document"));
+    const QStringList tempBefore = QDir::temp().entryList({"tovarel-pdf-*"}, QDir::Dirs);
+
+    // Cancelled at once, and cancelled after its first slice.
+    for (const bool afterFirstSlice : {false, true}) {
+        for (const QString &path : {Path("new.pdf"), earlier}) {
+            CPdfWriter writer;
+            writer.SetSliceRows(1000);
+            QSignalSpy finished(&writer, &CPdfWriter::finished);
+            if (afterFirstSlice)
+                QObject::connect(&writer, &CPdfWriter::progress, &writer, &CPdfWriter::Cancel);
+            ASSERT_TRUE(writer.Start(page, A4(), path));
+            if (!afterFirstSlice)
+                writer.Cancel();
+            ASSERT_TRUE(finished.count() == 1 || finished.wait(kWriteTimeout));
+            EXPECT_EQ(finished.first().first().toInt(), CPdfWriter::Cancelled);
+        }
+        EXPECT_FALSE(QFile::exists(Path("new.pdf")));
+        EXPECT_EQ(ReadBytes(earlier), "an earlier document");
+    }
+    EXPECT_EQ(QDir::temp().entryList({"tovarel-pdf-*"}, QDir::Dirs), tempBefore);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"earlier.pdf"});
+}
+
+TEST_F(PrintPdfTest, AnOutputThatCannotBeWrittenFailsWithAReasonAndLeavesNothing)
+{
+    CPdfWriter writer;
+    QSignalSpy finished(&writer, &CPdfWriter::finished);
+    ASSERT_TRUE(writer.Start(PageOf(*Book({{"Q", "A"}})), A4(), Path("missing/out.pdf")));
+    ASSERT_TRUE(finished.wait(kWriteTimeout));
+    EXPECT_EQ(finished.first()[0].toInt(), CPdfWriter::Failed);
+    EXPECT_FALSE(finished.first()[1].toString().isEmpty());
+    EXPECT_TRUE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_FALSE(writer.Start(QStringLiteral("<html>no workbook</html>"), A4(), Path("x.pdf")));
+}
+
+// Print: the job as the editor runs it, on a printer that writes a PDF file.
+class PrintJobTest : public PrintPdfTest
+{
+protected:
+    std::unique_ptr<QPrinter> Printer(const QString &path)
+    {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(path);
+        printer->setPageSize(QPageSize(QPageSize::A4));
+        return printer;
+    }
+    QString LongPage()
+    {
+        QList<QStringList> sets;
+        for (int i = 1; i <= 200; ++i)
+            sets.append({QStringLiteral("Q%1").arg(i), QStringLiteral("A")});
+        return PageOf(*Book(sets));
+    }
+    int Run(CPrintJob &job)
+    {
+        QSignalSpy finished(&job, &CPrintJob::finished);
+        return finished.wait(kWriteTimeout) ? finished.first().first().toInt() : -2;
+    }
+    QWidget m_window;
+};
+
+TEST_F(PrintJobTest, PrintingToAFilePrinterGivesTheChosenPagesAsText)
+{
+    const QString all = Path("all.pdf");
+    {
+        CPrintJob job(&m_window);
+        ASSERT_TRUE(job.StartPrint(LongPage(), Printer(all)));
+        EXPECT_TRUE(job.GetProgressDialog()->isVisible());
+        EXPECT_EQ(job.GetProgressDialog()->windowModality(), Qt::WindowModal);
+        ASSERT_EQ(Run(job), CPdfWriter::Done);
+    }
+    const int pages = PdfPageCount(all);
+    ASSERT_GE(pages, 4);
+
+    const QString some = Path("some.pdf");
+    CPrintJob job(&m_window);
+    auto printer = Printer(some);
+    printer->setPrintRange(QPrinter::PageRange);
+    printer->setPageRanges(QPageRanges::fromString(QStringLiteral("2-3")));
+    ASSERT_TRUE(job.StartPrint(LongPage(), std::move(printer)));
+    ASSERT_EQ(Run(job), CPdfWriter::Done);
+    EXPECT_EQ(PdfPageCount(some), 2);
+    EXPECT_EQ(PdfText(some, 1), PdfText(all, 2));
+    EXPECT_TRUE(PdfText(some, 2).remove(u' ').contains(QStringLiteral("3/%1").arg(pages)));
+}
+
+TEST_F(PrintJobTest, PagesDrawnForAPrinterFollowItsRangeAndCopies)
+{
+    const QString drawn = Path("drawn.pdf");
+    CPrintJob job(&m_window);
+    job.SetDrawPdfPrinterPages(true);
+    auto printer = Printer(drawn);
+    printer->setPrintRange(QPrinter::PageRange);
+    printer->setPageRanges(QPageRanges::fromString(QStringLiteral("1-2")));
+    printer->setCopyCount(2);
+    printer->setCollateCopies(true);
+    const bool printerCopies = printer->supportsMultipleCopies();
+    ASSERT_TRUE(job.StartPrint(LongPage(), std::move(printer)));
+    ASSERT_EQ(Run(job), CPdfWriter::Done);
+    EXPECT_EQ(PdfPageCount(drawn), printerCopies ? 2 : 4);
+    // Drawn as pictures: no text to find, but the pages are not blank.
+    QPdfDocument document;
+    ASSERT_EQ(document.load(drawn), QPdfDocument::Error::None);
+    const QImage page = document.render(0, QSize(420, 594));
+    int dark = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            dark += qGray(page.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 100);
+}
+
+TEST_F(PrintJobTest, CancelInTheProgressDialogEndsTheJobWithoutAFile)
+{
+    QList<QStringList> sets;
+    for (int i = 1; i <= 3000; ++i)
+        sets.append({QStringLiteral("Q%1").arg(i), QStringLiteral("A")});
+    const QString out = Path("cancelled.pdf");
+    CPrintJob job(&m_window);
+    job.GetWriter()->SetSliceRows(1000);
+    QSignalSpy finished(&job, &CPrintJob::finished);
+    // Cancel is pressed once the first rows are done.
+    QObject::connect(job.GetWriter(), &CPdfWriter::progress, &job,
+                     [&job] { job.GetProgressDialog()->GetCancelButton()->click(); });
+    ASSERT_TRUE(job.StartPdf(PageOf(*Book(sets)), A4(), out));
+    ASSERT_TRUE(finished.wait(kWriteTimeout));
+    EXPECT_EQ(finished.first().first().toInt(), CPdfWriter::Cancelled);
+    EXPECT_FALSE(QFile::exists(out));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(job.GetProgressDialog(), nullptr);
+}
+
+} // namespace
