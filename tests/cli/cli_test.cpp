@@ -2,6 +2,7 @@
 #include "platform/settings.h"
 #include "platform/settingskey.h"
 #include "workbook/workbook.h"
+#include "workbook/workfolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,17 +59,16 @@ TEST_F(CliTest, DumpFailuresExitOne)
 
 TEST_F(CliTest, DumpOfAZipLeavesNoWorkFolderBehind)
 {
+    // The work folders lie in the user's own folder, one per process: the tool's is gone
+    // when it has ended, so no folder appears there that was not there before.
+    const QDir parent(GetUserTempFolder());
+    const QStringList before = parent.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     const CRun run = RunCli({"dump", QStringLiteral(TOVAREL_TEST_DATA) + "/legacy-name.zip"});
     EXPECT_EQ(run.m_nExit, 0);
     EXPECT_TRUE(run.m_out.contains("<img src=\\\"\xE7\x94\xBB\xE5\x83\x8F.png\\\">"));
-    // Only the shared parent folder may remain, holding no work folder.
-    const QDir parent(QDir::tempPath() + "/tovarel");
-    for (const QString &entry : parent.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool isHex = false;
-        entry.toLongLong(&isHex, 16);
-        EXPECT_FALSE(isHex && QFileInfo::exists(parent.filePath(entry) + "/index.html"))
-            << entry.toStdString();
-    }
+    ASSERT_TRUE(parent.exists()) << "the tool made no work folder where they lie";
+    for (const QString &entry : parent.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        EXPECT_TRUE(before.contains(entry)) << entry.toStdString();
 }
 
 TEST_F(CliTest, ConvertFollowsSettingsUnlessFlagsOverride)
