@@ -49,9 +49,13 @@ protected:
             .simplified();
     }
     // Everything in the temporary folder apart from the test's own files.
+    // What lies in the temporary folder, less the runtime folder Qt makes there for the first
+    // program with a window when XDG_RUNTIME_DIR is not set (kept for the next ones).
     static QStringList TempEntries()
     {
-        return QDir::temp().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        QStringList entries = QDir::temp().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        entries.removeIf([](const QString &name) { return name.startsWith(u"runtime-"); });
+        return entries;
     }
 };
 
