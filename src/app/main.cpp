@@ -1,14 +1,13 @@
 // The editor's entry point: `tovarel [FILE]` opens FILE as a file dropped on the window
 // would be opened (the desktop's "Open With" starts the editor the same way).
 #include "app/mainframe.h"
+#include "app/qttranslations.h"
 #include "app/tovareleditorapp.h"
 #include "dialogs/aboutdlg.h"
 
 #include "platform/strings.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
@@ -20,12 +19,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(TOVAREL_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("tovarel"));
     QApplication::setWindowIcon(LoadApplicationIcon());
-    // Qt's own texts (the buttons of message boxes, the file dialogs) in the language of the
-    // editor's, when Qt's translations are installed (Debian's qt6-translations-l10n).
-    QTranslator qtTexts;
-    if (CurrentUiLanguage() == UiLanguage::Japanese &&
-        qtTexts.load(QStringLiteral("qt_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
+    const CQtTranslations qtTexts(CurrentUiLanguage());
 
     CTovarelEditorApp app;
     if (!app.InitInstance(QApplication::arguments().mid(1)))

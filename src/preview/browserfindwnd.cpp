@@ -81,9 +81,16 @@ void CBrowserFindWnd::FindNext(bool bBackward)
     m_pPage->findText(m_pEdit->text(), flags);
 }
 
+void CBrowserFindWnd::StartAfresh()
+{
+    m_bStopping = true;
+    m_pPage->findText(QString());
+    m_bStopping = false;
+}
+
 void CBrowserFindWnd::OnFound(const QWebEngineFindTextResult &result)
 {
-    if (!isVisible())
+    if (!isVisible() || m_bStopping)
         return;
     if (result.numberOfMatches() == 0 && !m_pEdit->text().isEmpty())
         QApplication::beep();
@@ -92,6 +99,6 @@ void CBrowserFindWnd::OnFound(const QWebEngineFindTextResult &result)
 
 void CBrowserFindWnd::closeEvent(QCloseEvent *event)
 {
-    m_pPage->findText(QString()); // ends the highlighting
+    StartAfresh(); // ends the highlighting
     QDialog::closeEvent(event);
 }

@@ -24,6 +24,9 @@ public:
     // A line under the controls that says what part of the page is searched; hidden when
     // strNote is empty (the whole page).
     void SetScopeNote(const QString &strNote);
+    // Forgets the search so far and ends its highlighting (another page was loaded); the
+    // next Find Next searches the page from its start.
+    void StartAfresh();
 
 Q_SIGNALS:
     // The page answered a search: how many matches there are in all.
@@ -39,4 +42,5 @@ private:
     QLineEdit *m_pEdit;
     QCheckBox *m_pMatchCase;
     QLabel *m_pScopeNote;
+    bool m_bStopping = false; // the page answers the ending of a search at once: no result
 };

@@ -5,6 +5,8 @@
 #include "preview/browserfindwnd.h"
 #include "text/textmatch.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -28,6 +30,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -44,6 +47,8 @@ constexpr int kStrShownRows = 14320;
 constexpr int kStrPreviousRows = 14321;
 constexpr int kStrNextRows = 14322;
 constexpr int kStrFindInShownRows = 14323;
+constexpr int kStrCopy = 14324;
+constexpr int kStrSelectAll = 14325;
 
 // Rows kept around a row that is to be centred before it counts as near a slice's edge.
 constexpr int kCentringMargin = 50;
@@ -159,6 +164,21 @@ bool CBrowserWnd::CreateWnd(QWidget *pParent)
     settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
     settings->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
 
+    // A row link clicked where the engine saw it first (the pointer rested on it while the
+    // page loaded, so no hover was reported) must not be followed by the engine: it would
+    // turn the "about:" address into an empty page. The click is ours (see eventFilter).
+    QWebEngineScript keepRowLinks;
+    keepRowLinks.setName(QStringLiteral("keepRowLinks"));
+    keepRowLinks.setWorldId(QWebEngineScript::ApplicationWorld);
+    keepRowLinks.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    keepRowLinks.setRunsOnSubFrames(false);
+    keepRowLinks.setSourceCode(QStringLiteral(
+        "document.addEventListener('click', function(e) {"
+        "  var a = e.target && e.target.closest ? e.target.closest('a[href]') : null;"
+        "  if (a && /^about:/i.test(a.getAttribute('href'))) e.preventDefault();"
+        "}, true);"));
+    m_pPage->scripts().insert(keepRowLinks);
+
     m_pView = new QWebEngineView(this);
     m_pView->setPage(m_pPage);
     m_pView->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -166,6 +186,14 @@ bool CBrowserWnd::CreateWnd(QWidget *pParent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_pView, 1);
+    // Covers the view while a page loads: the rows of the page before stay out of sight
+    // (under the new page's "Rows ... of ..." they would mislead), and the pointer says
+    // that the pane is busy until the page is shown at its row.
+    m_pCurtain = new QWidget(this);
+    m_pCurtain->setAutoFillBackground(true);
+    m_pCurtain->setBackgroundRole(QPalette::Base);
+    m_pCurtain->setCursor(Qt::BusyCursor);
+    m_pCurtain->hide();
 
     // The bar of a page shown in slices lies outside the page, whose text stays the page's.
     // Its buttons take no focus, so that the keys stay with the page; Alt+Page Up and
@@ -262,7 +290,22 @@ void CBrowserWnd::LoadPage(const QByteArray &page)
         QFile::remove(oldPath);
     m_urlPage = QUrl::fromLocalFile(path);
     m_bLoading = true;
+    m_pCurtain->setGeometry(m_pView->geometry());
+    m_pCurtain->raise();
+    m_pCurtain->show();
     m_pPage->load(m_urlPage);
+}
+
+void CBrowserWnd::LiftCurtainWhenShown()
+{
+    // Runs after the scripts that scroll the new page to its row, which the engine runs in
+    // the order they were given; a page loaded meanwhile keeps the curtain for its own.
+    const int serial = m_nPageSerial;
+    m_pPage->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
+                           [this, serial](const QVariant &) {
+                               if (serial == m_nPageSerial && !m_bLoading)
+                                   m_pCurtain->hide();
+                           });
 }
 
 void CBrowserWnd::OnTitleChanged(const QString &text)
@@ -282,6 +325,12 @@ void CBrowserWnd::OnLoadFinished(bool ok)
     if (m_pPage->url().adjusted(QUrl::RemoveFragment) != m_urlPage)
         return; // a page replaced before it finished
     m_bLoading = false;
+    // A search of the page before goes on from where it was; a search of this page must
+    // start afresh, or its first Find Next may report the old page's result.
+    if (m_pFindWnd)
+        m_pFindWnd->StartAfresh();
+    else
+        m_pPage->findText(QString());
     if (!m_strScrollOnLoad.isEmpty())
         ScrollToAnchor(std::exchange(m_strScrollOnLoad, QString()));
     if (!m_strEdgeRowOnLoad.isEmpty()) {
@@ -300,6 +349,7 @@ void CBrowserWnd::OnLoadFinished(bool ok)
                      m_bEdgeRowAtTop ? QStringLiteral("true") : QStringLiteral("false"));
         m_pPage->runJavaScript(script, QWebEngineScript::ApplicationWorld);
     }
+    LiftCurtainWhenShown();
     Q_EMIT pageLoaded(ok);
 }
 
@@ -462,6 +512,9 @@ void CBrowserWnd::ShowContextMenu(const QPoint &pos)
         m_pMenu->addAction(m_pPage->action(QWebEnginePage::Copy));
         m_pMenu->addAction(m_pPage->action(QWebEnginePage::SelectAll));
     }
+    // The engine names its actions in English whatever the language; ours are the editor's.
+    m_pPage->action(QWebEnginePage::Copy)->setText(LoadString(kStrCopy));
+    m_pPage->action(QWebEnginePage::SelectAll)->setText(LoadString(kStrSelectAll));
     m_pMenu->popup(m_pView->mapToGlobal(pos));
 }
 
@@ -535,6 +588,24 @@ void CBrowserWnd::FollowLink(const QUrl &url)
         m_opener(url);
 }
 
+void CBrowserWnd::FollowRowLinkAt(const QPoint &pos)
+{
+    const double zoom = m_pView->zoomFactor() > 0 ? m_pView->zoomFactor() : 1.0;
+    const QString script =
+        QStringLiteral("(function(x, y) { var e = document.elementFromPoint(x, y);"
+                       "  var a = e && e.closest ? e.closest('a[href]') : null;"
+                       "  return a ? a.getAttribute('href') : null; })(%1, %2)")
+            .arg(pos.x() / zoom)
+            .arg(pos.y() / zoom);
+    const int serial = m_nPageSerial;
+    m_pPage->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                           [this, serial](const QVariant &result) {
+                               const QString href = result.toString();
+                               if (serial == m_nPageSerial && RowOfLink(href))
+                                   FollowLink(QUrl(href));
+                           });
+}
+
 void CBrowserWnd::ActivateFocusedLink(QObject *target, const QKeyEvent &key)
 {
     // Enter on a focused link: ask the page which link has the focus and follow it
@@ -568,6 +639,8 @@ bool CBrowserWnd::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_pView) {
         if (event->type() == QEvent::ChildAdded)
             static_cast<QChildEvent *>(event)->child()->installEventFilter(this);
+        else if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
+            m_pCurtain->setGeometry(m_pView->geometry());
         return false;
     }
     // Row links are caught at the click itself: the engine turns a navigation to an
@@ -576,22 +649,37 @@ bool CBrowserWnd::eventFilter(QObject *watched, QEvent *event)
     // click on a row link at all.
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
-            RowOfLink(m_strHoveredLink)) {
+    case QEvent::MouseButtonDblClick: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        m_bUnhoveredPress = false;
+        if (mouse->button() == Qt::LeftButton && RowOfLink(m_strHoveredLink)) {
             m_strPressedLink = m_strHoveredLink;
             return true;
         }
         m_strPressedLink.clear();
+        // Nothing hovered is known: the pointer may rest on a link since before the page
+        // loaded. The engine gets the click; the release asks the page what was under it.
+        if (mouse->button() == Qt::LeftButton && m_strHoveredLink.isEmpty()) {
+            m_bUnhoveredPress = true;
+            m_ptUnhoveredPress = mouse->position().toPoint();
+        }
         break;
-    case QEvent::MouseButtonRelease:
-        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
-            !m_strPressedLink.isEmpty()) {
+    }
+    case QEvent::MouseButtonRelease: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton)
+            break;
+        if (!m_strPressedLink.isEmpty()) {
             if (std::exchange(m_strPressedLink, QString()) == m_strHoveredLink)
                 FollowLink(QUrl(m_strHoveredLink));
             return true;
         }
+        if (std::exchange(m_bUnhoveredPress, false) &&
+            (mouse->position().toPoint() - m_ptUnhoveredPress).manhattanLength() <
+                QApplication::startDragDistance())
+            FollowRowLinkAt(m_ptUnhoveredPress);
         break;
+    }
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         auto *key = static_cast<QKeyEvent *>(event);

@@ -5,6 +5,7 @@
 
 #include "preview/pageslices.h"
 
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
@@ -101,6 +102,10 @@ private:
     void OnLinkHovered(const QString &url);
     void ShowContextMenu(const QPoint &pos);
     void ActivateFocusedLink(QObject *target, const QKeyEvent &key);
+    // Follows the row link under pos (in the view's coordinates), if there is one.
+    void FollowRowLinkAt(const QPoint &pos);
+    // Hides the cover of a loading page once the page is shown at its row.
+    void LiftCurtainWhenShown();
     // Writes a page (or a slice of one) to a new file and loads it.
     void LoadPage(const QByteArray &page);
     void ShowSlice(CPageSlices::CRange range);
@@ -118,6 +123,7 @@ private:
 
     CPageSlices m_slices;
     CPageSlices::CRange m_shownRows;
+    QWidget *m_pCurtain = nullptr;
     QWidget *m_pSliceBar = nullptr;
     QLabel *m_pSliceLabel = nullptr;
     QPushButton *m_pPreviousRows = nullptr;
@@ -133,5 +139,7 @@ private:
     bool m_bEdgeRowAtTop = false;
     QString m_strHoveredLink;
     QString m_strPressedLink; // the row link under the pressed button
+    bool m_bUnhoveredPress = false; // the left button went down with no link hovered
+    QPoint m_ptUnhoveredPress;
     bool m_bPassKeys = false; // Enter goes to the page unseen (it was no link's)
 };

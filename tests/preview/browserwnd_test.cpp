@@ -2,8 +2,10 @@
 #include "preview/browserfindwnd.h"
 #include "preview/browserwnd.h"
 #include "preview/pageslices.h"
+#include "platform/strings.h"
 #include "workbook/workbook.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -296,6 +299,57 @@ TEST_F(BrowserWndTest, HoveredLinkTextGoesToTheStatusBarAndClearsWhenLeft)
     ASSERT_TRUE(WaitFor([&] { return status.last().first().toString().isEmpty(); }));
 }
 
+TEST_F(BrowserWndTest, ClickOnARowLinkUnderAPointerThatRestedThereSinceBeforeTheLoad)
+{
+    // The pointer rests where the next page will have a row link; the engine reports no
+    // hovered link for a pointer that has not moved, so the click reaches the engine first.
+    ASSERT_TRUE(Show(Links().arg(QStringLiteral("https://example.org/")), "links"));
+    QWidget *target = s_pBrowser->GetView()->focusProxy();
+    const QPoint at = CentreOf(QStringLiteral("row12"));
+    ASSERT_TRUE(Show(QStringLiteral("<html><head><title>plain</title></head><body>"
+                                    "<p>nothing to follow here</p></body></html>"),
+                     "plain"));
+    QTest::mouseMove(target, at);
+    QTest::qWait(300);
+    ASSERT_TRUE(Show(Links().arg(QStringLiteral("https://example.org/")), "links"));
+    ASSERT_EQ(CentreOf(QStringLiteral("row12")), at);
+
+    QSignalSpy rows(s_pBrowser, &CBrowserWnd::rowRequested);
+    QTest::mousePress(target, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(target, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(WaitFor([&] { return !rows.isEmpty(); }, 5000)) << "no row requested";
+    EXPECT_EQ(rows.first().first().toInt(), 11);
+    // The page stays: the engine did not follow the "about:" link to an empty page.
+    QTest::qWait(300);
+    EXPECT_EQ(Page()->url().adjusted(QUrl::RemoveFragment).scheme(), QStringLiteral("file"));
+    EXPECT_EQ(Eval(QStringLiteral("document.getElementById('end').textContent")).toString(),
+              QStringLiteral("end"));
+    EXPECT_EQ(rows.count(), 1);
+}
+
+TEST_F(BrowserWndTest, ContextMenuNamesCopyAndSelectAllInTheInterfacesLanguage)
+{
+    ASSERT_TRUE(Show(Links().arg(QStringLiteral("https://example.org/")), "links"));
+    const struct
+    {
+        UiLanguage language;
+        QStringList texts;
+    } cases[] = {{UiLanguage::English, {"&Copy", "Select &All"}},
+                 {UiLanguage::Japanese, {"コピー(&C)", "すべて選択(&A)"}}};
+    for (const auto &c : cases) {
+        SetUiLanguage(c.language);
+        Q_EMIT s_pBrowser->GetView()->customContextMenuRequested(QPoint(20, 20));
+        QMenu *menu = s_pBrowser->findChild<QMenu *>();
+        ASSERT_NE(menu, nullptr);
+        QStringList texts;
+        for (QAction *action : menu->actions())
+            texts << action->text();
+        menu->close();
+        EXPECT_EQ(texts, c.texts);
+    }
+    SetUiLanguage(UiLanguage::English);
+}
+
 TEST_F(BrowserWndTest, PageOverTwoMegabytesShowsItsLastRow)
 {
     // Long rows: few enough to be shown whole.
@@ -395,6 +449,31 @@ TEST_F(BrowserWndSliceTest, LargePageShowsTheSliceOfTheAnchorRowWithThatRowInThe
     EXPECT_EQ(
         BarText(),
         QStringLiteral("Rows %1 to %2 of 12000").arg(shown->m_nFirst + 1).arg(shown->m_nLast));
+}
+
+TEST_F(BrowserWndSliceTest, AnotherPageCoversTheOldRowsWithABusyPointerUntilItsRowIsShown)
+{
+    ASSERT_TRUE(Show(LongPage(kRows, QStringLiteral("first"))));
+    QWebEngineView *view = s_pBrowser->GetView();
+    const QPoint middle = view->geometry().center();
+    // What the pane shows at the view's middle: the view's own drawing, or a cover.
+    auto covered = [&] {
+        QWidget *top = s_pBrowser->childAt(middle);
+        return top && top != view && !view->isAncestorOf(top);
+    };
+    ASSERT_TRUE(WaitFor([&] { return !covered(); }));
+
+    QSignalSpy loaded(s_pBrowser, &CBrowserWnd::pageLoaded);
+    s_pBrowser->ShowPage(LongPage(kRows, QStringLiteral("second")), QStringLiteral("second"),
+                         QStringLiteral("L9000"));
+    // At once, before the new page has arrived: the old rows are out of sight and the
+    // pointer over them says the pane is busy.
+    ASSERT_TRUE(covered());
+    EXPECT_EQ(s_pBrowser->childAt(middle)->cursor().shape(), Qt::BusyCursor);
+    ASSERT_TRUE(loaded.wait(kLoadTimeout));
+    // Uncovered only once the page is shown with its row in the middle.
+    ASSERT_TRUE(WaitFor([&] { return !covered(); }));
+    EXPECT_LE(std::abs(AnchorTop(QStringLiteral("L9000")) - Middle()), 1);
 }
 
 TEST_F(BrowserWndSliceTest, ScrollToAnchorOfAFarRowShowsItsSliceAndCentresIt)
@@ -628,6 +707,31 @@ TEST_F(BrowserWndTest, FindOpensAWindowOfTheMainWindowThatSearchesThePageAndClos
     ASSERT_TRUE(s_pBrowser->ExecCommand(IDM_FIND));
     EXPECT_EQ(s_pFrame->findChildren<CBrowserFindWnd *>().size(), 1);
     s_pBrowser->CloseOwnedPopups();
+}
+
+TEST_F(BrowserWndTest, FindAfterASearchThatFoundNothingSearchesTheNewlyLoadedPageAfresh)
+{
+    const QString page = QStringLiteral("<html><head><title>%1</title></head><body><p>%2</p>"
+                                        "</body></html>");
+    ASSERT_TRUE(Show(page.arg(QStringLiteral("before"), QStringLiteral("no animals here"))));
+    ASSERT_TRUE(s_pBrowser->ExecCommand(IDM_FIND));
+    auto *find = s_pFrame->findChild<CBrowserFindWnd *>();
+    ASSERT_NE(find, nullptr);
+    QSignalSpy found(find, &CBrowserFindWnd::found);
+    find->findChild<QLineEdit *>()->setText(QStringLiteral("zebra"));
+    for (int i = 0; i < 2; ++i) {
+        find->FindNext(false);
+        ASSERT_TRUE(found.wait(5000));
+        EXPECT_EQ(found.last().first().toInt(), 0);
+    }
+    for (const char *text : {"a zebra and another zebra and a third zebra", "one zebra"}) {
+        ASSERT_TRUE(Show(page.arg(QStringLiteral("after"), QString::fromUtf8(text))));
+        found.clear();
+        find->FindNext(false);
+        ASSERT_TRUE(found.wait(5000)) << text;
+        EXPECT_EQ(found.last().first().toInt(), QString::fromUtf8(text).count(u"zebra")) << text;
+    }
+    find->close();
 }
 
 TEST_F(BrowserWndTest, FocusOnThePaneGoesIntoThePage)
