@@ -334,9 +334,17 @@ TEST_F(MainFrameTest, StoredLayoutIsUsedAtTheNextStart)
 
 TEST_F(MainFrameTest, AWindowClosedMaximisedStartsMaximisedAndRestoresToItsRectangle)
 {
+    // A window manager places a new window when it gets to it, and applies geometry and
+    // maximising after Qt has recorded the request: wait for what it does.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame()));
+    QTest::qWait(200);
     Frame()->setGeometry(QRect(40, 50, 700, 500));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Frame()->geometry().size() == QSize(700, 500); }));
+    QTest::qWait(200);
     Frame()->showMaximized();
-    Settle();
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return Frame()->isMaximized() && Frame()->width() > 700; }));
+    QTest::qWait(200);
     ASSERT_TRUE(Frame()->close());
     m_app.reset();
     {
@@ -350,10 +358,10 @@ TEST_F(MainFrameTest, AWindowClosedMaximisedStartsMaximisedAndRestoresToItsRecta
                   QRect(40, 50, 700, 500));
     }
     Start();
-    EXPECT_TRUE(Frame()->isMaximized());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Frame()->isMaximized(); }));
     Frame()->showNormal();
-    Settle();
-    EXPECT_EQ(Frame()->geometry().size(), QSize(700, 500));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Frame()->geometry().size() == QSize(700, 500); }))
+        << Frame()->geometry().width() << "x" << Frame()->geometry().height();
 
     // A rectangle of another size than 16 bytes is ignored.
     Frame()->close();

@@ -675,7 +675,8 @@ TEST_F(BrowserWndTest, SelectAllThenCopyPutsThePageTextOnTheClipboard)
     EXPECT_FALSE(s_pBrowser->IsCommandEnabled(IDM_FIND + 1));
     EXPECT_TRUE(s_pBrowser->ExecCommand(IDM_SELECTALL));
     ASSERT_TRUE(WaitFor([] { return s_pBrowser->IsCommandEnabled(IDM_COPY); }));
-    EXPECT_FALSE(selection.isEmpty());
+    // The signal that updates Copy in the menus may come a little after the selection.
+    EXPECT_TRUE(WaitFor([&] { return !selection.isEmpty(); }));
     QApplication::clipboard()->clear();
     EXPECT_TRUE(s_pBrowser->ExecCommand(IDM_COPY));
     ASSERT_TRUE(WaitFor([] { return !QApplication::clipboard()->text().isEmpty(); }));
