@@ -157,6 +157,20 @@ TEST_F(MainViewCommandsTest, TabAndEnterMoveBetweenThePanesAndTabStoresTheEdit)
     EXPECT_TRUE(Edit()->hasFocus());
 }
 
+TEST_F(MainViewCommandsTest, ShiftEnterInsideTheEditPaneStoresACrLfBreak)
+{
+    FocusPane(Edit());
+    QTest::keyClicks(Edit(), QStringLiteral("ab"));
+    Key(Edit(), Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(Edit(), QStringLiteral("cd"));
+    EXPECT_EQ(Edit()->GetText(), QStringLiteral("ab\r\ncd"));
+    int start = 0, end = 0;
+    Edit()->GetSel(start, end);
+    EXPECT_EQ(start, 6); // positions count the break as two code units
+    Key(Edit(), Qt::Key_Tab);
+    EXPECT_EQ(Cell(0, 0), QStringLiteral("ab\r\ncd"));
+}
+
 TEST_F(MainViewCommandsTest, ReadOnlyTableKeysChangeNothingButUndoStillWorks)
 {
     SetCells({QStringLiteral("a"), QStringLiteral("b")});
