@@ -142,9 +142,17 @@ bool CMainView::Create()
 void CMainView::SetEditMenu(QMenu *pMenu)
 {
     m_wndTable->SetContextMenu(pMenu);
-    m_wndEdit->SetContextMenuHandler([pMenu](const QPoint &globalPos) {
-        if (pMenu)
-            pMenu->popup(globalPos);
+    // The edit pane's menu is the Edit menu without the two commands that act on whole rows
+    // of the table; it shares the menu's actions and submenus.
+    auto *pEditMenu = new QMenu(this);
+    for (QAction *action : pMenu->actions()) {
+        if (action != m_pCommands->Action(ID_EDIT_NEW_LINE) &&
+            action != m_pCommands->Action(ID_EDIT_DELETE_LINE))
+            pEditMenu->addAction(action);
+    }
+    m_pCommands->WatchMenu(pEditMenu);
+    m_wndEdit->SetContextMenuHandler([pEditMenu](const QPoint &globalPos) {
+        pEditMenu->popup(globalPos);
     });
 }
 
