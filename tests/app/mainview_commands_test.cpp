@@ -10,6 +10,7 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -421,6 +422,57 @@ TEST_F(MainViewCommandsTest, AnOpenMenuKeepsTheStatesOfThePaneThatHadTheFocus)
         EXPECT_EQ(Enabled(ID_EDIT_DELETE_LINE), pane == Table());
         edit->hide();
         Settle();
+    }
+}
+
+// Opens the context menu of pane as the menu key would; null when none opened.
+QMenu *OpenContextMenu(QWidget *pane)
+{
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                            pane->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(pane, &event);
+    QApplication::processEvents();
+    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+}
+
+TEST_F(MainViewCommandsTest, TheEditPanesContextMenuLacksNewLineAndDeleteLine)
+{
+    const struct
+    {
+        QWidget *pane;
+        bool lineItems;
+    } cases[] = {{Table(), true}, {Edit(), false}};
+    for (const auto &c : cases) {
+        FocusPane(c.pane);
+        QMenu *menu = OpenContextMenu(c.pane);
+        ASSERT_TRUE(menu);
+        const QList<QAction *> items = menu->actions();
+        EXPECT_EQ(items.contains(Commands()->Action(ID_EDIT_NEW_LINE)), c.lineItems);
+        EXPECT_EQ(items.contains(Commands()->Action(ID_EDIT_DELETE_LINE)), c.lineItems);
+        for (int kept : {ID_EDIT_UNDO, ID_EDIT_PASTE, ID_EDIT_NEW_LINES, ID_EDIT_READ_ONLY})
+            EXPECT_TRUE(items.contains(Commands()->Action(kept))) << kept;
+        // The HTML Tag and Special Char submenus stay.
+        EXPECT_EQ(std::count_if(items.begin(), items.end(), [](QAction *a) { return a->menu(); }),
+                  2);
+        menu->hide();
+        Settle();
+    }
+}
+
+TEST_F(MainViewCommandsTest, AHighlightedContextMenuItemShowsItsPrompt)
+{
+    QAction *readOnly = Commands()->Action(ID_EDIT_READ_ONLY); // enabled in both panes
+    for (QWidget *pane : {static_cast<QWidget *>(Table()), static_cast<QWidget *>(Edit())}) {
+        FocusPane(pane);
+        Frame()->SetMessageText(LoadString(IDS_READY));
+        QMenu *menu = OpenContextMenu(pane);
+        ASSERT_TRUE(menu);
+        menu->setActiveAction(readOnly);
+        Settle();
+        EXPECT_EQ(Message(), readOnly->statusTip());
+        menu->hide();
+        Settle();
+        EXPECT_EQ(Message(), LoadString(IDS_READY));
     }
 }
 
