@@ -77,7 +77,7 @@ bool CMainView::Create()
     SetUIFont(m_nFontSize, m_strFontName);
     m_wndTable->SetFont(GetUIFont(), false);
     m_wndTable->SetLineSpace(nLineSpace);
-    m_wndTable->m_crText = palette().color(QPalette::WindowText);
+    m_wndTable->m_crText = palette().color(QPalette::Text); // the table paints on Base
     m_wndTable->m_crTag = ColorFromColorRef(crTag);
     m_wndTable->m_crFind = ColorFromColorRef(crFind);
     m_wndTable->m_crBookmark = ColorFromColorRef(crBookmark);

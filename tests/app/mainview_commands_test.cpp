@@ -571,6 +571,28 @@ TEST_F(MainViewCommandsTest, ChangingOnlyTheFindColourRepaintsAndStoresTheDispla
     EXPECT_TRUE(key.GetString(QStringLiteral("FontName")).isEmpty()); // the font is unchanged
 }
 
+TEST_F(MainViewCommandsTest, TheTableTextTakesThePalettesTextColourAtStartAndAfterOptionOk)
+{
+    // The table paints on Base; its text is Text, the colour paired with it, even when a
+    // theme gives the window's own text (WindowText) another colour.
+    const QPalette saved = QApplication::palette();
+    QPalette palette = saved;
+    palette.setColor(QPalette::Text, Qt::red);
+    palette.setColor(QPalette::WindowText, Qt::green);
+    Frame()->close();
+    m_app.reset();
+    QApplication::setPalette(palette);
+    Start();
+    EXPECT_EQ(Table()->m_crText, QColor(Qt::red));
+    QTimer::singleShot(0, [] {
+        if (auto *dialog = qobject_cast<COptionDialog *>(QApplication::activeModalWidget()))
+            dialog->accept();
+    });
+    Commands()->Execute(ID_TOOL_OPTION);
+    EXPECT_EQ(Table()->m_crText, QColor(Qt::red));
+    QApplication::setPalette(saved);
+}
+
 TEST_F(MainViewCommandsTest, AnEditorWithoutThePreviewEngineStillWorksAndHtmlViewSaysWhy)
 {
     if (geteuid() != 0)
