@@ -104,6 +104,23 @@ TEST_F(MainViewCommandsTest, ReleasingCtrlCancelsThePrefixAndTheNextKeyIsTyped)
     EXPECT_EQ(Cell(0, 0), QStringLiteral("ab")); // not committed before the pane is left
 }
 
+TEST_F(MainViewCommandsTest, OnlyCharactersWithoutAltCtrlOrMetaContinueTheCell)
+{
+    SetCells({QStringLiteral("ab")});
+    FocusPane(Table());
+    // Alt+Q is no mnemonic of the menu bar; it types nothing either.
+    for (Qt::KeyboardModifier modifier : {Qt::AltModifier, Qt::MetaModifier}) {
+        QTest::simulateEvent(Table(), true, Qt::Key_Q, modifier, QStringLiteral("q"), false);
+        QTest::simulateEvent(Table(), false, Qt::Key_Q, modifier, QStringLiteral("q"), false);
+        Settle();
+        EXPECT_TRUE(Table()->hasFocus()) << modifier;
+        EXPECT_EQ(Edit()->GetText(), QStringLiteral("ab")) << modifier;
+    }
+    Key(Table(), Qt::Key_Q, Qt::ShiftModifier);
+    EXPECT_TRUE(Edit()->hasFocus());
+    EXPECT_EQ(Edit()->GetText(), QStringLiteral("abQ"));
+}
+
 TEST_F(MainViewCommandsTest, CtrlEThenAnUnlistedKeyDoesNothingAndSwallowsTheKey)
 {
     FocusPane(Table());
