@@ -179,6 +179,19 @@ TEST_F(MainFrameTest, ReopeningFromTheRecentListReturnsToTheRememberedCell)
     EXPECT_EQ(FindRecentFile(Path(QStringLiteral("second.html"))).m_nCol, 1);
 }
 
+TEST_F(MainFrameTest, AFileDroppedOnTheEditPaneIsOpenedNotTyped)
+{
+    const QString other = Path(QStringLiteral("other.html"));
+    WriteFile(other, "dropped\r\nanswer\r\n");
+    FocusPane(Edit());
+    DropFile(Edit()->viewport(), other);
+    Settle(); // the drop opens the file once the drag source has finished
+    WaitIdle();
+    EXPECT_EQ(View()->GetWorkbook().m_strPath, other);
+    EXPECT_EQ(View()->GetWorkbook().GetQSet(0).GetText(0), QStringLiteral("dropped"));
+    EXPECT_FALSE(Edit()->GetText().contains(QStringLiteral("file:")));
+}
+
 TEST_F(MainFrameTest, AFileWithoutAWorkbookExtensionIsRefusedAndNothingChanges)
 {
     WriteFile(Path(QStringLiteral("notes.txt")), "q\r\na\r\n");
