@@ -209,7 +209,11 @@ void CMainFrame::UpdateTitle()
                                                 : QFileInfo(workbook.m_strPath).fileName();
     if (workbook.IsModified())
         name += QStringLiteral(" *");
-    setWindowTitle(name + QStringLiteral(" - ") + LoadString(IDS_APP_TITLE));
+    // Qt reads "[*]" in a title as its modified placeholder and drops it; "[*][*]" shows
+    // one "[*]", so a file name that holds it is shown as it is.
+    QString title = name + QStringLiteral(" - ") + LoadString(IDS_APP_TITLE);
+    title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    setWindowTitle(title);
 }
 
 bool CMainFrame::event(QEvent *event)

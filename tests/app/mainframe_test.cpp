@@ -81,6 +81,22 @@ TEST_F(MainFrameTest, SaveAsWritesHtmlAndZipWorkbooksAndRenamesTheWindow)
     EXPECT_EQ(CollectRecentPaths().value(0), Path(QStringLiteral("two.zip")));
 }
 
+TEST_F(MainFrameTest, AFileNameHoldingTheModifiedPlaceholderIsShownAsItIs)
+{
+    for (const QString name : {QStringLiteral("a[*]b.html"), QStringLiteral("[*][*].html")}) {
+        WriteFile(Path(name), "q\r\na\r\n");
+        OpenFile(Path(name));
+        ASSERT_TRUE(Frame()->windowHandle());
+        // What the window system shows, after Qt's handling of "[*]".
+        EXPECT_EQ(Frame()->windowHandle()->title(), name + QStringLiteral(" - ") + AppTitle());
+        View()->GetWorkbook().SetModified(true);
+        Settle();
+        EXPECT_EQ(Frame()->windowHandle()->title(),
+                  name + QStringLiteral(" * - ") + AppTitle());
+        View()->GetWorkbook().SetModified(false);
+    }
+}
+
 TEST_F(MainFrameTest, LocalLinksAskToBecomeAZipWorkbookBeforeSaving)
 {
     WriteFile(Path(QStringLiteral("a.png")),
