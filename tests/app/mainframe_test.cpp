@@ -27,6 +27,35 @@ TEST_F(MainFrameTest, MovingInTheTableUpdatesThePositionPaneAndTheEditPane)
     EXPECT_EQ(Edit()->GetText(), QStringLiteral("the hint"));
 }
 
+TEST_F(MainFrameTest, ThePositionPaneIsAsWideAsItsTextNeeds)
+{
+    QLabel *pane = Frame()->GetPositionPane();
+    const struct
+    {
+        int line, lines, column, pointSize; // pointSize 0: the pane's own font
+    } cases[] = {{1, 100, 1, 0}, {0, 100, 0, 0}, {200000, 200000, 4, 0}, {1, 200000, 1, 0},
+                 {1, 100, 1, 24}};
+    for (const auto &c : cases) {
+        if (c.pointSize) {
+            QFont font = pane->font();
+            font.setPointSize(c.pointSize);
+            pane->setFont(font);
+        }
+        Frame()->ShowPosition(c.line, c.lines, c.column);
+        // A label like the pane, without a fixed width, says what the text needs.
+        QLabel probe(pane->text());
+        probe.setFont(pane->font());
+        probe.setFrameStyle(pane->frameStyle());
+        EXPECT_GE(pane->width(), probe.sizeHint().width()) << pane->text().toStdString();
+        EXPECT_GE(pane->width(), 160);
+    }
+    // Moving to a row with fewer digits keeps the width: the pane does not jitter.
+    Frame()->ShowPosition(200000, 200000, 4);
+    const int wide = pane->width();
+    Frame()->ShowPosition(1, 200000, 1);
+    EXPECT_EQ(pane->width(), wide);
+}
+
 TEST_F(MainFrameTest, LeavingTheEditPaneCommitsTheTrimmedTextAsOneUndoStep)
 {
     FocusPane(Edit());
