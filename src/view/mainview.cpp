@@ -300,6 +300,16 @@ void CMainView::mouseReleaseEvent(QMouseEvent *event)
         EndSplitDrag();
 }
 
+bool CMainView::event(QEvent *event)
+{
+    // The mouse is lost without a button release when another window is activated during
+    // a splitter drag (the window manager keeps the release) or a widget grabs the mouse;
+    // the drag ends there as it would on the release.
+    if (event->type() == QEvent::WindowDeactivate || event->type() == QEvent::UngrabMouse)
+        EndSplitDrag();
+    return QWidget::event(event);
+}
+
 void CMainView::EndSplitDrag()
 {
     if (!m_bSplitDrag)

@@ -2,6 +2,8 @@
 // saving, the conversion and save questions, the recent files, read-only files, closing.
 #include "app/mainframefixture.h"
 
+#include <functional>
+
 namespace {
 
 TEST_F(MainFrameTest, FreshStartShowsTheDefaultWorkbookAndLayout)
@@ -54,6 +56,64 @@ TEST_F(MainFrameTest, ThePositionPaneIsAsWideAsItsTextNeeds)
     const int wide = pane->width();
     Frame()->ShowPosition(1, 200000, 1);
     EXPECT_EQ(pane->width(), wide);
+}
+
+// Presses the left button on the splitter band between the panes and drags it dy pixels.
+void StartSplitterDrag(QWidget *view, QWidget *edit, int dy)
+{
+    const QPoint band(50, edit->geometry().top() - 2);
+    QMouseEvent press(QEvent::MouseButtonPress, band, view->mapToGlobal(band), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &press);
+    const QPoint to = band + QPoint(0, dy);
+    QMouseEvent move(QEvent::MouseMove, to, view->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+}
+
+TEST_F(MainFrameTest, ASplitterDragEndsWhenTheMouseGrabIsLost)
+{
+    const struct
+    {
+        const char *how;
+        std::function<void()> loseGrab;
+    } cases[] = {
+        {"another window is activated",
+         [] {
+             auto *other = new QWidget;
+             other->setAttribute(Qt::WA_DeleteOnClose);
+             other->show();
+             QApplication::setActiveWindow(other);
+             QApplication::processEvents();
+             other->close();
+         }},
+        {"another widget grabs the mouse",
+         [this] {
+             QEvent ungrab(QEvent::UngrabMouse);
+             QApplication::sendEvent(View(), &ungrab);
+         }},
+    };
+    for (const auto &c : cases) {
+        ActivateFrame();
+        // Far above the top: the dragged height is more than the edit pane can get.
+        StartSplitterDrag(View(), Edit(), -5000);
+        ASSERT_GT(View()->GetEditHeight(), Edit()->height()) << c.how;
+        c.loseGrab();
+        Settle();
+        // The height is what the pane really has, and moves no longer drag.
+        EXPECT_EQ(View()->GetEditHeight(), Edit()->height()) << c.how;
+        const int height = Edit()->height();
+        const QPoint below(50, View()->height() - 10);
+        QMouseEvent move(QEvent::MouseMove, below, View()->mapToGlobal(below), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(View(), &move);
+        EXPECT_EQ(Edit()->height(), height) << c.how;
+        // Back to the usual layout for the next case.
+        StartSplitterDrag(View(), Edit(), Edit()->height() - 100);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPoint(50, 0), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(View(), &release);
+    }
 }
 
 TEST_F(MainFrameTest, LeavingTheEditPaneCommitsTheTrimmedTextAsOneUndoStep)
