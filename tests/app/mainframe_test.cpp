@@ -297,6 +297,20 @@ TEST_F(MainFrameTest, AFileDroppedOnTheEditPaneIsOpenedNotTyped)
     EXPECT_FALSE(Edit()->GetText().contains(QStringLiteral("file:")));
 }
 
+TEST_F(MainFrameTest, OpeningAFileWhoseNameDiffersOnlyInCaseFromARecentOneOpensIt)
+{
+    const QString upper = Path(QStringLiteral("A.html"));
+    const QString lower = Path(QStringLiteral("a.html"));
+    WriteFile(upper, "upper\r\nanswer\r\n");
+    WriteFile(lower, "lower\r\nanswer\r\n");
+    NoteRecentFile(upper, 3, 1);
+    OpenFile(lower);
+    EXPECT_EQ(View()->GetWorkbook().m_strPath, lower);
+    EXPECT_EQ(View()->GetWorkbook().GetQSet(0).GetText(0), QStringLiteral("lower"));
+    EXPECT_EQ(Table()->m_nCurRow, 0); // the cell of A.html is not taken for a.html
+    EXPECT_EQ(CollectRecentPaths(), (QStringList{lower, upper}));
+}
+
 TEST_F(MainFrameTest, AFileWithoutAWorkbookExtensionIsRefusedAndNothingChanges)
 {
     WriteFile(Path(QStringLiteral("notes.txt")), "q\r\na\r\n");
