@@ -10,6 +10,7 @@
 #include "view/commandtable.h"
 #include "view/mainview.h"
 #include "view/menuresource.h"
+#include "workbook/qset.h"
 #include "workbook/workfolder.h"
 
 #include <QAction>
@@ -22,6 +23,8 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QtEndian>
+
+#include <algorithm>
 
 namespace {
 
@@ -42,6 +45,22 @@ QRect UnpackRect(const QByteArray &block)
     for (int i = 0; i < 4; ++i)
         v[i] = qFromLittleEndian<qint32>(block.constData() + 4 * i);
     return QRect(v[0], v[1], v[2] - v[0], v[3] - v[1]);
+}
+
+// The width label needs to show text on one line: the text, the margins, the indent a
+// framed label keeps (the width of an "x") and the frame. The label's own size hint cannot
+// say it once the label has a fixed width, which the hint never goes below.
+int LabelWidthFor(const QLabel *label, const QString &text)
+{
+    const QFontMetrics metrics = label->fontMetrics();
+    const int textWidth =
+        metrics.boundingRect(QRect(0, 0, 4000, 4000), Qt::AlignLeft | Qt::TextExpandTabs, text)
+            .width();
+    int indent = label->indent();
+    if (indent < 0 && label->frameWidth() > 0)
+        indent = metrics.horizontalAdvance(u'x') - 2 * label->margin();
+    const QMargins margins = label->contentsMargins();
+    return textWidth + 2 * label->margin() + std::max(0, indent) + margins.left() + margins.right();
 }
 
 } // namespace
@@ -88,7 +107,6 @@ bool CMainFrame::Create()
     m_pMessagePane->setMinimumWidth(1); // long texts must not widen the window
     m_pPositionPane = new QLabel;
     m_pPositionPane->setTextFormat(Qt::PlainText);
-    m_pPositionPane->setFixedWidth(kPositionPaneWidth);
     m_pPositionPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     // Their texts are what a screen reader reads as their names; these say what they are.
     m_pMessagePane->setAccessibleDescription(LoadString(IDS_ACC_MESSAGE));
@@ -182,15 +200,27 @@ void CMainFrame::ShowPosition(int nLine, int nLines, int nColumn)
 {
     if (!m_pPositionPane)
         return;
+    auto format = [](int nID, const QList<int> &values) {
+        QString text = LoadString(nID);
+        for (int value : values) {
+            const qsizetype at = text.indexOf(QStringLiteral("%d"));
+            if (at >= 0)
+                text.replace(at, 2, QString::number(value));
+        }
+        return text;
+    };
     // Line 0: no cell is current, so the pane says only how many lines there are.
-    QString text = LoadString(nLine > 0 ? IDS_POSITION : IDS_POSITION_NONE);
-    const QList<int> values = nLine > 0 ? QList<int>{nLine, nLines, nColumn} : QList<int>{nLines};
-    for (int value : values) {
-        const qsizetype at = text.indexOf(QStringLiteral("%d"));
-        if (at >= 0)
-            text.replace(at, 2, QString::number(value));
-    }
+    const QString text = nLine > 0 ? format(IDS_POSITION, {nLine, nLines, nColumn})
+                                   : format(IDS_POSITION_NONE, {nLines});
     m_pPositionPane->setText(text);
+
+    // The pane is as wide as its text needs in its font, and at least its usual width. It
+    // also fits the text of the last line and last column, so it keeps its width while the
+    // current cell moves.
+    const QString widest = format(IDS_POSITION, {nLines, nLines, kColumnCount});
+    const int width = std::max({kPositionPaneWidth, LabelWidthFor(m_pPositionPane, text),
+                                LabelWidthFor(m_pPositionPane, widest)});
+    m_pPositionPane->setFixedWidth(width);
 }
 
 void CMainFrame::SetMessageText(const QString &text)
@@ -209,7 +239,11 @@ void CMainFrame::UpdateTitle()
                                                 : QFileInfo(workbook.m_strPath).fileName();
     if (workbook.IsModified())
         name += QStringLiteral(" *");
-    setWindowTitle(name + QStringLiteral(" - ") + LoadString(IDS_APP_TITLE));
+    // Qt reads "[*]" in a title as its modified placeholder and drops it; "[*][*]" shows
+    // one "[*]", so a file name that holds it is shown as it is.
+    QString title = name + QStringLiteral(" - ") + LoadString(IDS_APP_TITLE);
+    title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    setWindowTitle(title);
 }
 
 bool CMainFrame::event(QEvent *event)

@@ -5,18 +5,28 @@
 #include "edit/wordbreak.h"
 
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
+#include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
 bool IsUndoOrRedo(QKeyEvent *e)
 {
     return e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo);
+}
+
+bool CarriesLocalFiles(const QMimeData *data)
+{
+    const QList<QUrl> urls = data->urls();
+    return std::any_of(urls.begin(), urls.end(), [](const QUrl &url) { return url.isLocalFile(); });
 }
 
 } // namespace
@@ -136,6 +146,26 @@ void CCellEdit::contextMenuEvent(QContextMenuEvent *e)
                                  ? mapToGlobal(contentsRect().topLeft())
                                  : e->globalPos();
     m_fnContextMenu(globalPos);
+}
+
+void CCellEdit::dragEnterEvent(QDragEnterEvent *e)
+{
+    // Ignored, the drag goes on to the parents: the main view accepts it and the drop goes
+    // there, as a drop anywhere else on the window does.
+    if (CarriesLocalFiles(e->mimeData())) {
+        e->ignore();
+        return;
+    }
+    QPlainTextEdit::dragEnterEvent(e);
+}
+
+void CCellEdit::dragMoveEvent(QDragMoveEvent *e)
+{
+    if (CarriesLocalFiles(e->mimeData())) {
+        e->ignore();
+        return;
+    }
+    QPlainTextEdit::dragMoveEvent(e);
 }
 
 QMimeData *CCellEdit::createMimeDataFromSelection() const

@@ -19,12 +19,19 @@ QString ToWidgetText(QStringView paneText)
     return out;
 }
 
+// The widget's line breaks: "\n" from text put in, U+2029 between blocks, and U+2028, which
+// the text box inserts for Shift+Enter.
+static bool IsWidgetBreak(QChar c)
+{
+    return c == u'\n' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
+}
+
 QString ToPaneText(QStringView widgetText)
 {
     QString out;
     out.reserve(widgetText.size() + widgetText.size() / 16);
     for (const QChar c : widgetText) {
-        if (c == u'\n' || c == QChar::ParagraphSeparator)
+        if (IsWidgetBreak(c))
             out.append(u"\r\n");
         else
             out.append(c);
@@ -51,7 +58,7 @@ int ToPanePos(QStringView widgetText, int pos)
     pos = qBound(0, pos, int(widgetText.size()));
     int panePos = pos;
     for (int i = 0; i < pos; ++i) {
-        if (widgetText[i] == u'\n' || widgetText[i] == QChar::ParagraphSeparator)
+        if (IsWidgetBreak(widgetText[i]))
             ++panePos;
     }
     return panePos;

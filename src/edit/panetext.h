@@ -11,8 +11,9 @@
 // The widget form: every CR LF pair, lone CR and lone LF becomes one "\n".
 QString ToWidgetText(QStringView paneText);
 
-// The pane form of the widget's text: every "\n" and every paragraph separator (U+2029, the
-// block separator of a text document) becomes CR LF.
+// The pane form of the widget's text: every "\n", every paragraph separator (U+2029, the
+// block separator of a text document) and every line separator (U+2028, Shift+Enter in the
+// text box) becomes CR LF.
 QString ToPaneText(QStringView widgetText);
 
 // The widget position of pane position pos in paneText (a text whose line breaks are all

@@ -46,6 +46,13 @@ QStringList FormatRecentFiles(const CMRUFileList &list)
     return stored;
 }
 
+// File names are case-sensitive on this system: an entry stands for a path only when it
+// is that path exactly (A.html and a.html are two files).
+bool SamePath(const QString &stored, const QString &path)
+{
+    return stored == path;
+}
+
 } // namespace
 
 void LoadRecentFiles(CMRUFileList &list)
@@ -70,7 +77,7 @@ bool RemoveRecentFile(CMRUFileList &list, const QString &path, int *pRow, int *p
 {
     bool removed = false;
     for (qsizetype i = list.size() - 1; i >= 0; --i) {
-        if (!EqualsNoCaseAscii(list[i].m_strPath, path))
+        if (!SamePath(list[i].m_strPath, path))
             continue;
         // Going backwards, the last one reported is the first in list order.
         if (pRow)
@@ -100,9 +107,10 @@ CMRUFileInfo FindRecentFile(const QString &path)
 {
     CMRUFileList list;
     LoadRecentFiles(list);
+    // The file opened is always the one asked for; an entry gives only its cell.
     for (const CMRUFileInfo &info : std::as_const(list)) {
-        if (EqualsNoCaseAscii(info.m_strPath, path))
-            return info;
+        if (SamePath(info.m_strPath, path))
+            return {path, info.m_nRow, info.m_nCol};
     }
     return {path, 0, 0};
 }

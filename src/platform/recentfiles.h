@@ -23,12 +23,12 @@ void SaveRecentFiles(const CMRUFileList &list);
 // Puts path first with the cell (row, col); a negative row or column keeps the one stored
 // for path (0 when it was not in the list). False when path already led with that cell.
 bool AddRecentFile(CMRUFileList &list, const QString &path, int nRow, int nCol);
-// Removes every entry of path (compared ignoring ASCII case); the cell of the first one is
-// reported. False when there was none.
+// Removes every entry of path (compared exactly: file names are case-sensitive); the cell of
+// the first one is reported. False when there was none.
 bool RemoveRecentFile(CMRUFileList &list, const QString &path, int *pRow = nullptr,
                       int *pCol = nullptr);
 
-// The stored entry of path, or {path, 0, 0}.
+// path with the cell of its stored entry, or {path, 0, 0} when it has none.
 CMRUFileInfo FindRecentFile(const QString &path);
 // One read-modify-write of the stored list: removes strRemoved, puts strOld first with its
 // cell, then strNew first with its stored cell. Empty paths are skipped.

@@ -49,6 +49,15 @@ CCommandManager::~CCommandManager()
     qApp->removeEventFilter(this);
 }
 
+bool CCommandManager::event(QEvent *event)
+{
+    // A menu that no menu bar opened (a context menu) sends the prompt of its highlighted
+    // item to the action's parent, this object; the window that owns the commands shows it.
+    if (event->type() == QEvent::StatusTip && parent())
+        return QCoreApplication::sendEvent(parent(), event);
+    return QObject::event(event);
+}
+
 bool CCommandManager::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {

@@ -92,6 +92,7 @@ private:
     CCmdUI Query(int nID, const CBinding *pBinding) const;
     void Apply(int nID, const CCmdUI &ui);
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
 
     QHash<int, QAction *> m_actions;
     QHash<int, CBinding> m_bindings;

@@ -77,7 +77,7 @@ bool CMainView::Create()
     SetUIFont(m_nFontSize, m_strFontName);
     m_wndTable->SetFont(GetUIFont(), false);
     m_wndTable->SetLineSpace(nLineSpace);
-    m_wndTable->m_crText = palette().color(QPalette::WindowText);
+    m_wndTable->m_crText = palette().color(QPalette::Text); // the table paints on Base
     m_wndTable->m_crTag = ColorFromColorRef(crTag);
     m_wndTable->m_crFind = ColorFromColorRef(crFind);
     m_wndTable->m_crBookmark = ColorFromColorRef(crBookmark);
@@ -142,9 +142,17 @@ bool CMainView::Create()
 void CMainView::SetEditMenu(QMenu *pMenu)
 {
     m_wndTable->SetContextMenu(pMenu);
-    m_wndEdit->SetContextMenuHandler([pMenu](const QPoint &globalPos) {
-        if (pMenu)
-            pMenu->popup(globalPos);
+    // The edit pane's menu is the Edit menu without the two commands that act on whole rows
+    // of the table; it shares the menu's actions and submenus.
+    auto *pEditMenu = new QMenu(this);
+    for (QAction *action : pMenu->actions()) {
+        if (action != m_pCommands->Action(ID_EDIT_NEW_LINE) &&
+            action != m_pCommands->Action(ID_EDIT_DELETE_LINE))
+            pEditMenu->addAction(action);
+    }
+    m_pCommands->WatchMenu(pEditMenu);
+    m_wndEdit->SetContextMenuHandler([pEditMenu](const QPoint &globalPos) {
+        pEditMenu->popup(globalPos);
     });
 }
 
@@ -290,6 +298,16 @@ void CMainView::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
         EndSplitDrag();
+}
+
+bool CMainView::event(QEvent *event)
+{
+    // The mouse is lost without a button release when another window is activated during
+    // a splitter drag (the window manager keeps the release) or a widget grabs the mouse;
+    // the drag ends there as it would on the release.
+    if (event->type() == QEvent::WindowDeactivate || event->type() == QEvent::UngrabMouse)
+        EndSplitDrag();
+    return QWidget::event(event);
 }
 
 void CMainView::EndSplitDrag()

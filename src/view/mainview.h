@@ -73,7 +73,8 @@ public:
     void HandleDragEnter(QDragEnterEvent *event);
     void HandleDrop(QDropEvent *event);
 
-    // The Edit menu, shown as the context menu of the table and of the edit pane.
+    // The Edit menu, shown as the context menu of the table and, without New Line and
+    // Delete Line, of the edit pane.
     void SetEditMenu(QMenu *pMenu);
 
     // The recent files as the frame last loaded them for its submenu.
@@ -139,6 +140,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    bool event(QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -82,7 +82,9 @@ int SpecialCharCommandOfKey(int key)
 }
 
 // A key that produces a character the edit pane would take (printable text, or Backspace,
-// which edits the end of the cell's text as on other desktops' grids).
+// which edits the end of the cell's text as on other desktops' grids). With Alt, Ctrl or
+// Meta held the key is a shortcut (Alt+letter a mnemonic), even where none answers it; the
+// key that gives a third-level character here (AltGr) reports no Alt.
 bool IsTypedCharacter(const QKeyEvent *event)
 {
     const QString text = event->text();
@@ -90,7 +92,7 @@ bool IsTypedCharacter(const QKeyEvent *event)
         return false;
     if (event->key() == Qt::Key_Backspace)
         return true;
-    if (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
     for (QChar c : text) {
         if (c.category() == QChar::Other_Control)

@@ -420,7 +420,7 @@ void CMainView::OnToolOption()
         m_wndTable->SetLineSpace(dialog.m_nLineSpace);
         bChanged = true;
     }
-    m_wndTable->m_crText = palette().color(QPalette::WindowText);
+    m_wndTable->m_crText = palette().color(QPalette::Text); // the table paints on Base
     const struct
     {
         QColor *target;

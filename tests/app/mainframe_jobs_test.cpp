@@ -22,17 +22,6 @@ QByteArray LargeWorkbook(int count, const QByteArray &first)
     return bytes;
 }
 
-void DropFile(QWidget *target, const QString &path)
-{
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(path)});
-    const QPoint at = target->rect().center();
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-}
-
 TEST_F(MainFrameTest, NothingThatArrivesDuringASaveTouchesTheWorkbookOrItsWindow)
 {
     const QString big = Path(QStringLiteral("big.html"));

@@ -2,6 +2,8 @@
 // saving, the conversion and save questions, the recent files, read-only files, closing.
 #include "app/mainframefixture.h"
 
+#include <functional>
+
 namespace {
 
 TEST_F(MainFrameTest, FreshStartShowsTheDefaultWorkbookAndLayout)
@@ -25,6 +27,93 @@ TEST_F(MainFrameTest, MovingInTheTableUpdatesThePositionPaneAndTheEditPane)
     Settle();
     EXPECT_EQ(Frame()->GetPositionPane()->text(), QStringLiteral("Line[ 5 / 100 ], Column[ 3 ]"));
     EXPECT_EQ(Edit()->GetText(), QStringLiteral("the hint"));
+}
+
+TEST_F(MainFrameTest, ThePositionPaneIsAsWideAsItsTextNeeds)
+{
+    QLabel *pane = Frame()->GetPositionPane();
+    const struct
+    {
+        int line, lines, column, pointSize; // pointSize 0: the pane's own font
+    } cases[] = {{1, 100, 1, 0}, {0, 100, 0, 0}, {200000, 200000, 4, 0}, {1, 200000, 1, 0},
+                 {1, 100, 1, 24}};
+    for (const auto &c : cases) {
+        if (c.pointSize) {
+            QFont font = pane->font();
+            font.setPointSize(c.pointSize);
+            pane->setFont(font);
+        }
+        Frame()->ShowPosition(c.line, c.lines, c.column);
+        // A label like the pane, without a fixed width, says what the text needs.
+        QLabel probe(pane->text());
+        probe.setFont(pane->font());
+        probe.setFrameStyle(pane->frameStyle());
+        EXPECT_GE(pane->width(), probe.sizeHint().width()) << pane->text().toStdString();
+        EXPECT_GE(pane->width(), 160);
+    }
+    // Moving to a row with fewer digits keeps the width: the pane does not jitter.
+    Frame()->ShowPosition(200000, 200000, 4);
+    const int wide = pane->width();
+    Frame()->ShowPosition(1, 200000, 1);
+    EXPECT_EQ(pane->width(), wide);
+}
+
+// Presses the left button on the splitter band between the panes and drags it dy pixels.
+void StartSplitterDrag(QWidget *view, QWidget *edit, int dy)
+{
+    const QPoint band(50, edit->geometry().top() - 2);
+    QMouseEvent press(QEvent::MouseButtonPress, band, view->mapToGlobal(band), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &press);
+    const QPoint to = band + QPoint(0, dy);
+    QMouseEvent move(QEvent::MouseMove, to, view->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+}
+
+TEST_F(MainFrameTest, ASplitterDragEndsWhenTheMouseGrabIsLost)
+{
+    const struct
+    {
+        const char *how;
+        std::function<void()> loseGrab;
+    } cases[] = {
+        {"another window is activated",
+         [] {
+             auto *other = new QWidget;
+             other->setAttribute(Qt::WA_DeleteOnClose);
+             other->show();
+             QApplication::setActiveWindow(other);
+             QApplication::processEvents();
+             other->close();
+         }},
+        {"another widget grabs the mouse",
+         [this] {
+             QEvent ungrab(QEvent::UngrabMouse);
+             QApplication::sendEvent(View(), &ungrab);
+         }},
+    };
+    for (const auto &c : cases) {
+        ActivateFrame();
+        // Far above the top: the dragged height is more than the edit pane can get.
+        StartSplitterDrag(View(), Edit(), -5000);
+        ASSERT_GT(View()->GetEditHeight(), Edit()->height()) << c.how;
+        c.loseGrab();
+        Settle();
+        // The height is what the pane really has, and moves no longer drag.
+        EXPECT_EQ(View()->GetEditHeight(), Edit()->height()) << c.how;
+        const int height = Edit()->height();
+        const QPoint below(50, View()->height() - 10);
+        QMouseEvent move(QEvent::MouseMove, below, View()->mapToGlobal(below), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(View(), &move);
+        EXPECT_EQ(Edit()->height(), height) << c.how;
+        // Back to the usual layout for the next case.
+        StartSplitterDrag(View(), Edit(), Edit()->height() - 100);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPoint(50, 0), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(View(), &release);
+    }
 }
 
 TEST_F(MainFrameTest, LeavingTheEditPaneCommitsTheTrimmedTextAsOneUndoStep)
@@ -79,6 +168,22 @@ TEST_F(MainFrameTest, SaveAsWritesHtmlAndZipWorkbooksAndRenamesTheWindow)
     EXPECT_TRUE(none.m_texts.isEmpty());
     EXPECT_EQ(Title(), QStringLiteral("two.zip - ") + AppTitle());
     EXPECT_EQ(CollectRecentPaths().value(0), Path(QStringLiteral("two.zip")));
+}
+
+TEST_F(MainFrameTest, AFileNameHoldingTheModifiedPlaceholderIsShownAsItIs)
+{
+    for (const QString name : {QStringLiteral("a[*]b.html"), QStringLiteral("[*][*].html")}) {
+        WriteFile(Path(name), "q\r\na\r\n");
+        OpenFile(Path(name));
+        ASSERT_TRUE(Frame()->windowHandle());
+        // What the window system shows, after Qt's handling of "[*]".
+        EXPECT_EQ(Frame()->windowHandle()->title(), name + QStringLiteral(" - ") + AppTitle());
+        View()->GetWorkbook().SetModified(true);
+        Settle();
+        EXPECT_EQ(Frame()->windowHandle()->title(),
+                  name + QStringLiteral(" * - ") + AppTitle());
+        View()->GetWorkbook().SetModified(false);
+    }
 }
 
 TEST_F(MainFrameTest, LocalLinksAskToBecomeAZipWorkbookBeforeSaving)
@@ -177,6 +282,33 @@ TEST_F(MainFrameTest, ReopeningFromTheRecentListReturnsToTheRememberedCell)
     EXPECT_EQ(Table()->m_nCurCol, 1);
     // The file left keeps its own cell.
     EXPECT_EQ(FindRecentFile(Path(QStringLiteral("second.html"))).m_nCol, 1);
+}
+
+TEST_F(MainFrameTest, AFileDroppedOnTheEditPaneIsOpenedNotTyped)
+{
+    const QString other = Path(QStringLiteral("other.html"));
+    WriteFile(other, "dropped\r\nanswer\r\n");
+    FocusPane(Edit());
+    DropFile(Edit()->viewport(), other);
+    Settle(); // the drop opens the file once the drag source has finished
+    WaitIdle();
+    EXPECT_EQ(View()->GetWorkbook().m_strPath, other);
+    EXPECT_EQ(View()->GetWorkbook().GetQSet(0).GetText(0), QStringLiteral("dropped"));
+    EXPECT_FALSE(Edit()->GetText().contains(QStringLiteral("file:")));
+}
+
+TEST_F(MainFrameTest, OpeningAFileWhoseNameDiffersOnlyInCaseFromARecentOneOpensIt)
+{
+    const QString upper = Path(QStringLiteral("A.html"));
+    const QString lower = Path(QStringLiteral("a.html"));
+    WriteFile(upper, "upper\r\nanswer\r\n");
+    WriteFile(lower, "lower\r\nanswer\r\n");
+    NoteRecentFile(upper, 3, 1);
+    OpenFile(lower);
+    EXPECT_EQ(View()->GetWorkbook().m_strPath, lower);
+    EXPECT_EQ(View()->GetWorkbook().GetQSet(0).GetText(0), QStringLiteral("lower"));
+    EXPECT_EQ(Table()->m_nCurRow, 0); // the cell of A.html is not taken for a.html
+    EXPECT_EQ(CollectRecentPaths(), (QStringList{lower, upper}));
 }
 
 TEST_F(MainFrameTest, AFileWithoutAWorkbookExtensionIsRefusedAndNothingChanges)

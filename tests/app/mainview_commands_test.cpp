@@ -10,6 +10,7 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -103,6 +104,23 @@ TEST_F(MainViewCommandsTest, ReleasingCtrlCancelsThePrefixAndTheNextKeyIsTyped)
     EXPECT_EQ(Cell(0, 0), QStringLiteral("ab")); // not committed before the pane is left
 }
 
+TEST_F(MainViewCommandsTest, OnlyCharactersWithoutAltCtrlOrMetaContinueTheCell)
+{
+    SetCells({QStringLiteral("ab")});
+    FocusPane(Table());
+    // Alt+Q is no mnemonic of the menu bar; it types nothing either.
+    for (Qt::KeyboardModifier modifier : {Qt::AltModifier, Qt::MetaModifier}) {
+        QTest::simulateEvent(Table(), true, Qt::Key_Q, modifier, QStringLiteral("q"), false);
+        QTest::simulateEvent(Table(), false, Qt::Key_Q, modifier, QStringLiteral("q"), false);
+        Settle();
+        EXPECT_TRUE(Table()->hasFocus()) << modifier;
+        EXPECT_EQ(Edit()->GetText(), QStringLiteral("ab")) << modifier;
+    }
+    Key(Table(), Qt::Key_Q, Qt::ShiftModifier);
+    EXPECT_TRUE(Edit()->hasFocus());
+    EXPECT_EQ(Edit()->GetText(), QStringLiteral("abQ"));
+}
+
 TEST_F(MainViewCommandsTest, CtrlEThenAnUnlistedKeyDoesNothingAndSwallowsTheKey)
 {
     FocusPane(Table());
@@ -155,6 +173,20 @@ TEST_F(MainViewCommandsTest, TabAndEnterMoveBetweenThePanesAndTabStoresTheEdit)
     EXPECT_FALSE(Edit()->CanUndoStatus());
     Key(Table(), Qt::Key_Return);
     EXPECT_TRUE(Edit()->hasFocus());
+}
+
+TEST_F(MainViewCommandsTest, ShiftEnterInsideTheEditPaneStoresACrLfBreak)
+{
+    FocusPane(Edit());
+    QTest::keyClicks(Edit(), QStringLiteral("ab"));
+    Key(Edit(), Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(Edit(), QStringLiteral("cd"));
+    EXPECT_EQ(Edit()->GetText(), QStringLiteral("ab\r\ncd"));
+    int start = 0, end = 0;
+    Edit()->GetSel(start, end);
+    EXPECT_EQ(start, 6); // positions count the break as two code units
+    Key(Edit(), Qt::Key_Tab);
+    EXPECT_EQ(Cell(0, 0), QStringLiteral("ab\r\ncd"));
 }
 
 TEST_F(MainViewCommandsTest, ReadOnlyTableKeysChangeNothingButUndoStillWorks)
@@ -410,6 +442,57 @@ TEST_F(MainViewCommandsTest, AnOpenMenuKeepsTheStatesOfThePaneThatHadTheFocus)
     }
 }
 
+// Opens the context menu of pane as the menu key would; null when none opened.
+QMenu *OpenContextMenu(QWidget *pane)
+{
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                            pane->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(pane, &event);
+    QApplication::processEvents();
+    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+}
+
+TEST_F(MainViewCommandsTest, TheEditPanesContextMenuLacksNewLineAndDeleteLine)
+{
+    const struct
+    {
+        QWidget *pane;
+        bool lineItems;
+    } cases[] = {{Table(), true}, {Edit(), false}};
+    for (const auto &c : cases) {
+        FocusPane(c.pane);
+        QMenu *menu = OpenContextMenu(c.pane);
+        ASSERT_TRUE(menu);
+        const QList<QAction *> items = menu->actions();
+        EXPECT_EQ(items.contains(Commands()->Action(ID_EDIT_NEW_LINE)), c.lineItems);
+        EXPECT_EQ(items.contains(Commands()->Action(ID_EDIT_DELETE_LINE)), c.lineItems);
+        for (int kept : {ID_EDIT_UNDO, ID_EDIT_PASTE, ID_EDIT_NEW_LINES, ID_EDIT_READ_ONLY})
+            EXPECT_TRUE(items.contains(Commands()->Action(kept))) << kept;
+        // The HTML Tag and Special Char submenus stay.
+        EXPECT_EQ(std::count_if(items.begin(), items.end(), [](QAction *a) { return a->menu(); }),
+                  2);
+        menu->hide();
+        Settle();
+    }
+}
+
+TEST_F(MainViewCommandsTest, AHighlightedContextMenuItemShowsItsPrompt)
+{
+    QAction *readOnly = Commands()->Action(ID_EDIT_READ_ONLY); // enabled in both panes
+    for (QWidget *pane : {static_cast<QWidget *>(Table()), static_cast<QWidget *>(Edit())}) {
+        FocusPane(pane);
+        Frame()->SetMessageText(LoadString(IDS_READY));
+        QMenu *menu = OpenContextMenu(pane);
+        ASSERT_TRUE(menu);
+        menu->setActiveAction(readOnly);
+        Settle();
+        EXPECT_EQ(Message(), readOnly->statusTip());
+        menu->hide();
+        Settle();
+        EXPECT_EQ(Message(), LoadString(IDS_READY));
+    }
+}
+
 TEST_F(MainViewCommandsTest, ThePreviewIsMadeOnceThenOnlyScrolledUntilTheWorkbookChanges)
 {
     CBrowserWnd *browser = View()->GetBrowser();
@@ -503,6 +586,28 @@ TEST_F(MainViewCommandsTest, ChangingOnlyTheFindColourRepaintsAndStoresTheDispla
     EXPECT_EQ(key.GetInt(QStringLiteral("BookmarkColor"), -1), 0xD5EAFF);
     EXPECT_EQ(key.GetInt(QStringLiteral("LineSpace"), -1), 4);
     EXPECT_TRUE(key.GetString(QStringLiteral("FontName")).isEmpty()); // the font is unchanged
+}
+
+TEST_F(MainViewCommandsTest, TheTableTextTakesThePalettesTextColourAtStartAndAfterOptionOk)
+{
+    // The table paints on Base; its text is Text, the colour paired with it, even when a
+    // theme gives the window's own text (WindowText) another colour.
+    const QPalette saved = QApplication::palette();
+    QPalette palette = saved;
+    palette.setColor(QPalette::Text, Qt::red);
+    palette.setColor(QPalette::WindowText, Qt::green);
+    Frame()->close();
+    m_app.reset();
+    QApplication::setPalette(palette);
+    Start();
+    EXPECT_EQ(Table()->m_crText, QColor(Qt::red));
+    QTimer::singleShot(0, [] {
+        if (auto *dialog = qobject_cast<COptionDialog *>(QApplication::activeModalWidget()))
+            dialog->accept();
+    });
+    Commands()->Execute(ID_TOOL_OPTION);
+    EXPECT_EQ(Table()->m_crText, QColor(Qt::red));
+    QApplication::setPalette(saved);
 }
 
 TEST_F(MainViewCommandsTest, AnEditorWithoutThePreviewEngineStillWorksAndHtmlViewSaysWhy)

@@ -14,9 +14,19 @@ TEST(PaneText, WidgetBreaksAndBlockSeparatorsBecomeCrLf)
     EXPECT_EQ(ToPaneText(u"a\nb"), QStringLiteral("a\r\nb"));
     EXPECT_EQ(ToPaneText(QStringLiteral("a") + QChar::ParagraphSeparator + QStringLiteral("b")),
               QStringLiteral("a\r\nb"));
-    // A no-break space and a line separator inside a line stay what they are.
-    const QString kept = QStringLiteral("x") + QChar::Nbsp + QChar::LineSeparator;
+    // The line separator the text box inserts for Shift+Enter is a line break too.
+    EXPECT_EQ(ToPaneText(QStringLiteral("a") + QChar::LineSeparator + QStringLiteral("b")),
+              QStringLiteral("a\r\nb"));
+    // A no-break space stays what it is.
+    const QString kept = QStringLiteral("x") + QChar::Nbsp;
     EXPECT_EQ(ToPaneText(kept), kept);
+}
+
+TEST(PaneText, LineSeparatorCountsAsCrLfInPositions)
+{
+    const QString widget = QStringLiteral("ab") + QChar::LineSeparator + QStringLiteral("c");
+    EXPECT_EQ(ToPanePos(widget, 3), 4);
+    EXPECT_EQ(ToWidgetPos(ToPaneText(widget), 4), 3);
 }
 
 TEST(PaneText, PositionsMapBothWaysAroundCrLf)

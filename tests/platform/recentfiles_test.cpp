@@ -76,18 +76,33 @@ TEST_F(RecentFilesTest, RecordingTheFirstEntryAgainWithTheSameCellWritesNothing)
     EXPECT_EQ(file.readAll(), before);
 }
 
-TEST_F(RecentFilesTest, AnotherLetterCaseReplacesTheEntryAndKeepsItsCellWhenNoneIsGiven)
+TEST_F(RecentFilesTest, PathsDifferingInLetterCaseAreDifferentFiles)
 {
+    // File names are case-sensitive here: A.html and a.html are two files, two entries.
     UpdateRecentFiles(QStringLiteral("/w/A.html"), 5, 2, {}, {});
-    UpdateRecentFiles(QStringLiteral("/w/b.html"), 1, 1, {}, {});
-    UpdateRecentFiles({}, 0, 0, QStringLiteral("/W/a.HTML"), {});
+    UpdateRecentFiles(QStringLiteral("/w/a.html"), 1, 1, {}, {});
+    UpdateRecentFiles({}, 0, 0, QStringLiteral("/w/A.html"), {});
     CMRUFileList list;
     LoadRecentFiles(list);
     ASSERT_EQ(list.size(), 2);
-    EXPECT_EQ(list[0], (CMRUFileInfo{QStringLiteral("/W/a.HTML"), 5, 2}));
-    EXPECT_EQ(FindRecentFile(QStringLiteral("/w/a.html")).m_nRow, 5);
-    EXPECT_EQ(FindRecentFile(QStringLiteral("/nowhere.html")),
-              (CMRUFileInfo{"/nowhere.html", 0, 0}));
+    EXPECT_EQ(list[0], (CMRUFileInfo{QStringLiteral("/w/A.html"), 5, 2}));
+    EXPECT_EQ(list[1], (CMRUFileInfo{QStringLiteral("/w/a.html"), 1, 1}));
+    const struct
+    {
+        const char *path;
+        CMRUFileInfo found;
+    } cases[] = {
+        {"/w/a.html", {"/w/a.html", 1, 1}},
+        {"/w/A.html", {"/w/A.html", 5, 2}},
+        {"/W/a.HTML", {"/W/a.HTML", 0, 0}}, // no entry: the path as asked, the first cell
+        {"/nowhere.html", {"/nowhere.html", 0, 0}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FindRecentFile(QString::fromUtf8(c.path)), c.found) << c.path;
+    EXPECT_FALSE(RemoveRecentFile(list, QStringLiteral("/W/A.HTML")));
+    EXPECT_TRUE(RemoveRecentFile(list, QStringLiteral("/w/a.html")));
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_EQ(list[0].m_strPath, QStringLiteral("/w/A.html"));
 }
 
 TEST_F(RecentFilesTest, ATenthFilePushesTheOldestOutAndARemovedPathGoes)
@@ -100,7 +115,7 @@ TEST_F(RecentFilesTest, ATenthFilePushesTheOldestOutAndARemovedPathGoes)
     EXPECT_EQ(list.first().m_strPath, QStringLiteral("/f9.html"));
     EXPECT_EQ(list.last().m_strPath, QStringLiteral("/f1.html"));
 
-    UpdateRecentFiles(QStringLiteral("/f3.html"), 7, 1, {}, QStringLiteral("/F5.HTML"));
+    UpdateRecentFiles(QStringLiteral("/f3.html"), 7, 1, {}, QStringLiteral("/f5.html"));
     LoadRecentFiles(list);
     ASSERT_EQ(list.size(), 8);
     EXPECT_EQ(list.first(), (CMRUFileInfo{QStringLiteral("/f3.html"), 7, 1}));
