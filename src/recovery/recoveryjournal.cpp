@@ -222,7 +222,7 @@ void CRecoveryJournal::Record(Journal::RecordType type, std::function<QByteArray
     Post([this, type, encode = std::move(encode)] {
         if (m_nLogFd < 0 && !CreateJournal())
             return;
-        Append(Journal::FrameRecord(type, encode()));
+        Append(Journal::FrameRecord(type, encode ? encode() : QByteArray()));
     });
 }
 

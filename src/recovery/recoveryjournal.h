@@ -47,7 +47,8 @@ public:
     // The workbook was saved: the journal, if there is one, starts its log again from the
     // file just written; otherwise the next record starts one from it.
     void Saved(const CJournalOrigin &origin);
-    // A record; encode runs on the journal's thread and returns the payload.
+    // A record; encode (none for an empty payload) runs on the journal's thread and returns
+    // the payload.
     void Record(Journal::RecordType type, std::function<QByteArray()> encode);
     // Goes on writing the journal a restore rebuilt from (its lock handed over), after its
     // last record replayed.
