@@ -59,13 +59,11 @@ struct CJournalledTable
             [this](CTableCtrl::StepEvent event, std::shared_ptr<const CTableCtrl::COpe> ope) {
                 const auto start = std::chrono::steady_clock::now();
                 if (event == CTableCtrl::StepEvent::Done)
-                    m_journal.Record(Journal::Step, [ope = std::move(ope)] {
-                        return EncodeJournalStep(*ope);
-                    });
+                    m_journal.Record(Journal::Step,
+                                     [ope = std::move(ope)] { return EncodeJournalStep(*ope); });
                 else
-                    m_journal.Record(event == CTableCtrl::StepEvent::Undone ? Journal::Undo
-                                                                            : Journal::Redo,
-                                     {});
+                    m_journal.Record(
+                        event == CTableCtrl::StepEvent::Undone ? Journal::Undo : Journal::Redo, {});
                 m_handOver = std::chrono::steady_clock::now() - start;
             });
     }

@@ -11,8 +11,8 @@ namespace {
 int ListRecoveryJournals()
 {
     for (const CJournalInfo &info : ListJournals()) {
-        const QString file =
-            info.m_header.m_strPath.isEmpty() ? QStringLiteral("Untitled") : info.m_header.m_strPath;
+        const QString file = info.m_header.m_strPath.isEmpty() ? QStringLiteral("Untitled")
+                                                               : info.m_header.m_strPath;
         Print(stdout, QStringLiteral("%1\t%2\t%3\t%4\t%5\n")
                           .arg(info.m_strId, OneLine(file),
                                info.m_lastChange.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
@@ -42,8 +42,7 @@ int RunRecover(const QStringList &args)
         return UsageError(QStringLiteral("OUT must end in .html, .htm or .zip"));
     // A new file only: the rebuilt workbook never replaces the one the journal began from
     // (the user compares them and decides) nor anything else.
-    if (QFileInfo::exists(out) ||
-        out == QFileInfo(info.m_header.m_strPath).absoluteFilePath()) {
+    if (QFileInfo::exists(out) || out == QFileInfo(info.m_header.m_strPath).absoluteFilePath()) {
         Print(stderr, QStringLiteral("tovarel-cli: '%1' exists; recover writes a new file only\n")
                           .arg(args[1]));
         return ExitFailed;

@@ -110,11 +110,11 @@ void CRecoverDialog::OnDiscard()
         return;
     const CJournalInfo info = m_arrJournal[size_t(row)];
     const QString text = LoadString(IDS_RECOVER_DISCARD_QUESTION).arg(DescribeWorkbook(info));
-    const bool bDiscard =
-        m_fnConfirmDiscard ? m_fnConfirmDiscard(text)
-                           : QMessageBox::question(this, LoadString(IDS_APP_TITLE), text,
-                                                   QMessageBox::Yes | QMessageBox::No,
-                                                   QMessageBox::No) == QMessageBox::Yes;
+    const bool bDiscard = m_fnConfirmDiscard
+                              ? m_fnConfirmDiscard(text)
+                              : QMessageBox::question(this, LoadString(IDS_APP_TITLE), text,
+                                                      QMessageBox::Yes | QMessageBox::No,
+                                                      QMessageBox::No) == QMessageBox::Yes;
     if (!bDiscard)
         return;
     if (m_fnDiscard)

@@ -197,8 +197,8 @@ bool RebuildJournal(const CJournalInfo &info, CWorkbook &book, CRebuildResult &r
             book.m_strHtmlFolder = PathFolderOf(header.m_strPath);
         QByteArray diskHash;
         qint64 nDiskSize = 0;
-        result.m_bDiskChanged = !HashFile(header.m_strPath, diskHash, nDiskSize) ||
-                                diskHash != header.m_hash;
+        result.m_bDiskChanged =
+            !HashFile(header.m_strPath, diskHash, nDiskSize) || diskHash != header.m_hash;
     }
     result.m_replay = Journal::ReplayLog(content, book);
     result.m_nSoundLength = result.m_replay.m_nEnd;

@@ -43,13 +43,13 @@ private:
 struct CJournalInfo
 {
     QString m_strId;
-    QString m_strFolder; // with a trailing "/"
-    bool m_bReadable = false;   // the log has a sound header
+    QString m_strFolder;      // with a trailing "/"
+    bool m_bReadable = false; // the log has a sound header
     CJournalHeader m_header;
-    int m_nChanges = 0;         // sound records after the header
-    int m_nLost = 0;            // records a damage makes unusable
-    QDateTime m_lastChange;     // when the log was last written
-    bool m_bHeld = false;       // a running editor holds it
+    int m_nChanges = 0;     // sound records after the header
+    int m_nLost = 0;        // records a damage makes unusable
+    QDateTime m_lastChange; // when the log was last written
+    bool m_bHeld = false;   // a running editor holds it
 };
 // Every journal in the journals' folder, newest change first.
 std::vector<CJournalInfo> ListJournals();

@@ -157,8 +157,7 @@ bool DecodeHeader(const QByteArray &payload, CJournalHeader &header)
         // The copy lies in the journal's own folder: a name with a folder part is damage.
         if (header.m_strBaseName.contains(u'/') || header.m_strBaseName.startsWith(u'.'))
             return false;
-        return reader.AtEnd() && header.m_nBlankSets >= 0 &&
-               header.m_nBlankSets <= kMaxQSetCount;
+        return reader.AtEnd() && header.m_nBlankSets >= 0 && header.m_nBlankSets <= kMaxQSetCount;
     } catch (const std::out_of_range &) {
         return false;
     }
@@ -503,7 +502,8 @@ bool CReplay::ApplyStep(const CJournalStep &step, bool bUndo)
                 return false;
         }
         for (auto it = step.m_arrModified.rbegin(); it != step.m_arrModified.rend(); ++it)
-            m_book.GetQSet(it->m_nRow).SetText(it->m_nCol, bUndo ? it->m_strBefore : it->m_strAfter);
+            m_book.GetQSet(it->m_nRow)
+                .SetText(it->m_nCol, bUndo ? it->m_strBefore : it->m_strAfter);
         return true;
     case CJournalStep::Bookmark:
         // Rows beyond the end are skipped, as the table skips them.

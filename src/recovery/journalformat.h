@@ -18,7 +18,7 @@ class CWorkbook;
 // copy of its bytes kept beside the log), or an untitled workbook of so many blank sets.
 struct CJournalHeader
 {
-    QString m_strPath;     // empty for an untitled workbook
+    QString m_strPath; // empty for an untitled workbook
     bool m_bZip = false;
     int m_nBlankSets = 0;  // untitled: the sets a new workbook starts with
     QString m_strBaseName; // the copy of the file in the journal's folder
@@ -48,7 +48,7 @@ struct CJournalStep
     int m_nKind = Modify;
     int m_nCurRowBefore = -1, m_nCurColBefore = -1;
     int m_nCurRowAfter = -1, m_nCurColAfter = -1;
-    int m_nFirst = -1, m_nCount = 0;   // Insert
+    int m_nFirst = -1, m_nCount = 0;    // Insert
     std::vector<CDeleted> m_arrDeleted; // Delete, bottom row first
     std::vector<CModified> m_arrModified;
     std::vector<unsigned> m_arrIndex; // Bookmark: rows; Sort: new row i = old row [i]
@@ -100,7 +100,7 @@ struct CLogContent
     {
         RecordType m_type;
         std::shared_ptr<const CJournalStep> m_pStep; // for Step
-        qsizetype m_nEnd = 0; // where the record ends in the log
+        qsizetype m_nEnd = 0;                        // where the record ends in the log
     };
     qsizetype m_nHeaderEnd = 0;
     std::vector<CEntry> m_arrEntry;
@@ -117,10 +117,10 @@ CLogContent ReadLog(const QByteArray &log, bool bDecodeSteps = true);
 // record that does not fit the workbook stops the replay (counted as lost with the rest).
 struct CReplayResult
 {
-    int m_nApplied = 0; // records replayed
+    int m_nApplied = 0;   // records replayed
     qsizetype m_nEnd = 0; // where the last record replayed ends in the log
-    int m_nLost = 0;    // records not replayed because of damage
-    int m_nCurRow = -1; // the current cell after the last replayed record
+    int m_nLost = 0;      // records not replayed because of damage
+    int m_nCurRow = -1;   // the current cell after the last replayed record
     int m_nCurCol = -1;
 };
 class CReplay

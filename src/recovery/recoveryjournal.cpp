@@ -38,7 +38,8 @@ bool WriteAll(int fd, const char *data, qsizetype size)
 
 void SyncFolder(const QString &folder)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
@@ -49,8 +50,8 @@ void SyncFolder(const QString &folder)
 bool WriteDurably(const QString &folder, const QString &name, const QByteArray &bytes)
 {
     const QByteArray temp = QFile::encodeName(folder + name + QStringLiteral(".new"));
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
-                          0600);
+    const int fd =
+        ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return false;
     const bool ok = WriteAll(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
@@ -70,15 +71,17 @@ bool CopyOrigin(const CJournalOrigin &origin, const QString &target, QByteArray 
     const int in = ::open(QFile::encodeName(origin.m_strPath).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return false;
-    struct stat before{};
+    struct stat before
+    {
+    };
     if (::fstat(in, &before) != 0 || before.st_size != origin.m_nSize ||
         MTimeNs(before) != origin.m_nMTimeNs) {
         ::close(in);
         return false;
     }
     const QByteArray temp = QFile::encodeName(target + QStringLiteral(".new"));
-    const int out = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
-                           0600);
+    const int out =
+        ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (out < 0) {
         ::close(in);
         return false;
@@ -100,7 +103,9 @@ bool CopyOrigin(const CJournalOrigin &origin, const QString &target, QByteArray 
             break;
         }
     }
-    struct stat after{};
+    struct stat after
+    {
+    };
     ok = ok && ::fstat(in, &after) == 0 && after.st_size == before.st_size &&
          MTimeNs(after) == MTimeNs(before) && ::fsync(out) == 0;
     ::close(in);
@@ -129,7 +134,9 @@ CJournalOrigin CJournalOrigin::OfFile(const QString &path, bool bZip)
     CJournalOrigin origin;
     origin.m_strPath = path;
     origin.m_bZip = bZip;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
         origin.m_nSize = st.st_size;
         origin.m_nMTimeNs = MTimeNs(st);
@@ -357,10 +364,10 @@ bool CRecoveryJournal::StartLog(const QString &folder, bool bCopyFile)
     if (bCopyFile && !m_origin.m_strPath.isEmpty()) {
         // Each log has a copy of its own, so the old log and its copy stay usable until
         // the new log has replaced it.
-        const QString name = QStringLiteral("base-%1.%2")
-                                 .arg(++m_nBaseSerial)
-                                 .arg(m_origin.m_bZip ? QStringLiteral("zip")
-                                                      : QStringLiteral("html"));
+        const QString name =
+            QStringLiteral("base-%1.%2")
+                .arg(++m_nBaseSerial)
+                .arg(m_origin.m_bZip ? QStringLiteral("zip") : QStringLiteral("html"));
         if (CopyOrigin(m_origin, folder + name, header.m_hash)) {
             header.m_strBaseName = name;
             header.m_nSize = m_origin.m_nSize;
@@ -412,8 +419,7 @@ void CRecoveryJournal::WritePending()
     }
     // A power loss keeps what fdatasync reached; a record written only in part is cut off
     // by its length and checksum when the log is read.
-    if (!WriteAll(m_nLogFd, m_pending.constData(), m_pending.size()) ||
-        ::fdatasync(m_nLogFd) != 0)
+    if (!WriteAll(m_nLogFd, m_pending.constData(), m_pending.size()) || ::fdatasync(m_nLogFd) != 0)
         Fail(GetSystemErrorText(errno));
     m_pending.clear();
 }

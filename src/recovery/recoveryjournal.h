@@ -5,8 +5,8 @@
 // it has them, and starts the log again when the workbook is saved.
 #pragma once
 
-#include "recovery/journalformat.h"
 #include "recovery/journalfolder.h"
+#include "recovery/journalformat.h"
 
 #include <QByteArray>
 #include <QString>
@@ -24,7 +24,7 @@ struct CJournalOrigin
     QString m_strPath; // empty: untitled
     bool m_bZip = false;
     int m_nBlankSets = 0;
-    qint64 m_nSize = -1;   // as stat saw the file then
+    qint64 m_nSize = -1; // as stat saw the file then
     qint64 m_nMTimeNs = 0;
     // The file as it is now (a stat on the calling thread).
     static CJournalOrigin OfFile(const QString &path, bool bZip);
@@ -88,12 +88,12 @@ private:
 
     // Owned by the thread (read by others only under m_mutex where noted).
     CJournalOrigin m_origin;
-    QString m_strFolder;      // under m_mutex
+    QString m_strFolder; // under m_mutex
     CJournalLock m_lock;
     int m_nLogFd = -1;
     QByteArray m_pending;
     int m_nBaseSerial = 0;
     QString m_strBaseName;
-    int m_nRecords = 0;       // under m_mutex
-    QString m_strError;       // under m_mutex
+    int m_nRecords = 0; // under m_mutex
+    QString m_strError; // under m_mutex
 };

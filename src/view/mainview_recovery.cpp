@@ -106,40 +106,41 @@ void CMainView::RestoreJournal(const CJournalInfo &info, CJournalLock lock,
     };
     auto job = std::make_shared<CRestoreJob>();
     job->m_lock = std::move(lock);
-    StartJob([job, info] { return RebuildJournal(info, job->m_book, job->m_result, job->m_strError); },
-             [this, job, info, next = std::move(next)](bool bRebuilt) {
-                 if (!bRebuilt) {
-                     // The journal stays for another try (tovarel-cli recover, say).
-                     QMessageBox::warning(this, LoadString(IDS_APP_TITLE),
-                                          LoadString(IDS_RECOVER_FAILED).arg(job->m_strError));
-                     next();
-                     return;
-                 }
-                 QApplication::setOverrideCursor(Qt::WaitCursor);
-                 m_workbook.AdoptContent(job->m_book);
-                 const Journal::CReplayResult &replay = job->m_result.m_replay;
-                 m_wndTable->LoadRows(std::max(replay.m_nCurRow, 0),
-                                      std::max(replay.m_nCurCol, 0), false);
-                 // Nothing of it is in any file yet: modified, and no undo reaches a saved
-                 // state.
-                 m_wndTable->m_nSavedIndex = -999;
-                 m_workbook.SetModified(true);
-                 m_pJournal->Adopt(info, std::move(job->m_lock), job->m_result.m_nSoundLength);
-                 BindEditToCurrentCell();
-                 QApplication::restoreOverrideCursor();
-                 SetReadOnlyState(false);
-                 UpdateFrameTitle();
-                 m_pCommands->Invalidate();
-                 if (IsPreviewShown())
-                     ShowPreviewPage(QStringLiteral("Workbook"), {});
-                 if (job->m_result.m_bDiskChanged)
-                     QMessageBox::information(
-                         this, LoadString(IDS_APP_TITLE),
-                         LoadString(IDS_RECOVER_DISK_CHANGED).arg(info.m_header.m_strPath));
-                 if (replay.m_nLost > 0)
-                     QMessageBox::warning(this, LoadString(IDS_APP_TITLE),
-                                          LoadString(IDS_RECOVER_DAMAGED).arg(replay.m_nLost));
-                 next();
-             },
-             false);
+    StartJob(
+        [job, info] { return RebuildJournal(info, job->m_book, job->m_result, job->m_strError); },
+        [this, job, info, next = std::move(next)](bool bRebuilt) {
+            if (!bRebuilt) {
+                // The journal stays for another try (tovarel-cli recover, say).
+                QMessageBox::warning(this, LoadString(IDS_APP_TITLE),
+                                     LoadString(IDS_RECOVER_FAILED).arg(job->m_strError));
+                next();
+                return;
+            }
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            m_workbook.AdoptContent(job->m_book);
+            const Journal::CReplayResult &replay = job->m_result.m_replay;
+            m_wndTable->LoadRows(std::max(replay.m_nCurRow, 0), std::max(replay.m_nCurCol, 0),
+                                 false);
+            // Nothing of it is in any file yet: modified, and no undo reaches a saved
+            // state.
+            m_wndTable->m_nSavedIndex = -999;
+            m_workbook.SetModified(true);
+            m_pJournal->Adopt(info, std::move(job->m_lock), job->m_result.m_nSoundLength);
+            BindEditToCurrentCell();
+            QApplication::restoreOverrideCursor();
+            SetReadOnlyState(false);
+            UpdateFrameTitle();
+            m_pCommands->Invalidate();
+            if (IsPreviewShown())
+                ShowPreviewPage(QStringLiteral("Workbook"), {});
+            if (job->m_result.m_bDiskChanged)
+                QMessageBox::information(
+                    this, LoadString(IDS_APP_TITLE),
+                    LoadString(IDS_RECOVER_DISK_CHANGED).arg(info.m_header.m_strPath));
+            if (replay.m_nLost > 0)
+                QMessageBox::warning(this, LoadString(IDS_APP_TITLE),
+                                     LoadString(IDS_RECOVER_DAMAGED).arg(replay.m_nLost));
+            next();
+        },
+        false);
 }

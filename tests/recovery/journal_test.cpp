@@ -22,8 +22,8 @@ std::vector<std::unique_ptr<CQSet>> Sets(std::initializer_list<const char *> que
 {
     std::vector<std::unique_ptr<CQSet>> sets;
     for (const char *q : questions)
-        sets.push_back(std::make_unique<CQSet>(QString::fromUtf8(q), QStringLiteral("a"),
-                                               QString(), QString()));
+        sets.push_back(std::make_unique<CQSet>(QString::fromUtf8(q), QStringLiteral("a"), QString(),
+                                               QString()));
     return sets;
 }
 
@@ -54,8 +54,8 @@ CJournalStep Modify(int row, const QString &before, const QString &after)
 
 QByteArray Log(const CJournalHeader &header, const std::vector<QByteArray> &records)
 {
-    QByteArray log = Journal::Magic() +
-                     Journal::FrameRecord(Journal::Header, Journal::EncodeHeader(header));
+    QByteArray log =
+        Journal::Magic() + Journal::FrameRecord(Journal::Header, Journal::EncodeHeader(header));
     for (const QByteArray &record : records)
         log += record;
     return log;
@@ -156,13 +156,12 @@ TEST(JournalRecords, ANewStepAfterAnUndoDropsTheStepThatCouldHaveBeenRedone)
 {
     CWorkbook book;
     Fill(book, {"q0"});
-    const QByteArray log = Log(Untitled(), {StepRecord(Modify(0, "q0", "one")),
-                                            Journal::FrameRecord(Journal::Undo, {}),
-                                            StepRecord(Modify(0, "q0", "two")),
-                                            Journal::FrameRecord(Journal::Undo, {}),
-                                            Journal::FrameRecord(Journal::Redo, {}),
-                                            // Nothing left to redo: this one does not fit.
-                                            Journal::FrameRecord(Journal::Redo, {})});
+    const QByteArray log = Log(
+        Untitled(), {StepRecord(Modify(0, "q0", "one")), Journal::FrameRecord(Journal::Undo, {}),
+                     StepRecord(Modify(0, "q0", "two")), Journal::FrameRecord(Journal::Undo, {}),
+                     Journal::FrameRecord(Journal::Redo, {}),
+                     // Nothing left to redo: this one does not fit.
+                     Journal::FrameRecord(Journal::Redo, {})});
     const Journal::CReplayResult result = Journal::ReplayLog(Journal::ReadLog(log), book);
     EXPECT_EQ(Questions(book), QStringList{"two"});
     EXPECT_EQ(result.m_nApplied, 5);
@@ -292,7 +291,9 @@ TEST_F(JournalWriter, TheFirstRecordCreatesAPrivateJournalWithACopyOfTheFile)
     EXPECT_EQ(info.m_header.m_strPath, m_path);
     EXPECT_EQ(info.m_nChanges, 1);
     EXPECT_TRUE(info.m_bHeld);
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(RecoveryFolder()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     ASSERT_EQ(::stat(QFile::encodeName(info.m_strFolder).constData(), &st), 0);

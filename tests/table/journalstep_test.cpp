@@ -19,20 +19,20 @@ protected:
         Make(rows);
         m_log = Journal::Magic() +
                 Journal::FrameRecord(Journal::Header, Journal::EncodeHeader(CJournalHeader{}));
-        m_table->SetStepObserver([this](CTableCtrl::StepEvent event,
-                                        std::shared_ptr<const CTableCtrl::COpe> ope) {
-            switch (event) {
-            case CTableCtrl::StepEvent::Done:
-                m_log += Journal::FrameRecord(Journal::Step, EncodeJournalStep(*ope));
-                break;
-            case CTableCtrl::StepEvent::Undone:
-                m_log += Journal::FrameRecord(Journal::Undo, {});
-                break;
-            case CTableCtrl::StepEvent::Redone:
-                m_log += Journal::FrameRecord(Journal::Redo, {});
-                break;
-            }
-        });
+        m_table->SetStepObserver(
+            [this](CTableCtrl::StepEvent event, std::shared_ptr<const CTableCtrl::COpe> ope) {
+                switch (event) {
+                case CTableCtrl::StepEvent::Done:
+                    m_log += Journal::FrameRecord(Journal::Step, EncodeJournalStep(*ope));
+                    break;
+                case CTableCtrl::StepEvent::Undone:
+                    m_log += Journal::FrameRecord(Journal::Undo, {});
+                    break;
+                case CTableCtrl::StepEvent::Redone:
+                    m_log += Journal::FrameRecord(Journal::Redo, {});
+                    break;
+                }
+            });
     }
 
     void Select(int nRow1, int nCol1, int nRow2, int nCol2)
