@@ -199,8 +199,23 @@ void CRecoveryJournal::Run()
     }
 }
 
+void CRecoveryJournal::DropQueued()
+{
+    // Records still waiting belong to a log that is about to end: they are not encoded.
+    // They are freed on the journal's thread, since they may hold the last reference to a
+    // large step.
+    auto dropped = std::make_shared<std::deque<Task>>();
+    {
+        std::lock_guard lock(m_mutex);
+        dropped->swap(m_queue);
+    }
+    if (!dropped->empty())
+        Post([dropped] { dropped->clear(); });
+}
+
 void CRecoveryJournal::Restart(const CJournalOrigin &origin)
 {
+    DropQueued();
     Post([this, origin] {
         m_pending.clear();
         CloseJournal(true);
@@ -210,8 +225,9 @@ void CRecoveryJournal::Restart(const CJournalOrigin &origin)
 
 void CRecoveryJournal::Saved(const CJournalOrigin &origin)
 {
+    DropQueued();
     Post([this, origin] {
-        // Records queued before the save belong to the log that is now ended.
+        // Records written before the save belong to the log that is now ended.
         m_pending.clear();
         m_origin = origin;
         QString folder;
@@ -270,6 +286,7 @@ void CRecoveryJournal::Adopt(const CJournalInfo &info, CJournalLock lock, qsizet
 
 void CRecoveryJournal::Remove()
 {
+    DropQueued();
     Post([this] {
         m_pending.clear();
         CloseJournal(true);

@@ -69,6 +69,7 @@ public:
 private:
     using Task = std::function<void()>;
     void Post(Task task);
+    void DropQueued();
     void Run();
     // Thread side.
     void CloseJournal(bool bDelete);

@@ -217,7 +217,10 @@ zip-gathered)
     focus "$question"
     xdotool key Return
     wait_for_title "$(main_title Pictures.zip)" >/dev/null || exit 1
-    unzip -Z1 "$sandbox/books/Pictures.zip" | grep -q 'late\.png' || fail "the save did not pack late.png"
+    # Listings are read whole before they are searched: with pipefail, grep -q leaving early
+    # would fail the pipeline by the broken pipe of unzip.
+    entries=$(unzip -Z1 "$sandbox/books/Pictures.zip")
+    grep -q 'late\.png' <<<"$entries" || fail "the save did not pack late.png: $entries"
     rm -f "$sandbox/elsewhere/late.png"
     # More typing after the save, in the second row.
     focus "$window"
@@ -242,7 +245,8 @@ zip-gathered)
     entries=$(unzip -Z1 "$sandbox/books/Pictures.zip")
     grep -q 'dot\.png' <<<"$entries" || fail "the restored archive lost dot.png: $entries"
     grep -q 'late\.png' <<<"$entries" || fail "the restored archive lost the gathered late.png: $entries"
-    unzip -p "$sandbox/books/Pictures.zip" index.html | grep -q 'after' || fail "the text typed last is missing"
+    body=$(unzip -p "$sandbox/books/Pictures.zip" index.html)
+    grep -q 'after' <<<"$body" || fail "the text typed last is missing"
     exit_by_keyboard "$window"
     ;;
 second-editor)
