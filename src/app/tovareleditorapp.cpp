@@ -96,12 +96,19 @@ bool CTovarelEditorApp::InitInstance(const QStringList &files)
     else
         m_pMainFrame->show();
 
-    if (!files.isEmpty()) {
-        const QString path = files.first();
-        CMainView *view = m_pMainFrame->GetView();
-        QMetaObject::invokeMethod(
-            view, [view, path] { view->OpenDroppedFile(path); }, Qt::QueuedConnection);
-    }
+    // Unsaved work of editors that ended without saving it is offered first; a file named
+    // on the command line opens after that question is answered.
+    const QString path = files.isEmpty() ? QString() : files.first();
+    CMainView *view = m_pMainFrame->GetView();
+    QMetaObject::invokeMethod(
+        view,
+        [view, path] {
+            view->OfferRecovery([view, path] {
+                if (!path.isEmpty())
+                    view->OpenDroppedFile(path);
+            });
+        },
+        Qt::QueuedConnection);
     return true;
 }
 
@@ -132,7 +139,11 @@ void CTovarelEditorApp::InstallSignalHandlers()
         // may be what an archive is packed from); then the extracted files go and the
         // editor leaves.
         const int code = 128 + byte;
-        auto leave = [code] {
+        // The recovery journal is written to its end and kept: its changes were never
+        // saved, and the next start offers them back.
+        auto leave = [this, code] {
+            if (m_pMainFrame && m_pMainFrame->GetView())
+                m_pMainFrame->GetView()->FlushJournal();
             DeleteFolderTree(GetWorkFolder(), true);
             QCoreApplication::exit(code);
         };

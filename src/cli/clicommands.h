@@ -18,6 +18,8 @@ int RunPreview(const QStringList &args);
 // In clicommands_exchange.cpp.
 int RunExport(const QStringList &args);
 int RunImport(const QStringList &args);
+// In clicommands_recover.cpp.
+int RunRecover(const QStringList &args);
 // In clicommands_pdf.cpp.
 int RunPdf(const QStringList &args);
 

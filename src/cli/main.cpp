@@ -38,6 +38,8 @@ int main(int argc, char *argv[])
         code = RunExport(rest);
     } else if (command == QLatin1String("import")) {
         code = RunImport(rest);
+    } else if (command == QLatin1String("recover")) {
+        code = RunRecover(rest);
     } else if (command == QLatin1String("pdf")) {
         code = RunPdf(rest);
     } else {

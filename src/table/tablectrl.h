@@ -188,6 +188,11 @@ public:
     unsigned GetChangeCount() const { return m_nChangeCount; }
     const COpe &GetOpe(int nIndex) const { return *m_arrOpe[size_t(nIndex)]; }
     COpe *GetRecordingOpe() const { return m_pOpe.get(); }
+    // Told of every step recorded, undone or redone, once the table has changed. A finished
+    // step is never changed again, so an observer may keep it and read it on another thread.
+    enum class StepEvent { Done, Undone, Redone };
+    using StepObserver = std::function<void(StepEvent, std::shared_ptr<const COpe>)>;
+    void SetStepObserver(StepObserver observer) { m_stepObserver = std::move(observer); }
     bool SetCellText(int nRow, int nCol, const QString &strText, bool bDropMatches,
                      bool &bHeightChanged);
     void NoteCellChange(int nRow, int nCol, const QString &strBefore, const QString &strAfter,
@@ -451,8 +456,11 @@ private:
     QScrollBar *m_pVertBar = nullptr;
     bool m_bHorzBar = false;
     bool m_bVertBar = false;
-    std::vector<std::unique_ptr<COpe>> m_arrOpe;
+    // Shared, so that a step an observer still reads outlives its removal from the list.
+    std::vector<std::shared_ptr<COpe>> m_arrOpe;
     std::unique_ptr<COpe> m_pOpe;
+    StepObserver m_stepObserver;
+    void NotifyStep(StepEvent event, int nIndex);
 
     // Input (tablectrl_input.cpp).
     void InitInput();

@@ -123,9 +123,16 @@ void CTableCtrl::EndOpe()
     COpe &ope = *m_pOpe;
     SaveState(ope.m_nScrollXAfter, ope.m_nScrollYAfter, ope.m_nCurRowAfter, ope.m_nCurColAfter,
               ope.m_arrSelAfter);
-    m_arrOpe.push_back(std::move(m_pOpe));
+    m_arrOpe.push_back(std::shared_ptr<COpe>(std::move(m_pOpe)));
     m_nOpeIndex = int(m_arrOpe.size()) - 1;
     ++m_nChangeCount;
+    NotifyStep(StepEvent::Done, m_nOpeIndex);
+}
+
+void CTableCtrl::NotifyStep(StepEvent event, int nIndex)
+{
+    if (m_stepObserver)
+        m_stepObserver(event, m_arrOpe[size_t(nIndex)]);
 }
 
 void CTableCtrl::Undo()
@@ -136,6 +143,7 @@ void CTableCtrl::Undo()
     --m_nOpeIndex;
     ++m_nChangeCount;
     SyncModified();
+    NotifyStep(StepEvent::Undone, m_nOpeIndex + 1);
 }
 
 void CTableCtrl::Redo()
@@ -146,6 +154,7 @@ void CTableCtrl::Redo()
     ApplyOpe(m_nOpeIndex, false);
     ++m_nChangeCount;
     SyncModified();
+    NotifyStep(StepEvent::Redone, m_nOpeIndex);
 }
 
 void CTableCtrl::SyncModified()

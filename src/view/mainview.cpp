@@ -47,6 +47,9 @@ CMainView::~CMainView()
 {
     // A job still running reads or writes this view's workbook.
     WaitForJob();
+    // The journal goes before the table that tells it of steps.
+    if (m_wndTable)
+        m_wndTable->SetStepObserver({});
     // A Print or Export as PDF still running ends (leaving nothing on disk) while the view
     // is whole: closing its progress window moves the focus, which the view follows.
     delete m_pPrintJob.data();
@@ -133,6 +136,7 @@ bool CMainView::Create()
     LayoutPanes();
     m_workbook.NewWorkbook(GetNewItemCt());
     m_wndTable->LoadRows(0, 0, false);
+    StartJournal();
     SetReadOnlyState(g_bReadOnly);
     UpdateFrameTitle();
     setAcceptDrops(true);

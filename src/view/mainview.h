@@ -7,6 +7,7 @@
 #include "dialogs/checktarget.h"
 #include "dialogs/findtarget.h"
 #include "platform/recentfiles.h"
+#include "recovery/recoveryjournal.h"
 #include "workbook/workbook.h"
 
 #include <QDialog>
@@ -93,6 +94,14 @@ public:
     void WhenIdle(std::function<void()> fn);
     // Blocks until the running job (if any) has ended; only for the end of the window's life.
     void WaitForJob();
+    // Recover Workbooks, when journals of editors that no longer run hold unsaved changes;
+    // next runs afterwards (also when there was nothing to offer).
+    void OfferRecovery(std::function<void()> next);
+    // Returns once every change handed to the recovery journal is on disk.
+    void FlushJournal();
+    CRecoveryJournal *GetJournal() const { return m_pJournal.get(); }
+    // The question Recover Workbooks asks before Discard; tests answer it.
+    std::function<bool(const QString &)> m_fnConfirmDiscardJournal;
     // Counts the edits, undos, redos and workbooks shown: a different count means the
     // user has done something since.
     unsigned GetChangeCount() const;
@@ -272,6 +281,13 @@ private:
     CBrowserWnd *m_wndHtml = nullptr;
     CCellEdit *m_wndEdit = nullptr;
     CWorkbook m_workbook;
+    // The recovery journal (mainview_recovery.cpp): every table step goes to it; it follows
+    // the workbook through open, New and save, and goes when the window closes normally.
+    std::unique_ptr<CRecoveryJournal> m_pJournal;
+    void StartJournal();
+    void JournalWorkbookReplaced();
+    void JournalWorkbookSaved();
+    void RestoreJournal(const CJournalInfo &info, CJournalLock lock, std::function<void()> next);
     const CMRUFileList *m_pRecent = nullptr;
     QString m_strPreviewUnavailable; // why there is no preview, when there is none
 

@@ -210,6 +210,9 @@ void CMainView::RunSave(bool bGatherOutside, Done done)
             const CChangedInfoArray *arr = job->m_arrChanged;
             m_workbook.AcceptSave(arr[0], arr[1], arr[2], arr[3]);
             m_wndTable->m_nSavedIndex = m_wndTable->m_nOpeIndex;
+            // The journal starts again from the file just written, before the step of the
+            // links the save moved, which belongs to the new log.
+            JournalWorkbookSaved();
             if (!arr[0].IsEmpty() || !arr[1].IsEmpty() || !arr[2].IsEmpty() || !arr[3].IsEmpty())
                 m_wndTable->RecordCellChanges(arr[0], arr[1], arr[2], arr[3]);
             m_pCommands->Invalidate();
@@ -245,6 +248,7 @@ void CMainView::OpenWorkbook(const CMRUFileInfo &entry,
                  m_workbook.AdoptContent(job->m_loaded);
                  m_wndTable->LoadRows(entry.m_nRow, entry.m_nCol,
                                       IsReadOnlyFile(entry.m_strPath));
+                 JournalWorkbookReplaced();
                  BindEditToCurrentCell();
                  QApplication::restoreOverrideCursor();
                  SetReadOnlyState(g_bReadOnly);
@@ -273,6 +277,7 @@ void CMainView::OnFileNew()
             NoteRecentFile(m_workbook.m_strPath, CurrentRow(), CurrentCol());
         m_workbook.NewWorkbook(GetNewItemCt());
         m_wndTable->LoadRows(0, 0, false);
+        JournalWorkbookReplaced();
         BindEditToCurrentCell();
         SetReadOnlyState(false);
         UpdateFrameTitle();
@@ -407,6 +412,8 @@ void CMainView::PrepareClose(Done done)
             return;
         }
         StoreClosingState();
+        // Saved, or its changes given up: nothing is left to recover.
+        m_pJournal->Remove();
         DeleteFolderTree(GetWorkFolder(), true);
         done(true);
     });

@@ -12,6 +12,7 @@
 #include "platform/settings.h"
 #include "platform/settingskey.h"
 #include "platform/strings.h"
+#include "recovery/journalfolder.h"
 #include "table/tablectrl.h"
 #include "view/commandmanager.h"
 #include "view/mainview.h"
@@ -114,6 +115,9 @@ protected:
     void SetUp() override
     {
         QFile::remove(GetSettingsFilePath());
+        // Journals left by an earlier test of this program would be offered at the start.
+        for (const CJournalInfo &info : ListJournals())
+            RemoveJournalFolder(info.m_strFolder);
         Start();
     }
     void TearDown() override

@@ -12,6 +12,10 @@ void PrepareTestEnvironment()
     const QString temp = root.path() + QStringLiteral("/tmp");
     QDir().mkpath(config);
     QDir().mkpath(temp);
+    // Recovery journals go here, never into the user's own state folder.
+    const QString state = root.path() + QStringLiteral("/state");
+    QDir().mkpath(state);
+    qputenv("XDG_STATE_HOME", state.toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
     qputenv("TMPDIR", temp.toLocal8Bit());
     SetUiLanguage(UiLanguage::English);

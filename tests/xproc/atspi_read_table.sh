@@ -36,6 +36,7 @@ cleanup()
 trap cleanup EXIT
 
 export XDG_CONFIG_HOME="$sandbox/config" TMPDIR="$sandbox/tmp" LC_ALL=C.UTF-8
+export XDG_STATE_HOME="$sandbox/state"
 export QT_QPA_PLATFORM=xcb
 unset LANGUAGE QT_LINUX_ACCESSIBILITY_ALWAYS_ON
 if [ "$(id -u)" -eq 0 ] && [ -z "${QTWEBENGINE_CHROMIUM_FLAGS:-}" ]; then

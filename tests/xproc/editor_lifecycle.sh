@@ -48,6 +48,7 @@ fail()
 }
 
 export XDG_CONFIG_HOME="$sandbox/config"
+export XDG_STATE_HOME="$sandbox/state"
 export TMPDIR="$sandbox/tmp"
 export QT_QPA_PLATFORM=xcb
 # English texts, whatever the machine's language: the titles below are the English ones.

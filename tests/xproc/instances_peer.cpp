@@ -239,6 +239,8 @@ int RunDriver(const QString &editor, const QStringList &editorArgs)
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.path() + QStringLiteral("/config"));
+    // Recovery journals of their own: none of the user's is offered to these editors.
+    env.insert(QStringLiteral("XDG_STATE_HOME"), root.path() + QStringLiteral("/state"));
     env.insert(QStringLiteral("TMPDIR"), root.path() + QStringLiteral("/tmp"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));

@@ -1,0 +1,216 @@
+// The recovery journal on the largest workbook: what the window thread spends handing a step
+// to the journal (a small edit, a Sort, a Replace All; the time reported is that hand-over
+// alone, the "writer_ms" counter how long the journal's thread then took to encode and write
+// it), and rebuilding the workbook from a journal of 10000 small steps.
+#include "support/benchdata.h"
+
+#include "recovery/journalfolder.h"
+#include "recovery/recoveryjournal.h"
+#include "table/journalstep.h"
+#include "table/tablectrl.h"
+#include "workbook/workbook.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace {
+
+// The journals go to a folder of the benchmark's own, never the user's.
+void UsePrivateStateFolder()
+{
+    static QTemporaryDir folder;
+    static const bool set = qputenv("XDG_STATE_HOME", folder.path().toLocal8Bit());
+    (void)set;
+}
+
+CWorkbook &LargestWorkbook()
+{
+    static std::unique_ptr<CWorkbook> workbook = MakeWorkbook(kLargestWorkbook);
+    return *workbook;
+}
+
+std::unique_ptr<CTableCtrl> MakeTable(CWorkbook &workbook)
+{
+    auto table = std::make_unique<CTableCtrl>(&workbook);
+    table->resize(1600, 700);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(15);
+    table->SetFont(font, false);
+    for (int id = 5100; id <= 5103; ++id)
+        table->AddColumn(id, 200);
+    table->LoadRows(0, 0, false);
+    return table;
+}
+
+// A table whose steps go to a journal as the main view hands them over, timing the
+// hand-over of the last step.
+struct CJournalledTable
+{
+    CJournalledTable()
+    {
+        UsePrivateStateFolder();
+        m_pTable = MakeTable(LargestWorkbook());
+        m_journal.Restart(CJournalOrigin::Untitled(kLargestWorkbook));
+        m_pTable->SetStepObserver(
+            [this](CTableCtrl::StepEvent event, std::shared_ptr<const CTableCtrl::COpe> ope) {
+                const auto start = std::chrono::steady_clock::now();
+                if (event == CTableCtrl::StepEvent::Done)
+                    m_journal.Record(Journal::Step,
+                                     [ope = std::move(ope)] { return EncodeJournalStep(*ope); });
+                else
+                    m_journal.Record(
+                        event == CTableCtrl::StepEvent::Undone ? Journal::Undo : Journal::Redo, {});
+                m_handOver = std::chrono::steady_clock::now() - start;
+            });
+    }
+    ~CJournalledTable()
+    {
+        m_journal.Remove();
+        m_journal.Flush();
+    }
+    // Reports the hand-over of the last step as the iteration's time, and how long the
+    // journal's thread needs to catch up.
+    void Report(benchmark::State &state, double &writerMs)
+    {
+        state.SetIterationTime(std::chrono::duration<double>(m_handOver).count());
+        QElapsedTimer timer;
+        timer.start();
+        m_journal.Flush();
+        writerMs += double(timer.nsecsElapsed()) / 1e6;
+    }
+
+    std::unique_ptr<CTableCtrl> m_pTable;
+    CRecoveryJournal m_journal;
+    std::chrono::steady_clock::duration m_handOver{};
+};
+
+void JournalSmallEdit(benchmark::State &state)
+{
+    CJournalledTable t;
+    double writerMs = 0;
+    int i = 0;
+    for (auto _ : state) {
+        const int row = (i * 7919) % kLargestWorkbook;
+        t.m_pTable->DeselectAll(false);
+        t.m_pTable->SetCurrentCell(row, 1, false);
+        t.m_pTable->SelectRange(row, 1, row, 1, 0, false);
+        t.m_pTable->SetSelectedCellsText(QStringLiteral("typed %1").arg(++i));
+        t.Report(state, writerMs);
+    }
+    state.counters["writer_ms"] = writerMs / double(state.iterations());
+}
+BENCHMARK(JournalSmallEdit)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+void JournalSort(benchmark::State &state)
+{
+    CJournalledTable t;
+    double writerMs = 0;
+    bool ascending = true;
+    for (auto _ : state) {
+        t.m_pTable->Sort(0, ascending);
+        ascending = !ascending;
+        t.Report(state, writerMs);
+    }
+    state.counters["writer_ms"] = writerMs / double(state.iterations());
+}
+BENCHMARK(JournalSort)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2);
+
+void JournalReplaceAll(benchmark::State &state)
+{
+    CJournalledTable t;
+    double writerMs = 0;
+    int cells = 0;
+    for (auto _ : state) {
+        t.m_pTable->ClearFind();
+        // Every non-empty cell holds a space: about 1.4 million cells change.
+        t.m_pTable->m_strFind = QStringLiteral(" ");
+        t.m_pTable->m_nFindColumns = -1;
+        t.m_pTable->Replace(QStringLiteral("_"), true);
+        t.Report(state, writerMs);
+        const auto &data = *t.m_pTable->GetOpe(t.m_pTable->m_nOpeIndex).m_pData;
+        if (const auto *mod = std::get_if<CTableCtrl::COpe::CModCellArray>(&data))
+            cells = int(mod->m_arr.size());
+        state.PauseTiming();
+        t.m_pTable->Undo();
+        t.m_journal.Flush();
+        state.ResumeTiming();
+    }
+    state.counters["cells"] = cells;
+    state.counters["writer_ms"] = writerMs / double(state.iterations());
+}
+BENCHMARK(JournalReplaceAll)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2);
+
+// The file the journal began from, and 10000 small steps after it.
+struct CJournalOnDisk
+{
+    CJournalOnDisk()
+    {
+        UsePrivateStateFolder();
+        CWorkbook &book = LargestWorkbook();
+        m_path = m_dir.path() + QStringLiteral("/largest.html");
+        book.m_strPath = m_path;
+        CChangedInfoArray changed[kColumnCount];
+        QString error;
+        CWorkbook::CSaveOptions options;
+        options.m_bBackup = false;
+        options.m_bUpdateWorkbook = false;
+        book.Save(changed[0], changed[1], changed[2], changed[3], error, options);
+        book.m_strPath.clear();
+        CRecoveryJournal journal;
+        journal.Restart(CJournalOrigin::OfFile(m_path, false));
+        for (int i = 0; i < 10000; ++i) {
+            CJournalStep step;
+            step.m_nKind = CJournalStep::Modify;
+            const int row = (i * 7919) % kLargestWorkbook;
+            step.m_nCurRowBefore = step.m_nCurRowAfter = row;
+            step.m_nCurColBefore = step.m_nCurColAfter = 1;
+            step.m_arrModified.push_back(
+                {row, 1, book.GetQSet(row).GetText(1), QStringLiteral("typed %1").arg(i)});
+            journal.Record(Journal::Step, [step] { return Journal::EncodeStep(step); });
+        }
+        journal.Flush();
+        FindJournal(journal.Folder().section(u'/', -2, -2), m_info);
+    } // the journal stays, as after a kill
+    ~CJournalOnDisk() { RemoveJournalFolder(m_info.m_strFolder); }
+
+    QTemporaryDir m_dir;
+    QString m_path;
+    CJournalInfo m_info;
+};
+
+void RebuildFrom10000SmallSteps(benchmark::State &state)
+{
+    CJournalOnDisk journal;
+    int applied = 0;
+    for (auto _ : state) {
+        CWorkbook book;
+        CRebuildResult result;
+        QString error;
+        if (!RebuildJournal(journal.m_info, book, result, error))
+            state.SkipWithError(error.toUtf8().constData());
+        applied = result.m_replay.m_nApplied;
+    }
+    state.counters["steps"] = applied;
+}
+BENCHMARK(RebuildFrom10000SmallSteps)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same file read without a journal: the part of the rebuild that is the replay is the
+// difference.
+void LoadWithoutJournal(benchmark::State &state)
+{
+    CJournalOnDisk journal;
+    for (auto _ : state) {
+        CWorkbook book;
+        book.m_strPath = journal.m_path;
+        QString error;
+        if (!book.Load(error))
+            state.SkipWithError(error.toUtf8().constData());
+    }
+}
+BENCHMARK(LoadWithoutJournal)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

@@ -1,0 +1,75 @@
+// Where recovery journals live and what can be done with one that no editor holds: list it,
+// rebuild its workbook, delete it. Each journal is a folder of its own,
+// "$XDG_STATE_HOME/tovarel/recovery/<id>/", holding "lock" (locked with flock by the editor
+// that writes the journal), "log" and the copy of the file the log starts from.
+#pragma once
+
+#include "recovery/journalformat.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <vector>
+
+class CWorkbook;
+
+// The journals' folder with a trailing "/": $XDG_STATE_HOME/tovarel/recovery/, or
+// ~/.local/state/tovarel/recovery/ without XDG_STATE_HOME (or with a relative one).
+QString RecoveryFolder();
+// Creates the folder (mode 0700) when missing; false with strError when it cannot be used.
+bool PrepareRecoveryFolder(QString &strError);
+
+// An flock held on a journal's lock file; released when destroyed.
+class CJournalLock
+{
+public:
+    CJournalLock() = default;
+    ~CJournalLock();
+    CJournalLock(CJournalLock &&other) noexcept;
+    CJournalLock &operator=(CJournalLock &&other) noexcept;
+    CJournalLock(const CJournalLock &) = delete;
+    CJournalLock &operator=(const CJournalLock &) = delete;
+
+    // Takes the lock of the journal in folder without waiting (creating the lock file with
+    // bCreate); false when another editor holds it or it cannot be opened.
+    bool TryLock(const QString &folder, bool bCreate);
+    bool IsLocked() const { return m_fd >= 0; }
+    void Release();
+
+private:
+    int m_fd = -1;
+};
+
+struct CJournalInfo
+{
+    QString m_strId;
+    QString m_strFolder;      // with a trailing "/"
+    bool m_bReadable = false; // the log has a sound header
+    CJournalHeader m_header;
+    int m_nChanges = 0;     // sound records after the header
+    int m_nLost = 0;        // records a damage makes unusable
+    QDateTime m_lastChange; // when the log was last written
+    bool m_bHeld = false;   // a running editor holds it
+};
+// Every journal in the journals' folder, newest change first.
+std::vector<CJournalInfo> ListJournals();
+// The journal of that id; false when there is none.
+bool FindJournal(const QString &strId, CJournalInfo &info);
+// Deletes a journal's folder; its lock goes with it.
+bool RemoveJournalFolder(const QString &folder);
+
+// Rebuilds the journal's workbook into book: the copy of its file (or a new workbook),
+// then every sound record. book's path becomes the file the journal was made for (empty
+// for an untitled one); a zip's files are extracted into book's own work folder.
+// bDiskChanged tells that the file on disk is no longer the one the journal began from.
+struct CRebuildResult
+{
+    Journal::CReplayResult m_replay;
+    bool m_bDiskChanged = false;
+    qsizetype m_nSoundLength = 0; // where the last record replayed ends in the log
+};
+bool RebuildJournal(const CJournalInfo &info, CWorkbook &book, CRebuildResult &result,
+                    QString &strError);
+
+// The SHA-256 of a file's bytes and its size; false when it cannot be read.
+bool HashFile(const QString &path, QByteArray &hash, qint64 &nSize);

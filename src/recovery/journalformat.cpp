@@ -1,0 +1,547 @@
+#include "recovery/journalformat.h"
+
+#include "workbook/workbook.h"
+
+#include <QtEndian>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace Journal {
+
+namespace {
+
+constexpr char kMagic[8] = {'T', 'V', 'R', 'J', 'N', 'L', '0', '1'};
+constexpr qsizetype kFrameSize = 9; // length, CRC-32, type
+// No record is larger than this; a length beyond it is damage, not a record.
+constexpr quint32 kMaxRecord = 0x7FFF0000u;
+
+quint32 Crc(unsigned char type, const char *payload, qsizetype size)
+{
+    uLong crc = crc32(0L, &type, 1);
+    // zlib takes at most 4 GB per call; records stay below 2 GB.
+    return quint32(crc32(crc, reinterpret_cast<const Bytef *>(payload), uInt(size)));
+}
+
+// Bounds-checked reading of a payload: every read past the end fails the whole decode.
+class CReader
+{
+public:
+    explicit CReader(const QByteArray &bytes) : m_bytes(bytes) {}
+    qint32 Int()
+    {
+        if (m_nPos + 4 > m_bytes.size())
+            throw std::out_of_range("journal record too short");
+        const qint32 n = qFromLittleEndian<qint32>(m_bytes.constData() + m_nPos);
+        m_nPos += 4;
+        return n;
+    }
+    qint64 Int64()
+    {
+        const quint32 low = quint32(Int());
+        const quint32 high = quint32(Int());
+        return qint64((quint64(high) << 32) | low);
+    }
+    QString String()
+    {
+        const qint32 n = Int();
+        if (n < 0 || qsizetype(n) * 2 > m_bytes.size() - m_nPos)
+            throw std::out_of_range("journal text too long");
+        QString s(n, Qt::Uninitialized);
+        std::memcpy(s.data(), m_bytes.constData() + m_nPos, size_t(n) * 2);
+        m_nPos += qsizetype(n) * 2;
+        return s;
+    }
+    QByteArray Bytes()
+    {
+        const qint32 n = Int();
+        if (n < 0 || n > m_bytes.size() - m_nPos)
+            throw std::out_of_range("journal bytes too long");
+        QByteArray b = m_bytes.mid(m_nPos, n);
+        m_nPos += n;
+        return b;
+    }
+    // A count of items of at least nItemSize bytes each that must still fit.
+    qint32 Count(qsizetype nItemSize)
+    {
+        const qint32 n = Int();
+        if (n < 0 || qsizetype(n) * nItemSize > m_bytes.size() - m_nPos)
+            throw std::out_of_range("journal count too large");
+        return n;
+    }
+    bool AtEnd() const { return m_nPos == m_bytes.size(); }
+
+private:
+    const QByteArray &m_bytes;
+    qsizetype m_nPos = 0;
+};
+
+void PutInt(QByteArray &bytes, qint32 n)
+{
+    char buf[4];
+    qToLittleEndian<qint32>(n, buf);
+    bytes.append(buf, 4);
+}
+
+void PutInt64(QByteArray &bytes, qint64 n)
+{
+    PutInt(bytes, qint32(quint32(quint64(n) & 0xFFFFFFFFu)));
+    PutInt(bytes, qint32(quint32(quint64(n) >> 32)));
+}
+
+void PutString(QByteArray &bytes, const QString &s)
+{
+    PutInt(bytes, qint32(s.size()));
+    bytes.append(reinterpret_cast<const char *>(s.constData()), s.size() * 2);
+}
+
+void PutBytes(QByteArray &bytes, const QByteArray &b)
+{
+    PutInt(bytes, qint32(b.size()));
+    bytes.append(b);
+}
+
+} // namespace
+
+QByteArray Magic()
+{
+    return QByteArray(kMagic, sizeof kMagic);
+}
+
+QByteArray FrameRecord(RecordType type, const QByteArray &payload)
+{
+    QByteArray frame;
+    frame.reserve(kFrameSize + payload.size());
+    char buf[4];
+    qToLittleEndian<quint32>(quint32(payload.size()), buf);
+    frame.append(buf, 4);
+    qToLittleEndian<quint32>(Crc(type, payload.constData(), payload.size()), buf);
+    frame.append(buf, 4);
+    frame.append(char(type));
+    frame.append(payload);
+    return frame;
+}
+
+QByteArray EncodeHeader(const CJournalHeader &header)
+{
+    QByteArray bytes;
+    PutInt(bytes, 1); // version
+    PutString(bytes, header.m_strPath);
+    PutInt(bytes, header.m_bZip ? 1 : 0);
+    PutInt(bytes, header.m_nBlankSets);
+    PutString(bytes, header.m_strBaseName);
+    PutInt64(bytes, header.m_nSize);
+    PutInt64(bytes, header.m_nMTimeNs);
+    PutBytes(bytes, header.m_hash);
+    PutInt64(bytes, header.m_nCreated);
+    return bytes;
+}
+
+bool DecodeHeader(const QByteArray &payload, CJournalHeader &header)
+{
+    try {
+        CReader reader(payload);
+        if (reader.Int() != 1)
+            return false;
+        header.m_strPath = reader.String();
+        header.m_bZip = reader.Int() != 0;
+        header.m_nBlankSets = reader.Int();
+        header.m_strBaseName = reader.String();
+        header.m_nSize = reader.Int64();
+        header.m_nMTimeNs = reader.Int64();
+        header.m_hash = reader.Bytes();
+        header.m_nCreated = reader.Int64();
+        // The copy lies in the journal's own folder: a name with a folder part is damage.
+        if (header.m_strBaseName.contains(u'/') || header.m_strBaseName.startsWith(u'.'))
+            return false;
+        return reader.AtEnd() && header.m_nBlankSets >= 0 && header.m_nBlankSets <= kMaxQSetCount;
+    } catch (const std::out_of_range &) {
+        return false;
+    }
+}
+
+CStepEncoder::CStepEncoder(int nKind, int nCurRowBefore, int nCurColBefore, int nCurRowAfter,
+                           int nCurColAfter)
+{
+    PutInt(nKind);
+    PutInt(nCurRowBefore);
+    PutInt(nCurColBefore);
+    PutInt(nCurRowAfter);
+    PutInt(nCurColAfter);
+    if (nKind == CJournalStep::Delete || nKind == CJournalStep::Modify) {
+        m_nCountAt = m_bytes.size();
+        PutInt(0);
+    }
+}
+
+void CStepEncoder::PutInt(qint32 n)
+{
+    Journal::PutInt(m_bytes, n);
+}
+
+void CStepEncoder::PutString(const QString &s)
+{
+    Journal::PutString(m_bytes, s);
+}
+
+void CStepEncoder::SetInsert(int nFirst, int nCount)
+{
+    PutInt(nFirst);
+    PutInt(nCount);
+}
+
+void CStepEncoder::AddDeleted(int nRow, const QStringList &texts, bool bBookmark)
+{
+    PutInt(nRow);
+    PutInt(bBookmark ? 1 : 0);
+    PutInt(qint32(texts.size()));
+    for (const QString &text : texts)
+        PutString(text);
+    ++m_nItems;
+}
+
+void CStepEncoder::AddModified(int nRow, int nCol, const QString &before, const QString &after)
+{
+    PutInt(nRow);
+    PutInt(nCol);
+    PutString(before);
+    PutString(after);
+    ++m_nItems;
+}
+
+void CStepEncoder::SetIndices(const std::vector<unsigned> &indices)
+{
+    PutInt(qint32(indices.size()));
+    const qsizetype at = m_bytes.size();
+    m_bytes.resize(at + qsizetype(indices.size()) * 4);
+    char *out = m_bytes.data() + at;
+    for (unsigned index : indices) {
+        qToLittleEndian<quint32>(index, out);
+        out += 4;
+    }
+}
+
+void CStepEncoder::PatchCount()
+{
+    if (m_nCountAt >= 0)
+        qToLittleEndian<qint32>(m_nItems, m_bytes.data() + m_nCountAt);
+}
+
+QByteArray CStepEncoder::Take()
+{
+    PatchCount();
+    return std::move(m_bytes);
+}
+
+QByteArray EncodeStep(const CJournalStep &step)
+{
+    CStepEncoder encoder(step.m_nKind, step.m_nCurRowBefore, step.m_nCurColBefore,
+                         step.m_nCurRowAfter, step.m_nCurColAfter);
+    switch (step.m_nKind) {
+    case CJournalStep::Insert:
+        encoder.SetInsert(step.m_nFirst, step.m_nCount);
+        break;
+    case CJournalStep::Delete:
+        for (const auto &item : step.m_arrDeleted)
+            encoder.AddDeleted(item.m_nRow, item.m_arrText, item.m_bBookmark);
+        break;
+    case CJournalStep::Modify:
+        for (const auto &cell : step.m_arrModified)
+            encoder.AddModified(cell.m_nRow, cell.m_nCol, cell.m_strBefore, cell.m_strAfter);
+        break;
+    default:
+        encoder.SetIndices(step.m_arrIndex);
+        break;
+    }
+    return encoder.Take();
+}
+
+bool DecodeStep(const QByteArray &payload, CJournalStep &step)
+{
+    try {
+        CReader reader(payload);
+        step.m_nKind = reader.Int();
+        step.m_nCurRowBefore = reader.Int();
+        step.m_nCurColBefore = reader.Int();
+        step.m_nCurRowAfter = reader.Int();
+        step.m_nCurColAfter = reader.Int();
+        switch (step.m_nKind) {
+        case CJournalStep::Insert:
+            step.m_nFirst = reader.Int();
+            step.m_nCount = reader.Int();
+            break;
+        case CJournalStep::Delete: {
+            const qint32 n = reader.Count(12);
+            step.m_arrDeleted.resize(size_t(n));
+            for (auto &item : step.m_arrDeleted) {
+                item.m_nRow = reader.Int();
+                item.m_bBookmark = reader.Int() != 0;
+                const qint32 nTexts = reader.Count(4);
+                for (qint32 i = 0; i < nTexts; ++i)
+                    item.m_arrText.append(reader.String());
+            }
+            break;
+        }
+        case CJournalStep::Modify: {
+            const qint32 n = reader.Count(16);
+            step.m_arrModified.resize(size_t(n));
+            for (auto &cell : step.m_arrModified) {
+                cell.m_nRow = reader.Int();
+                cell.m_nCol = reader.Int();
+                cell.m_strBefore = reader.String();
+                cell.m_strAfter = reader.String();
+            }
+            break;
+        }
+        case CJournalStep::Bookmark:
+        case CJournalStep::Sort: {
+            const qint32 n = reader.Count(4);
+            step.m_arrIndex.resize(size_t(n));
+            for (auto &index : step.m_arrIndex)
+                index = unsigned(reader.Int());
+            break;
+        }
+        default:
+            return false;
+        }
+        return reader.AtEnd();
+    } catch (const std::out_of_range &) {
+        return false;
+    }
+}
+
+CLogContent ReadLog(const QByteArray &log, bool bDecodeSteps)
+{
+    CLogContent content;
+    if (!log.startsWith(Magic())) {
+        content.m_nLost = log.isEmpty() ? 0 : 1;
+        return content;
+    }
+    qsizetype pos = sizeof kMagic;
+    content.m_nSoundLength = pos;
+    bool bDamaged = false;
+    while (pos < log.size()) {
+        if (log.size() - pos < kFrameSize) {
+            bDamaged = true;
+            break;
+        }
+        const quint32 length = qFromLittleEndian<quint32>(log.constData() + pos);
+        const quint32 crc = qFromLittleEndian<quint32>(log.constData() + pos + 4);
+        const auto type = static_cast<unsigned char>(log[pos + 8]);
+        if (length > kMaxRecord || qsizetype(length) > log.size() - pos - kFrameSize) {
+            bDamaged = true;
+            break;
+        }
+        const char *payload = log.constData() + pos + kFrameSize;
+        if (Crc(type, payload, length) != crc) {
+            bDamaged = true;
+            break;
+        }
+        const QByteArray bytes = QByteArray::fromRawData(payload, length);
+        bool bSound = true;
+        if (!content.m_bHeader) {
+            // Everything hangs on the header: without it no record can be used.
+            bSound = type == Header && DecodeHeader(QByteArray(bytes), content.m_header);
+            content.m_bHeader = bSound;
+            content.m_nHeaderEnd = pos + kFrameSize + length;
+        } else if (type == Step) {
+            CLogContent::CEntry entry{Step, nullptr, pos + kFrameSize + length};
+            if (bDecodeSteps) {
+                auto step = std::make_shared<CJournalStep>();
+                bSound = DecodeStep(QByteArray(bytes), *step);
+                entry.m_pStep = std::move(step);
+            }
+            if (bSound)
+                content.m_arrEntry.push_back(std::move(entry));
+        } else if (type == Undo || type == Redo) {
+            content.m_arrEntry.push_back({RecordType(type), nullptr, pos + kFrameSize + length});
+        } else {
+            bSound = false;
+        }
+        if (!bSound) {
+            bDamaged = true;
+            break;
+        }
+        pos += kFrameSize + length;
+        content.m_nSoundLength = pos;
+    }
+    if (bDamaged) {
+        // Count the records that follow as far as their lengths still lead somewhere; the
+        // first unusable one counts however its frame looks.
+        content.m_nLost = 1;
+        qsizetype next = pos;
+        if (log.size() - next >= kFrameSize) {
+            const quint32 length = qFromLittleEndian<quint32>(log.constData() + next);
+            next = length <= kMaxRecord ? next + kFrameSize + length : log.size();
+        } else {
+            next = log.size();
+        }
+        while (next < log.size() && log.size() - next >= kFrameSize) {
+            const quint32 length = qFromLittleEndian<quint32>(log.constData() + next);
+            if (length > kMaxRecord || qsizetype(length) > log.size() - next - kFrameSize)
+                break;
+            ++content.m_nLost;
+            next += kFrameSize + length;
+        }
+    }
+    return content;
+}
+
+bool CReplay::Apply(const CLogContent::CEntry &entry)
+{
+    switch (entry.m_type) {
+    case Step: {
+        if (!entry.m_pStep || !ApplyStep(*entry.m_pStep, false))
+            return false;
+        // A new step throws away the steps that could have been redone, as in the table.
+        m_arrStep.resize(size_t(m_nIndex + 1));
+        m_arrStep.push_back(entry.m_pStep);
+        ++m_nIndex;
+        m_nCurRow = entry.m_pStep->m_nCurRowAfter;
+        m_nCurCol = entry.m_pStep->m_nCurColAfter;
+        return true;
+    }
+    case Undo: {
+        if (m_nIndex < 0 || !ApplyStep(*m_arrStep[size_t(m_nIndex)], true))
+            return false;
+        const CJournalStep &step = *m_arrStep[size_t(m_nIndex)];
+        m_nCurRow = step.m_nCurRowBefore;
+        m_nCurCol = step.m_nCurColBefore;
+        --m_nIndex;
+        return true;
+    }
+    case Redo: {
+        if (m_nIndex + 1 >= int(m_arrStep.size()) ||
+            !ApplyStep(*m_arrStep[size_t(m_nIndex + 1)], false))
+            return false;
+        ++m_nIndex;
+        const CJournalStep &step = *m_arrStep[size_t(m_nIndex)];
+        m_nCurRow = step.m_nCurRowAfter;
+        m_nCurCol = step.m_nCurColAfter;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool CReplay::ApplyStep(const CJournalStep &step, bool bUndo)
+{
+    const int nRows = m_book.GetCount();
+    // Every index is checked before anything changes, so a step that does not fit leaves
+    // the workbook as it was.
+    switch (step.m_nKind) {
+    case CJournalStep::Insert: {
+        if (step.m_nCount < 0 || step.m_nFirst < 0 || step.m_nCount > kMaxQSetCount)
+            return false;
+        if (bUndo) {
+            if (step.m_nFirst + step.m_nCount > nRows)
+                return false;
+            std::vector<bool> remove(size_t(nRows), false);
+            std::fill(remove.begin() + step.m_nFirst,
+                      remove.begin() + step.m_nFirst + step.m_nCount, true);
+            m_book.RemoveQSets(remove);
+        } else {
+            if (step.m_nFirst > nRows)
+                return false;
+            std::vector<std::pair<int, std::unique_ptr<CQSet>>> sets;
+            sets.reserve(size_t(step.m_nCount));
+            for (int i = 0; i < step.m_nCount; ++i)
+                sets.emplace_back(step.m_nFirst + i, std::make_unique<CQSet>(QString(), QString(),
+                                                                             QString(), QString()));
+            m_book.InsertQSets(std::move(sets));
+        }
+        return true;
+    }
+    case CJournalStep::Delete: {
+        const auto &items = step.m_arrDeleted;
+        // Recorded bottom row first, each index valid when its row went: walked in that
+        // order they go, and in the other order they come back.
+        int nCount = nRows;
+        if (bUndo) {
+            for (auto it = items.rbegin(); it != items.rend(); ++it) {
+                if (it->m_nRow < 0 || it->m_nRow > nCount)
+                    return false;
+                ++nCount;
+            }
+            for (auto it = items.rbegin(); it != items.rend(); ++it) {
+                const QStringList &t = it->m_arrText;
+                auto set = std::make_unique<CQSet>(t.value(0), t.value(1), t.value(2), t.value(3));
+                set->m_bBookmark = it->m_bBookmark;
+                m_book.InsertQSet(it->m_nRow, std::move(set));
+            }
+        } else {
+            const bool bBottomFirst =
+                std::adjacent_find(items.begin(), items.end(), [](const auto &a, const auto &b) {
+                    return a.m_nRow <= b.m_nRow;
+                }) == items.end();
+            for (const auto &item : items) {
+                if (item.m_nRow < 0 || item.m_nRow >= nCount)
+                    return false;
+                --nCount;
+            }
+            if (bBottomFirst) {
+                std::vector<bool> remove(size_t(nRows), false);
+                for (const auto &item : items)
+                    remove[size_t(item.m_nRow)] = true;
+                m_book.RemoveQSets(remove);
+            } else {
+                for (const auto &item : items)
+                    m_book.RemoveQSet(item.m_nRow);
+            }
+        }
+        return true;
+    }
+    case CJournalStep::Modify:
+        for (const auto &cell : step.m_arrModified) {
+            if (cell.m_nRow < 0 || cell.m_nRow >= nRows || cell.m_nCol < 0 ||
+                cell.m_nCol >= kColumnCount)
+                return false;
+        }
+        for (auto it = step.m_arrModified.rbegin(); it != step.m_arrModified.rend(); ++it)
+            m_book.GetQSet(it->m_nRow)
+                .SetText(it->m_nCol, bUndo ? it->m_strBefore : it->m_strAfter);
+        return true;
+    case CJournalStep::Bookmark:
+        // Rows beyond the end are skipped, as the table skips them.
+        for (unsigned row : step.m_arrIndex) {
+            if (int(row) >= 0 && int(row) < nRows)
+                m_book.GetQSet(int(row)).ToggleBookmark();
+        }
+        return true;
+    case CJournalStep::Sort:
+        try {
+            m_book.Reorder(step.m_arrIndex, !bUndo);
+        } catch (const std::invalid_argument &) {
+            return false;
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+CReplayResult ReplayLog(const CLogContent &content, CWorkbook &book)
+{
+    CReplayResult result;
+    CReplay replay(book);
+    result.m_nEnd = content.m_nHeaderEnd;
+    const int nEntries = int(content.m_arrEntry.size());
+    for (int i = 0; i < nEntries; ++i) {
+        if (!replay.Apply(content.m_arrEntry[size_t(i)])) {
+            result.m_nLost = nEntries - i;
+            break;
+        }
+        ++result.m_nApplied;
+        result.m_nEnd = content.m_arrEntry[size_t(i)].m_nEnd;
+    }
+    result.m_nLost += content.m_nLost;
+    result.m_nCurRow = replay.CurRow();
+    result.m_nCurCol = replay.CurCol();
+    return result;
+}
+
+} // namespace Journal

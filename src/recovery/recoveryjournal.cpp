@@ -1,0 +1,442 @@
+#include "recovery/recoveryjournal.h"
+
+#include "platform/errortext.h"
+#include "workbook/workfolder.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFile>
+
+#include <atomic>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+qint64 MTimeNs(const struct stat &st)
+{
+    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+bool WriteAll(int fd, const char *data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+void SyncFolder(const QString &folder)
+{
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Writes a new file of the journal's folder completely and durably before it gets its name.
+bool WriteDurably(const QString &folder, const QString &name, const QByteArray &bytes)
+{
+    const QByteArray temp = QFile::encodeName(folder + name + QStringLiteral(".new"));
+    const int fd =
+        ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    const bool ok = WriteAll(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok || ::rename(temp.constData(), QFile::encodeName(folder + name).constData()) != 0) {
+        ::unlink(temp.constData());
+        return false;
+    }
+    SyncFolder(folder);
+    return true;
+}
+
+// Copies the file into the journal's folder while hashing it; false when it cannot be read
+// or is not, before and after the copy, the file the origin saw.
+bool CopyOrigin(const CJournalOrigin &origin, const QString &target, QByteArray &hash)
+{
+    const int in = ::open(QFile::encodeName(origin.m_strPath).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    struct stat before
+    {
+    };
+    if (::fstat(in, &before) != 0 || before.st_size != origin.m_nSize ||
+        MTimeNs(before) != origin.m_nMTimeNs) {
+        ::close(in);
+        return false;
+    }
+    const QByteArray temp = QFile::encodeName(target + QStringLiteral(".new"));
+    const int out =
+        ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    QCryptographicHash sha(QCryptographicHash::Sha256);
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        sha.addData(QByteArrayView(buffer.constData(), n));
+        if (!WriteAll(out, buffer.constData(), n)) {
+            ok = false;
+            break;
+        }
+    }
+    struct stat after
+    {
+    };
+    ok = ok && ::fstat(in, &after) == 0 && after.st_size == before.st_size &&
+         MTimeNs(after) == MTimeNs(before) && ::fsync(out) == 0;
+    ::close(in);
+    ::close(out);
+    if (!ok || ::rename(temp.constData(), QFile::encodeName(target).constData()) != 0) {
+        ::unlink(temp.constData());
+        return false;
+    }
+    hash = sha.result();
+    return true;
+}
+
+QString NewJournalId()
+{
+    static std::atomic<int> s_nSerial{0};
+    return QStringLiteral("%1-%2-%3")
+        .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmsszzz")))
+        .arg(qint64(::getpid()))
+        .arg(++s_nSerial);
+}
+
+} // namespace
+
+CJournalOrigin CJournalOrigin::OfFile(const QString &path, bool bZip)
+{
+    CJournalOrigin origin;
+    origin.m_strPath = path;
+    origin.m_bZip = bZip;
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+        origin.m_nSize = st.st_size;
+        origin.m_nMTimeNs = MTimeNs(st);
+    }
+    return origin;
+}
+
+CJournalOrigin CJournalOrigin::Untitled(int nBlankSets)
+{
+    CJournalOrigin origin;
+    origin.m_nBlankSets = nBlankSets;
+    return origin;
+}
+
+CRecoveryJournal::CRecoveryJournal()
+{
+    m_thread = std::thread([this] { Run(); });
+}
+
+CRecoveryJournal::~CRecoveryJournal()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_bStop = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+    WritePending();
+    CloseJournal(false);
+}
+
+void CRecoveryJournal::Post(Task task)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_queue.push_back(std::move(task));
+    }
+    m_wake.notify_one();
+}
+
+void CRecoveryJournal::Run()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_bStop || !m_queue.empty(); });
+        if (m_queue.empty() && m_bStop)
+            return;
+        std::deque<Task> batch;
+        batch.swap(m_queue);
+        m_bRunning = true;
+        lock.unlock();
+        for (Task &task : batch)
+            task();
+        batch.clear(); // the steps the tasks kept go here, off the window thread
+        WritePending();
+        lock.lock();
+        m_bRunning = false;
+        if (m_queue.empty())
+            m_idle.notify_all();
+    }
+}
+
+void CRecoveryJournal::DropQueued()
+{
+    // Records still waiting belong to a log that is about to end: they are not encoded.
+    // They are freed on the journal's thread, since they may hold the last reference to a
+    // large step.
+    auto dropped = std::make_shared<std::deque<Task>>();
+    {
+        std::lock_guard lock(m_mutex);
+        dropped->swap(m_queue);
+    }
+    if (!dropped->empty())
+        Post([dropped] { dropped->clear(); });
+}
+
+void CRecoveryJournal::Restart(const CJournalOrigin &origin)
+{
+    DropQueued();
+    Post([this, origin] {
+        m_pending.clear();
+        CloseJournal(true);
+        m_origin = origin;
+    });
+}
+
+void CRecoveryJournal::Saved(const CJournalOrigin &origin)
+{
+    DropQueued();
+    Post([this, origin] {
+        // Records written before the save belong to the log that is now ended.
+        m_pending.clear();
+        m_origin = origin;
+        QString folder;
+        {
+            std::lock_guard lock(m_mutex);
+            folder = m_strFolder;
+        }
+        if (!folder.isEmpty())
+            StartLog(folder, true);
+    });
+}
+
+void CRecoveryJournal::Record(Journal::RecordType type, std::function<QByteArray()> encode)
+{
+    Post([this, type, encode = std::move(encode)] {
+        if (m_nLogFd < 0 && !CreateJournal())
+            return;
+        Append(Journal::FrameRecord(type, encode ? encode() : QByteArray()));
+    });
+}
+
+void CRecoveryJournal::Adopt(const CJournalInfo &info, CJournalLock lock, qsizetype nSoundLength)
+{
+    auto shared = std::make_shared<CJournalLock>(std::move(lock));
+    Post([this, info, shared, nSoundLength] {
+        m_pending.clear();
+        CloseJournal(true);
+        m_lock = std::move(*shared);
+        const QByteArray log = QFile::encodeName(info.m_strFolder + QStringLiteral("log"));
+        // Whatever followed the last record replayed (damage) goes, so that the records
+        // written from now on follow sound ones.
+        m_nLogFd = ::open(log.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (m_nLogFd < 0 || ::ftruncate(m_nLogFd, nSoundLength) != 0 ||
+            ::lseek(m_nLogFd, 0, SEEK_END) < 0) {
+            Fail(GetSystemErrorText(errno));
+            if (m_nLogFd >= 0)
+                ::close(m_nLogFd);
+            m_nLogFd = -1;
+            m_lock.Release();
+            return;
+        }
+        ::fsync(m_nLogFd);
+        const CJournalHeader &header = info.m_header;
+        m_origin.m_strPath = header.m_strPath;
+        m_origin.m_bZip = header.m_bZip;
+        m_origin.m_nBlankSets = header.m_nBlankSets;
+        m_origin.m_nSize = header.m_nSize;
+        m_origin.m_nMTimeNs = header.m_nMTimeNs;
+        m_strBaseName = header.m_strBaseName;
+        m_nBaseSerial = m_strBaseName.section(u'.', 0, 0).section(u'-', 1).toInt();
+        std::lock_guard guard(m_mutex);
+        m_strFolder = info.m_strFolder;
+        m_nRecords = info.m_nChanges;
+    });
+}
+
+void CRecoveryJournal::Remove()
+{
+    DropQueued();
+    Post([this] {
+        m_pending.clear();
+        CloseJournal(true);
+    });
+}
+
+void CRecoveryJournal::Flush()
+{
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [this] { return m_queue.empty() && !m_bRunning; });
+}
+
+QString CRecoveryJournal::Folder() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_strFolder;
+}
+
+int CRecoveryJournal::RecordsWritten() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_nRecords;
+}
+
+QString CRecoveryJournal::LastError() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_strError;
+}
+
+void CRecoveryJournal::Fail(const QString &text)
+{
+    std::lock_guard lock(m_mutex);
+    m_strError = text;
+}
+
+void CRecoveryJournal::CloseJournal(bool bDelete)
+{
+    if (m_nLogFd >= 0) {
+        ::close(m_nLogFd);
+        m_nLogFd = -1;
+    }
+    QString folder;
+    {
+        std::lock_guard lock(m_mutex);
+        folder = m_strFolder;
+        m_strFolder.clear();
+        m_nRecords = 0;
+    }
+    // The files go before the lock is given up, so no other editor finds a half-deleted
+    // journal without an owner.
+    if (bDelete && !folder.isEmpty())
+        RemoveJournalFolder(folder);
+    m_lock.Release();
+    m_strBaseName.clear();
+}
+
+bool CRecoveryJournal::CreateJournal()
+{
+    QString strError;
+    if (!PrepareRecoveryFolder(strError)) {
+        Fail(strError);
+        return false;
+    }
+    const QString folder = RecoveryFolder() + NewJournalId() + u'/';
+    if (!PrepareOwnedFolder(folder, strError)) {
+        Fail(strError);
+        return false;
+    }
+    if (!m_lock.TryLock(folder, true)) {
+        Fail(GetSystemErrorText(errno));
+        RemoveJournalFolder(folder);
+        return false;
+    }
+    m_nBaseSerial = 0;
+    if (!StartLog(folder, true)) {
+        m_lock.Release();
+        RemoveJournalFolder(folder);
+        return false;
+    }
+    return true;
+}
+
+bool CRecoveryJournal::StartLog(const QString &folder, bool bCopyFile)
+{
+    CJournalHeader header;
+    header.m_strPath = m_origin.m_strPath;
+    header.m_bZip = m_origin.m_bZip;
+    header.m_nBlankSets = m_origin.m_nBlankSets;
+    header.m_nCreated = QDateTime::currentMSecsSinceEpoch();
+    const QString oldBase = m_strBaseName;
+    if (bCopyFile && !m_origin.m_strPath.isEmpty()) {
+        // Each log has a copy of its own, so the old log and its copy stay usable until
+        // the new log has replaced it.
+        const QString name =
+            QStringLiteral("base-%1.%2")
+                .arg(++m_nBaseSerial)
+                .arg(m_origin.m_bZip ? QStringLiteral("zip") : QStringLiteral("html"));
+        if (CopyOrigin(m_origin, folder + name, header.m_hash)) {
+            header.m_strBaseName = name;
+            header.m_nSize = m_origin.m_nSize;
+            header.m_nMTimeNs = m_origin.m_nMTimeNs;
+        } else {
+            // The file changed before it could be copied: the log that follows cannot be
+            // replayed on anything, which a restore then says.
+            Fail(QStringLiteral("the file %1 could not be copied into the journal")
+                     .arg(m_origin.m_strPath));
+        }
+    }
+    const QByteArray log =
+        Journal::Magic() + Journal::FrameRecord(Journal::Header, Journal::EncodeHeader(header));
+    if (m_nLogFd >= 0) {
+        ::close(m_nLogFd);
+        m_nLogFd = -1;
+    }
+    if (!WriteDurably(folder, QStringLiteral("log"), log)) {
+        Fail(GetSystemErrorText(errno));
+        return false;
+    }
+    m_nLogFd = ::open(QFile::encodeName(folder + QStringLiteral("log")).constData(),
+                      O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+    if (m_nLogFd < 0) {
+        Fail(GetSystemErrorText(errno));
+        return false;
+    }
+    if (!oldBase.isEmpty() && oldBase != header.m_strBaseName)
+        QFile::remove(folder + oldBase);
+    m_strBaseName = header.m_strBaseName;
+    std::lock_guard lock(m_mutex);
+    m_strFolder = folder;
+    m_nRecords = 0;
+    return true;
+}
+
+void CRecoveryJournal::Append(const QByteArray &frame)
+{
+    m_pending.append(frame);
+    std::lock_guard lock(m_mutex);
+    ++m_nRecords;
+}
+
+void CRecoveryJournal::WritePending()
+{
+    if (m_pending.isEmpty() || m_nLogFd < 0) {
+        m_pending.clear();
+        return;
+    }
+    // A power loss keeps what fdatasync reached; a record written only in part is cut off
+    // by its length and checksum when the log is read.
+    if (!WriteAll(m_nLogFd, m_pending.constData(), m_pending.size()) || ::fdatasync(m_nLogFd) != 0)
+        Fail(GetSystemErrorText(errno));
+    m_pending.clear();
+}

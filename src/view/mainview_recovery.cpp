@@ -1,0 +1,146 @@
+// The recovery journal of the open workbook, and Recover Workbooks at start: the window
+// thread hands every table step to the journal (sharing the step, never copying it) and the
+// journal's own thread does the rest.
+#include "view/mainview.h"
+
+#include "dialogs/recoverdialog.h"
+#include "platform/frametitle.h"
+#include "platform/resource.h"
+#include "platform/strings.h"
+#include "table/journalstep.h"
+#include "table/tablectrl.h"
+#include "view/commandmanager.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <map>
+
+void CMainView::StartJournal()
+{
+    m_pJournal = std::make_unique<CRecoveryJournal>();
+    JournalWorkbookReplaced();
+    m_wndTable->SetStepObserver(
+        [this](CTableCtrl::StepEvent event, std::shared_ptr<const CTableCtrl::COpe> ope) {
+            switch (event) {
+            case CTableCtrl::StepEvent::Done:
+                m_pJournal->Record(Journal::Step,
+                                   [ope = std::move(ope)] { return EncodeJournalStep(*ope); });
+                break;
+            case CTableCtrl::StepEvent::Undone:
+                m_pJournal->Record(Journal::Undo, {});
+                break;
+            case CTableCtrl::StepEvent::Redone:
+                m_pJournal->Record(Journal::Redo, {});
+                break;
+            }
+        });
+}
+
+void CMainView::JournalWorkbookReplaced()
+{
+    m_pJournal->Restart(m_workbook.m_strPath.isEmpty()
+                            ? CJournalOrigin::Untitled(m_workbook.GetCount())
+                            : CJournalOrigin::OfFile(m_workbook.m_strPath, m_workbook.IsZip()));
+}
+
+void CMainView::JournalWorkbookSaved()
+{
+    m_pJournal->Saved(CJournalOrigin::OfFile(m_workbook.m_strPath, m_workbook.IsZip()));
+}
+
+void CMainView::FlushJournal()
+{
+    m_pJournal->Flush();
+}
+
+void CMainView::OfferRecovery(std::function<void()> next)
+{
+    // Each journal offered is locked while the dialog is up, so an editor started meanwhile
+    // does not offer it too.
+    std::vector<CJournalInfo> offered;
+    std::map<QString, CJournalLock> locks;
+    for (CJournalInfo &info : ListJournals()) {
+        if (info.m_bHeld || !info.m_bReadable)
+            continue;
+        CJournalLock lock;
+        if (!lock.TryLock(info.m_strFolder, false))
+            continue;
+        if (info.m_nChanges == 0 && info.m_nLost == 0) {
+            // Saved just before the editor ended: nothing to recover.
+            RemoveJournalFolder(info.m_strFolder);
+            continue;
+        }
+        locks.emplace(info.m_strId, std::move(lock));
+        offered.push_back(std::move(info));
+    }
+    if (offered.empty()) {
+        next();
+        return;
+    }
+    CRecoverDialog dialog(std::move(offered), this);
+    dialog.m_fnConfirmDiscard = m_fnConfirmDiscardJournal;
+    dialog.m_fnDiscard = [&locks](const CJournalInfo &info) {
+        RemoveJournalFolder(info.m_strFolder);
+        locks.erase(info.m_strId);
+    };
+    if (dialog.exec() != QDialog::Accepted) {
+        next();
+        return;
+    }
+    const CJournalInfo chosen = dialog.GetChosen();
+    CJournalLock lock = std::move(locks[chosen.m_strId]);
+    locks.clear(); // the others stay for the next start
+    RestoreJournal(chosen, std::move(lock), std::move(next));
+}
+
+void CMainView::RestoreJournal(const CJournalInfo &info, CJournalLock lock,
+                               std::function<void()> next)
+{
+    struct CRestoreJob
+    {
+        CWorkbook m_book;
+        CRebuildResult m_result;
+        QString m_strError;
+        CJournalLock m_lock;
+    };
+    auto job = std::make_shared<CRestoreJob>();
+    job->m_lock = std::move(lock);
+    StartJob(
+        [job, info] { return RebuildJournal(info, job->m_book, job->m_result, job->m_strError); },
+        [this, job, info, next = std::move(next)](bool bRebuilt) {
+            if (!bRebuilt) {
+                // The journal stays for another try (tovarel-cli recover, say).
+                QMessageBox::warning(this, LoadString(IDS_APP_TITLE),
+                                     LoadString(IDS_RECOVER_FAILED).arg(job->m_strError));
+                next();
+                return;
+            }
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            m_workbook.AdoptContent(job->m_book);
+            const Journal::CReplayResult &replay = job->m_result.m_replay;
+            m_wndTable->LoadRows(std::max(replay.m_nCurRow, 0), std::max(replay.m_nCurCol, 0),
+                                 false);
+            // Nothing of it is in any file yet: modified, and no undo reaches a saved
+            // state.
+            m_wndTable->m_nSavedIndex = -999;
+            m_workbook.SetModified(true);
+            m_pJournal->Adopt(info, std::move(job->m_lock), job->m_result.m_nSoundLength);
+            BindEditToCurrentCell();
+            QApplication::restoreOverrideCursor();
+            SetReadOnlyState(false);
+            UpdateFrameTitle();
+            m_pCommands->Invalidate();
+            if (IsPreviewShown())
+                ShowPreviewPage(QStringLiteral("Workbook"), {});
+            if (job->m_result.m_bDiskChanged)
+                QMessageBox::information(
+                    this, LoadString(IDS_APP_TITLE),
+                    LoadString(IDS_RECOVER_DISK_CHANGED).arg(info.m_header.m_strPath));
+            if (replay.m_nLost > 0)
+                QMessageBox::warning(this, LoadString(IDS_APP_TITLE),
+                                     LoadString(IDS_RECOVER_DAMAGED).arg(replay.m_nLost));
+            next();
+        },
+        false);
+}

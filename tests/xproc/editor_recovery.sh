@@ -1,0 +1,279 @@
+#!/usr/bin/env bash
+# Unsaved work of a real editor that was killed, offered back by the next one (run under
+# xvfb-run):
+#
+#   editor_recovery.sh after-signal EDITOR CLI SIGNAL
+#       an editor with book.html open gets text typed into a cell, then SIGNAL (KILL, TERM)
+#       5 s later; the next editor shows Recover Workbooks, Enter restores, the title has
+#       " *", and Ctrl+S writes the typed text into book.html.
+#   editor_recovery.sh untitled EDITOR CLI
+#       the same for an untitled workbook, saved by Ctrl+S through the file dialog.
+#   editor_recovery.sh zip-gathered EDITOR CLI
+#       a zip workbook that gathered a picture into its archive after it was opened (a link
+#       typed, Ctrl+S, packing it agreed to), then more typing and SIGKILL: the restored
+#       workbook saves an archive with both pictures and the text typed last.
+#   editor_recovery.sh second-editor EDITOR CLI
+#       an editor started while another one with unsaved changes runs offers nothing; once
+#       the first is killed, the next start offers its journal.
+#
+# Every run has its own settings, temporary and state folders. Prints "FAIL: ..." and exits
+# 1 on the first broken expectation.
+set -uo pipefail
+
+scenario=${1:?scenario}
+editor=${2:?path of tovarel}
+cli=${3:?path of tovarel-cli}
+
+title_suffix=' - "Tovarel" Workbook Editor'
+dialog_title='Recover Workbooks'
+
+sandbox=$(mktemp -d)
+editor_pid=""
+other_pid=""
+cleanup()
+{
+    for pid in $editor_pid $other_pid; do
+        kill -0 "$pid" 2>/dev/null && kill -KILL "$pid" 2>/dev/null
+    done
+    rm -rf "$sandbox"
+}
+trap cleanup EXIT
+
+fail()
+{
+    echo "FAIL: $*" >&2
+    for log in "$sandbox"/editor*.log; do
+        [ -s "$log" ] || continue
+        echo "--- $log" >&2
+        tail -n 30 "$log" >&2
+    done
+    exit 1
+}
+
+export XDG_CONFIG_HOME="$sandbox/config"
+export XDG_STATE_HOME="$sandbox/state"
+export TMPDIR="$sandbox/tmp"
+export QT_QPA_PLATFORM=xcb
+export LC_ALL=C.UTF-8
+unset LANGUAGE
+if [ "$(id -u)" -eq 0 ] && [ -z "${QTWEBENGINE_CHROMIUM_FLAGS:-}" ]; then
+    export QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox
+fi
+mkdir -p "$XDG_CONFIG_HOME" "$TMPDIR"
+journals="$XDG_STATE_HOME/tovarel/recovery"
+
+start_editor()
+{
+    local log=$1
+    shift
+    "$editor" "$@" >"$sandbox/$log" 2>&1 &
+    editor_pid=$!
+}
+
+# Prints the id of the first visible window whose whole title is $1 (a regular expression).
+wait_for_title()
+{
+    local regex=$1 window
+    window=$(timeout 60 xdotool search --sync --onlyvisible --name "$regex" 2>/dev/null | head -n 1)
+    [ -n "$window" ] || fail "no window titled like '$regex' within 60 s" \
+                             "(running: $(kill -0 "$editor_pid" 2>/dev/null && echo yes || echo no);" \
+                             "windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|'))"
+    echo "$window"
+}
+
+main_title()
+{
+    local name=${1//./\\.}
+    printf '^%s%s$' "${name//\*/\\*}" "$title_suffix"
+}
+
+focus()
+{
+    xdotool windowfocus --sync "$1" || fail "could not give window $1 the keyboard focus"
+    sleep 0.4
+}
+
+# Enter on the table opens its current cell in the edit pane; Tab takes the text typed back
+# into the cell, which makes it a change of the workbook.
+type_into_current_cell()
+{
+    local window=$1 text=$2
+    focus "$window"
+    xdotool key Return
+    sleep 0.3
+    xdotool type --delay 40 "$text"
+    sleep 0.2
+    xdotool key Tab
+    sleep 0.3
+}
+
+end_editor()
+{
+    local signal=$1 waited=0
+    kill -"$signal" "$editor_pid"
+    while kill -0 "$editor_pid" 2>/dev/null; do
+        [ $waited -lt 300 ] || fail "the editor still runs 30 s after SIG$signal"
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    wait "$editor_pid" 2>/dev/null
+    editor_pid=""
+}
+
+count_journals()
+{
+    find "$journals" -mindepth 1 -maxdepth 1 -type d 2>/dev/null | wc -l
+}
+
+# Starts an editor, expects Recover Workbooks and restores the selected journal by Enter;
+# sets window to the main window once its title is $1 with " *".
+restore_by_enter()
+{
+    local name=$1 dialog
+    start_editor editor-restore.log
+    dialog=$(wait_for_title "^$dialog_title\$") || exit 1
+    focus "$dialog"
+    xdotool key Return
+    window=$(wait_for_title "$(main_title "$name *")") || exit 1
+}
+
+# Ctrl+S in window; waits for the title without " *".
+save_by_keyboard()
+{
+    local window=$1 name=$2
+    focus "$window"
+    xdotool key ctrl+s
+    wait_for_title "$(main_title "$name")" >/dev/null || exit 1
+}
+
+exit_by_keyboard()
+{
+    local window=$1 waited=0
+    focus "$window"
+    xdotool key alt+f
+    sleep 0.7
+    xdotool key x
+    while kill -0 "$editor_pid" 2>/dev/null; do
+        [ $waited -lt 300 ] || fail "the editor still runs 30 s after File > Exit"
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    editor_pid=""
+}
+
+case "$scenario" in
+after-signal)
+    signal=${4:?signal name}
+    printf '%s\n' 'apple' 'りんご' '' 'cat' 'ねこ' >"$sandbox/book.html"
+    start_editor editor-first.log "$sandbox/book.html"
+    window=$(wait_for_title "$(main_title book.html)") || exit 1
+    type_into_current_cell "$window" "typed"
+    wait_for_title "$(main_title "book.html *")" >/dev/null || exit 1
+    sleep 5
+    end_editor "$signal"
+    grep -q typed "$sandbox/book.html" && fail "the file was written without a save"
+    [ "$(count_journals)" -eq 1 ] || fail "SIG$signal left $(count_journals) journals, not 1"
+
+    restore_by_enter book.html
+    save_by_keyboard "$window" book.html
+    grep -q '^appletyped' "$sandbox/book.html" || fail "the save did not write the typed text: $(cat "$sandbox/book.html")"
+    exit_by_keyboard "$window"
+    [ "$(count_journals)" -eq 0 ] || fail "a normal exit left a journal behind"
+    ;;
+untitled)
+    start_editor editor-first.log
+    window=$(wait_for_title "$(main_title Untitled)") || exit 1
+    type_into_current_cell "$window" "fresh"
+    wait_for_title "$(main_title "Untitled *")" >/dev/null || exit 1
+    sleep 5
+    end_editor KILL
+
+    restore_by_enter Untitled
+    focus "$window"
+    xdotool key ctrl+s
+    dialog=$(wait_for_title '.') || exit 1
+    # The save dialog takes the file's name, typed as a whole path.
+    sleep 1.5
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$sandbox/saved.html"
+    xdotool key Return
+    wait_for_title "$(main_title saved.html)" >/dev/null || exit 1
+    grep -q '^fresh' "$sandbox/saved.html" || fail "the saved file lacks the typed text"
+    exit_by_keyboard "$window"
+    ;;
+zip-gathered)
+    mkdir -p "$sandbox/source" "$sandbox/elsewhere" "$sandbox/books"
+    base64 -d >"$sandbox/source/dot.png" <<<'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGP4z8AAAAMBAQDJ/pLvAAAAAElFTkSuQmCC'
+    cp "$sandbox/source/dot.png" "$sandbox/elsewhere/late.png"
+    printf '%s\n' 'apple' '<img src="dot.png">' '' 'cat' 'ねこ' >"$sandbox/source/book.html"
+    "$cli" convert "$sandbox/source/book.html" "$sandbox/books/Pictures.zip" || fail "tovarel-cli convert failed"
+    start_editor editor-first.log "$sandbox/books/Pictures.zip"
+    window=$(wait_for_title "$(main_title Pictures.zip)") || exit 1
+    # A picture from elsewhere, packed by the save once the user agrees.
+    type_into_current_cell "$window" "<img src=\"$sandbox/elsewhere/late.png\">"
+    focus "$window"
+    xdotool key ctrl+s
+    question=$(wait_for_title '^"Tovarel" Workbook Editor$') || exit 1
+    focus "$question"
+    xdotool key Return
+    wait_for_title "$(main_title Pictures.zip)" >/dev/null || exit 1
+    # Listings are read whole before they are searched: with pipefail, grep -q leaving early
+    # would fail the pipeline by the broken pipe of unzip.
+    entries=$(unzip -Z1 "$sandbox/books/Pictures.zip")
+    grep -q 'late\.png' <<<"$entries" || fail "the save did not pack late.png: $entries"
+    rm -f "$sandbox/elsewhere/late.png"
+    # More typing after the save, in the second row.
+    focus "$window"
+    xdotool key Down
+    type_into_current_cell "$window" "after"
+    wait_for_title "$(main_title "Pictures.zip *")" >/dev/null || exit 1
+    sleep 5
+    end_editor KILL
+    # The archive on disk changes meanwhile: the journal's own copy is what counts.
+    "$cli" convert "$sandbox/source/book.html" "$sandbox/books/Pictures.zip" || fail "tovarel-cli convert failed"
+
+    start_editor editor-restore.log
+    dialog=$(wait_for_title "^$dialog_title\$") || exit 1
+    focus "$dialog"
+    xdotool key Return
+    # The message that the file on disk changed since.
+    message=$(wait_for_title '^"Tovarel" Workbook Editor$') || exit 1
+    focus "$message"
+    xdotool key Return
+    window=$(wait_for_title "$(main_title "Pictures.zip *")") || exit 1
+    save_by_keyboard "$window" Pictures.zip
+    entries=$(unzip -Z1 "$sandbox/books/Pictures.zip")
+    grep -q 'dot\.png' <<<"$entries" || fail "the restored archive lost dot.png: $entries"
+    grep -q 'late\.png' <<<"$entries" || fail "the restored archive lost the gathered late.png: $entries"
+    body=$(unzip -p "$sandbox/books/Pictures.zip" index.html)
+    grep -q 'after' <<<"$body" || fail "the text typed last is missing"
+    exit_by_keyboard "$window"
+    ;;
+second-editor)
+    printf '%s\n' 'apple' 'りんご' '' >"$sandbox/book.html"
+    start_editor editor-first.log "$sandbox/book.html"
+    first_pid=$editor_pid
+    window=$(wait_for_title "$(main_title book.html)") || exit 1
+    type_into_current_cell "$window" "typed"
+    sleep 3
+    [ "$(count_journals)" -eq 1 ] || fail "the running editor has no journal"
+    start_editor editor-second.log
+    other_pid=$editor_pid
+    wait_for_title "$(main_title Untitled)" >/dev/null || exit 1
+    sleep 2
+    if xdotool search --onlyvisible --name "^$dialog_title\$" >/dev/null 2>&1; then
+        fail "the second editor offered the running editor's journal"
+    fi
+    end_editor KILL # the second one
+    other_pid=""
+    editor_pid=$first_pid
+    end_editor KILL
+    restore_by_enter book.html
+    end_editor KILL
+    ;;
+*)
+    echo "unknown scenario: $scenario"
+    exit 2
+    ;;
+esac
+echo "PASS: $scenario"
