@@ -23,7 +23,7 @@
 QString RecoveryFolder()
 {
     QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    // The base directory specification ignores relative paths.
+    // A relative XDG_STATE_HOME is ignored, as for every XDG base folder.
     if (state.isEmpty() || !state.startsWith(u'/'))
         state = QDir::homePath() + QStringLiteral("/.local/state");
     if (!state.endsWith(u'/'))

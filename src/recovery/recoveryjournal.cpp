@@ -280,7 +280,6 @@ void CRecoveryJournal::Adopt(const CJournalInfo &info, CJournalLock lock, qsizet
         m_nBaseSerial = m_strBaseName.section(u'.', 0, 0).section(u'-', 1).toInt();
         std::lock_guard guard(m_mutex);
         m_strFolder = info.m_strFolder;
-        m_nRecords = info.m_nChanges;
     });
 }
 
@@ -303,12 +302,6 @@ QString CRecoveryJournal::Folder() const
 {
     std::lock_guard lock(m_mutex);
     return m_strFolder;
-}
-
-int CRecoveryJournal::RecordsWritten() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_nRecords;
 }
 
 QString CRecoveryJournal::LastError() const
@@ -334,7 +327,6 @@ void CRecoveryJournal::CloseJournal(bool bDelete)
         std::lock_guard lock(m_mutex);
         folder = m_strFolder;
         m_strFolder.clear();
-        m_nRecords = 0;
     }
     // The files go before the lock is given up, so no other editor finds a half-deleted
     // journal without an owner.
@@ -417,15 +409,12 @@ bool CRecoveryJournal::StartLog(const QString &folder, bool bCopyFile)
     m_strBaseName = header.m_strBaseName;
     std::lock_guard lock(m_mutex);
     m_strFolder = folder;
-    m_nRecords = 0;
     return true;
 }
 
 void CRecoveryJournal::Append(const QByteArray &frame)
 {
     m_pending.append(frame);
-    std::lock_guard lock(m_mutex);
-    ++m_nRecords;
 }
 
 void CRecoveryJournal::WritePending()

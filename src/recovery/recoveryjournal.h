@@ -61,8 +61,6 @@ public:
     // The journal's folder ("" while there is none); read on the journal's thread only by
     // tests after Flush.
     QString Folder() const;
-    // How many records were written since the log began (tests, benchmarks).
-    int RecordsWritten() const;
     // The last failure to write the journal, empty when it is fine.
     QString LastError() const;
 
@@ -95,6 +93,5 @@ private:
     QByteArray m_pending;
     int m_nBaseSerial = 0;
     QString m_strBaseName;
-    int m_nRecords = 0; // under m_mutex
     QString m_strError; // under m_mutex
 };

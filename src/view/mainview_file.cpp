@@ -413,7 +413,8 @@ void CMainView::PrepareClose(Done done)
         }
         StoreClosingState();
         // Saved, or its changes given up: nothing is left to recover.
-        m_pJournal->Remove();
+        if (m_pJournal)
+            m_pJournal->Remove();
         DeleteFolderTree(GetWorkFolder(), true);
         done(true);
     });

@@ -51,7 +51,9 @@ void CMainView::JournalWorkbookSaved()
 
 void CMainView::FlushJournal()
 {
-    m_pJournal->Flush();
+    // No journal when the window could not be built.
+    if (m_pJournal)
+        m_pJournal->Flush();
 }
 
 void CMainView::OfferRecovery(std::function<void()> next)
