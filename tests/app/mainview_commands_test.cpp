@@ -143,7 +143,10 @@ TEST_F(MainViewCommandsTest, APendingPrefixSaysWhatItWaitsForUntilItEnds)
           QStringLiteral("、R 改行")}},
     };
     for (const auto &c : cases) {
-        Frame()->close();
+        {
+            CMessageBoxAnswer no(QMessageBox::No, 0); // the last case's edit is not saved
+            Frame()->close();
+        }
         m_app.reset();
         SetUiLanguage(c.language);
         Start();
