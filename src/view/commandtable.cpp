@@ -2,6 +2,10 @@
 
 #include "platform/resource.h"
 #include "platform/strings.h"
+#include "view/menuresource.h"
+
+#include <QHash>
+#include <QRegularExpression>
 
 namespace {
 
@@ -48,9 +52,65 @@ QList<CCommandInfo> MakeTable()
     };
     for (int id = ID_FILE_MRU_FIRST; id <= ID_FILE_MRU_LAST; ++id)
         table.append(CCommandInfo{id, {}});
-    for (int id = TagCommand::First; id <= TagCommand::LastSpecialChar; ++id)
-        table.append(CCommandInfo{id, {}});
+    const struct
+    {
+        int id;
+        KeyPrefix prefix;
+        int key;
+    } sequences[] = {
+        {TagCommand::Bold, KeyPrefix::Tag, Qt::Key_B},
+        {TagCommand::Italic, KeyPrefix::Tag, Qt::Key_I},
+        {TagCommand::Underline, KeyPrefix::Tag, Qt::Key_U},
+        {TagCommand::Big, KeyPrefix::Tag, Qt::Key_G},
+        {TagCommand::Small, KeyPrefix::Tag, Qt::Key_S},
+        {TagCommand::Superscript, KeyPrefix::Tag, Qt::Key_Up},
+        {TagCommand::Subscript, KeyPrefix::Tag, Qt::Key_Down},
+        {TagCommand::FontColor, KeyPrefix::Tag, Qt::Key_F},
+        {TagCommand::BlockQuote, KeyPrefix::Tag, Qt::Key_Q},
+        {TagCommand::Hyperlink, KeyPrefix::Tag, Qt::Key_A},
+        {TagCommand::Image, KeyPrefix::Tag, Qt::Key_M},
+        {TagCommand::Heading1, KeyPrefix::Tag, Qt::Key_1},
+        {TagCommand::Heading1 + 1, KeyPrefix::Tag, Qt::Key_2},
+        {TagCommand::Heading1 + 2, KeyPrefix::Tag, Qt::Key_3},
+        {TagCommand::Heading1 + 3, KeyPrefix::Tag, Qt::Key_4},
+        {TagCommand::Heading1 + 4, KeyPrefix::Tag, Qt::Key_5},
+        {TagCommand::Heading1 + 5, KeyPrefix::Tag, Qt::Key_6},
+        {TagCommand::Paragraph, KeyPrefix::Tag, Qt::Key_P},
+        {TagCommand::Division, KeyPrefix::Tag, Qt::Key_D},
+        {TagCommand::BreakLine, KeyPrefix::Tag, Qt::Key_R},
+        {TagCommand::SpaceChar, KeyPrefix::Entity, Qt::Key_S},
+        {TagCommand::LessThanChar, KeyPrefix::Entity, Qt::Key_L},
+        {TagCommand::GreaterThanChar, KeyPrefix::Entity, Qt::Key_G},
+        {TagCommand::AmpersandChar, KeyPrefix::Entity, Qt::Key_A},
+        {TagCommand::QuoteChar, KeyPrefix::Entity, Qt::Key_Q},
+    };
+    for (int id = TagCommand::First; id <= TagCommand::LastSpecialChar; ++id) {
+        CCommandInfo info{id, {}};
+        for (const auto &sequence : sequences) {
+            if (sequence.id == id) {
+                info.m_prefix = sequence.prefix;
+                info.m_nSecondKey = sequence.key;
+            }
+        }
+        table.append(info);
+    }
     return table;
+}
+
+// The name of a command as its menu item shows it, without the mnemonic ("&Bold", "太字(&B)"),
+// the shortcut column and the HTML sample after the name ("<b>..</b>"). A label that is
+// only a sample ("< [&lt;]") stays whole.
+QString MenuName(const QString &label)
+{
+    QString name = label.section(u'\t', 0, 0);
+    static const QRegularExpression japaneseMnemonic(QStringLiteral("\\(&[^&]\\)"));
+    name.remove(japaneseMnemonic);
+    static const QRegularExpression mnemonic(QStringLiteral("&(.)"));
+    name.replace(mnemonic, QStringLiteral("\\1"));
+    const qsizetype sample = name.indexOf(QStringLiteral(" <"));
+    if (sample > 0)
+        name.truncate(sample);
+    return name.trimmed();
 }
 
 } // namespace
@@ -75,4 +135,35 @@ QString GetCommandTooltip(int nID)
     const QString text = LoadString(nID);
     const qsizetype lf = text.indexOf(u'\n');
     return lf < 0 ? QString() : text.mid(lf + 1);
+}
+
+int CommandOfPrefixKey(KeyPrefix prefix, int nKey)
+{
+    if (prefix == KeyPrefix::None)
+        return 0;
+    for (const CCommandInfo &info : GetCommandTable()) {
+        if (info.m_prefix == prefix && info.m_nSecondKey == nKey)
+            return info.m_nID;
+    }
+    return 0;
+}
+
+QString PrefixHint(KeyPrefix prefix)
+{
+    if (prefix == KeyPrefix::None)
+        return {};
+    QHash<int, QString> labels;
+    for (const CMenuItem *item : CollectMenuCommands(GetMenuResource()))
+        labels.insert(item->m_nID, item->m_strText);
+    QStringList keys;
+    for (const CCommandInfo &info : GetCommandTable()) {
+        if (info.m_prefix != prefix)
+            continue;
+        // As the menu's shortcut column writes it ("Up", not a translated name).
+        const QString key = QKeySequence(info.m_nSecondKey).toString(QKeySequence::PortableText);
+        keys.append(key + u' ' + MenuName(labels.value(info.m_nID)));
+    }
+    const int format = prefix == KeyPrefix::Tag ? IDS_TAG_PREFIX_HINT : IDS_ENTITY_PREFIX_HINT;
+    return LoadString(format).replace(QStringLiteral("%s"),
+                                      keys.join(LoadString(IDS_LIST_SEPARATOR)));
 }

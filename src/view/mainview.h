@@ -8,6 +8,7 @@
 #include "dialogs/findtarget.h"
 #include "platform/recentfiles.h"
 #include "recovery/recoveryjournal.h"
+#include "view/commandtable.h"
 #include "workbook/workbook.h"
 
 #include <QDialog>
@@ -167,6 +168,8 @@ private:
     void BindEditToCurrentCell();
     void OnShowRowRequest(int nRow);
     void EndSplitDrag();
+    // Starts or ends (None) a two-key sequence; the message pane says what it waits for.
+    void SetKeyPrefix(KeyPrefix prefix);
     bool PaneHasFocus(const QWidget *pane) const;
     void OnFocusChanged(QWidget *old, QWidget *now);
     bool EditHasFocus() const;
@@ -296,8 +299,7 @@ private:
     int m_nEditHeight = 100;
     bool m_bSkipCommit = false;
     bool m_bEditHadFocus = false;
-    bool m_bTagPrefix = false;
-    bool m_bEntityPrefix = false;
+    KeyPrefix m_keyPrefix = KeyPrefix::None; // Ctrl+T or Ctrl+E waiting for its second key
     bool m_bSplitDrag = false;
     bool m_bForwardingChar = false;
     QThread *m_pJob = nullptr; // the running job

@@ -8,6 +8,7 @@
 #include "edit/maketag.h"
 #include "platform/resource.h"
 #include "platform/settings.h"
+#include "platform/strings.h"
 #include "preview/browserwnd.h"
 #include "table/tablectrl.h"
 #include "view/commandmanager.h"
@@ -18,68 +19,6 @@
 #include <QMimeData>
 
 namespace {
-
-// The second key of Ctrl+T and Ctrl+E sequences and the command each one gives.
-int TagCommandOfKey(int key)
-{
-    switch (key) {
-    case Qt::Key_B:
-        return TagCommand::Bold;
-    case Qt::Key_I:
-        return TagCommand::Italic;
-    case Qt::Key_U:
-        return TagCommand::Underline;
-    case Qt::Key_G:
-        return TagCommand::Big;
-    case Qt::Key_S:
-        return TagCommand::Small;
-    case Qt::Key_Up:
-        return TagCommand::Superscript;
-    case Qt::Key_Down:
-        return TagCommand::Subscript;
-    case Qt::Key_F:
-        return TagCommand::FontColor;
-    case Qt::Key_Q:
-        return TagCommand::BlockQuote;
-    case Qt::Key_A:
-        return TagCommand::Hyperlink;
-    case Qt::Key_M:
-        return TagCommand::Image;
-    case Qt::Key_1:
-    case Qt::Key_2:
-    case Qt::Key_3:
-    case Qt::Key_4:
-    case Qt::Key_5:
-    case Qt::Key_6:
-        return TagCommand::Heading1 + (key - Qt::Key_1);
-    case Qt::Key_P:
-        return TagCommand::Paragraph;
-    case Qt::Key_D:
-        return TagCommand::Division;
-    case Qt::Key_R:
-        return TagCommand::BreakLine;
-    default:
-        return 0;
-    }
-}
-
-int SpecialCharCommandOfKey(int key)
-{
-    switch (key) {
-    case Qt::Key_S:
-        return TagCommand::SpaceChar;
-    case Qt::Key_L:
-        return TagCommand::LessThanChar;
-    case Qt::Key_G:
-        return TagCommand::GreaterThanChar;
-    case Qt::Key_A:
-        return TagCommand::AmpersandChar;
-    case Qt::Key_Q:
-        return TagCommand::QuoteChar;
-    default:
-        return 0;
-    }
-}
 
 // A key that produces a character the edit pane would take (printable text, or Backspace,
 // which edits the end of the cell's text as on other desktops' grids). With Alt, Ctrl or
@@ -398,10 +337,8 @@ bool CMainView::eventFilter(QObject *watched, QEvent *event)
             return HandleKeyPress(static_cast<QWidget *>(watched), static_cast<QKeyEvent *>(event));
         break;
     case QEvent::KeyRelease:
-        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Control) {
-            m_bTagPrefix = false;
-            m_bEntityPrefix = false;
-        }
+        if (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Control)
+            SetKeyPrefix(KeyPrefix::None);
         break;
     default:
         break;
@@ -411,7 +348,7 @@ bool CMainView::eventFilter(QObject *watched, QEvent *event)
 
 bool CMainView::OwnsKey(QObject *watched, const QKeyEvent *event) const
 {
-    if (m_bTagPrefix || m_bEntityPrefix)
+    if (m_keyPrefix != KeyPrefix::None)
         return true;
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     switch (event->key()) {
@@ -431,17 +368,23 @@ bool CMainView::OwnsKey(QObject *watched, const QKeyEvent *event) const
     }
 }
 
+void CMainView::SetKeyPrefix(KeyPrefix prefix)
+{
+    if (prefix == m_keyPrefix)
+        return;
+    m_keyPrefix = prefix;
+    // A person who let go of Ctrl after Ctrl+T learns why the next key did not tag.
+    ShowMessage(prefix == KeyPrefix::None ? LoadString(IDS_READY) : PrefixHint(prefix), false);
+}
+
 bool CMainView::HandleKeyPress(QWidget *target, QKeyEvent *event)
 {
     const int key = event->key();
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     const bool shift = event->modifiers() & Qt::ShiftModifier;
-    if (m_bTagPrefix || m_bEntityPrefix) {
-        const int command = !ctrl          ? 0
-                            : m_bTagPrefix ? TagCommandOfKey(key)
-                                           : SpecialCharCommandOfKey(key);
-        m_bTagPrefix = false;
-        m_bEntityPrefix = false;
+    if (m_keyPrefix != KeyPrefix::None) {
+        const int command = ctrl ? CommandOfPrefixKey(m_keyPrefix, key) : 0;
+        SetKeyPrefix(KeyPrefix::None);
         if (command)
             m_pCommands->Post(command);
         return true;
@@ -490,12 +433,12 @@ bool CMainView::HandleKeyPress(QWidget *target, QKeyEvent *event)
     case Qt::Key_E:
         if (!ctrl)
             break;
-        m_bEntityPrefix = true;
+        SetKeyPrefix(KeyPrefix::Entity);
         return true;
     case Qt::Key_T:
         if (!ctrl)
             break;
-        m_bTagPrefix = true;
+        SetKeyPrefix(KeyPrefix::Tag);
         return true;
     default:
         break;

@@ -121,6 +121,59 @@ TEST_F(MainViewCommandsTest, OnlyCharactersWithoutAltCtrlOrMetaContinueTheCell)
     EXPECT_EQ(Edit()->GetText(), QStringLiteral("abQ"));
 }
 
+TEST_F(MainViewCommandsTest, APendingPrefixSaysWhatItWaitsForUntilItEnds)
+{
+    const struct
+    {
+        UiLanguage language;
+        QString entityHint;           // the whole hint of Ctrl+E
+        QStringList tagHintParts;     // parts of the hint of Ctrl+T, in this order
+    } cases[] = {
+        {UiLanguage::English,
+         QStringLiteral("Ctrl+E: keep Ctrl held and press the character's key: S Space [&nbsp;], "
+                        "L < [&lt;], G > [&gt;], A & [&amp;], Q \" [&quot;]"),
+         {QStringLiteral("Ctrl+T: keep Ctrl held and press the tag's key: B Bold, I Italic, "),
+          QStringLiteral(", Up Superscript, Down Subscript, F Font color, "),
+          QStringLiteral(", 1 Heading 1, "), QStringLiteral(", R Break line")}},
+        {UiLanguage::Japanese,
+         QStringLiteral("Ctrl+E: Ctrlを押したまま、文字のキーを押してください: S 空白 [&nbsp;]、"
+                        "L < [&lt;]、G > [&gt;]、A & [&amp;]、Q \" [&quot;]"),
+         {QStringLiteral("Ctrl+T: Ctrlを押したまま、タグのキーを押してください: B 太字、I 斜体、"),
+          QStringLiteral("、Up 上付き、Down 下付き、"), QStringLiteral("、1 見出し1、"),
+          QStringLiteral("、R 改行")}},
+    };
+    for (const auto &c : cases) {
+        {
+            CMessageBoxAnswer no(QMessageBox::No, 0); // the last case's edit is not saved
+            Frame()->close();
+        }
+        m_app.reset();
+        SetUiLanguage(c.language);
+        Start();
+        const QString ready = LoadString(IDS_READY);
+        FocusPane(Table());
+        Key(Table(), Qt::Key_T, Qt::ControlModifier);
+        const QString tagHint = Message();
+        qsizetype at = 0;
+        for (const QString &part : c.tagHintParts) {
+            const qsizetype found = tagHint.indexOf(part, at);
+            EXPECT_GE(found, at) << part.toStdString() << " in " << tagHint.toStdString();
+            at = std::max(at, found);
+        }
+        // Releasing Ctrl ends the prefix, and the hint goes.
+        ReleaseCtrl(Table());
+        EXPECT_EQ(Message(), ready);
+        Key(Table(), Qt::Key_E, Qt::ControlModifier);
+        EXPECT_EQ(Message(), c.entityHint);
+        // So does the second key.
+        Key(Table(), Qt::Key_L, Qt::ControlModifier);
+        EXPECT_EQ(Message(), ready);
+        EXPECT_EQ(Cell(0, 0), QStringLiteral("&lt;"));
+        ReleaseCtrl(Table());
+    }
+    SetUiLanguage(UiLanguage::English);
+}
+
 TEST_F(MainViewCommandsTest, CtrlEThenAnUnlistedKeyDoesNothingAndSwallowsTheKey)
 {
     FocusPane(Table());
