@@ -137,7 +137,9 @@ void CFontPreviewCombo::DrawItem(QPainter *painter, const QRect &rect, int nInde
     painter->drawText(QRect(nNameX, rect.top(), rect.right() - nNameX, rect.height()),
                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, strName);
 
-    const int nSampleX = nNameX + nNameWidth + 20;
+    // The sample keeps its place from the item's left, not from the name: the list is made
+    // just wide enough for the widest name and sample measured that way.
+    const int nSampleX = x + nNameWidth + 20;
     painter->setFont(PreviewFont(strName));
     painter->setPen(sampleColor);
     painter->drawText(

@@ -14,6 +14,7 @@
 #include <QFontDatabase>
 #include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QRadioButton>
 #include <QStyleOptionComboBox>
 #include <QTest>
@@ -301,6 +302,40 @@ TEST_F(OptionDialogTest, FontListItemsAre20PixelsHighAndTheListFitsNameAndSample
     combo.hidePopup();
 }
 
+TEST_F(OptionDialogTest, TheWidestSampleEndsWithinTheOpenListsWidth)
+{
+    CFontPreviewCombo combo;
+    combo.FillFonts();
+    int nWidest = -1, nWidestSample = 0;
+    for (int i = 0; i < combo.count(); ++i) {
+        const int nSample = QFontMetrics(combo.PreviewFont(combo.itemText(i)))
+                                .horizontalAdvance(combo.m_strSample);
+        if (nSample > nWidestSample) {
+            nWidestSample = nSample;
+            nWidest = i;
+        }
+    }
+    ASSERT_GE(nWidest, 0);
+    // The list's items are as wide as the list less its scroll bar. Drawn in a row far wider
+    // than that, nothing of the item may reach past that width, or the list clips it.
+    const int nItemWidth = combo.m_nMaxSampleWidth + combo.m_nMaxNameWidth + 35;
+    QImage image(nItemWidth + 100, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        combo.DrawItem(&painter, image.rect(), nWidest, false, false, true);
+    }
+    int nLastInk = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (image.pixelColor(x, y).lightness() < 200)
+                nLastInk = x;
+        }
+    }
+    EXPECT_GT(nLastInk, combo.m_nMaxNameWidth + 35) << "the sample is drawn";
+    EXPECT_LT(nLastInk, nItemWidth) << combo.itemText(nWidest).toStdString();
+}
+
 TEST_F(OptionDialogTest, TheClosedFontListDrawsTheSampleRightAfterTheName)
 {
     CFontPreviewCombo combo;
@@ -316,8 +351,10 @@ TEST_F(OptionDialogTest, TheClosedFontListDrawsTheSampleRightAfterTheName)
     const QRect field = combo.style()->subControlRect(QStyle::CC_ComboBox, &option,
                                                       QStyle::SC_ComboBoxEditField, &combo);
     const int nNameX = field.left() + 25;
-    const int nNameEnd = nNameX + combo.fontMetrics().horizontalAdvance(combo.currentText());
-    const int nSampleX = nNameEnd + 20;
+    const int nNameWidth = combo.fontMetrics().horizontalAdvance(combo.currentText());
+    const int nNameEnd = nNameX + nNameWidth;
+    // From the field's left + 15: the name 10 pixels on, the sample the name's width + 20.
+    const int nSampleX = field.left() + 15 + nNameWidth + 20;
     const auto darkPixels = [&](int x0, int x1) {
         int n = 0;
         for (int y = field.top(); y <= field.bottom(); ++y) {
