@@ -3,6 +3,7 @@
 // alone, the "writer_ms" counter how long the journal's thread then took to encode and write
 // it), and rebuilding the workbook from a journal of 10000 small steps.
 #include "support/benchdata.h"
+#include "support/benchtable.h"
 
 #include "recovery/journalfolder.h"
 #include "recovery/recoveryjournal.h"
@@ -27,25 +28,6 @@ void UsePrivateStateFolder()
     (void)set;
 }
 
-CWorkbook &LargestWorkbook()
-{
-    static std::unique_ptr<CWorkbook> workbook = MakeWorkbook(kLargestWorkbook);
-    return *workbook;
-}
-
-std::unique_ptr<CTableCtrl> MakeTable(CWorkbook &workbook)
-{
-    auto table = std::make_unique<CTableCtrl>(&workbook);
-    table->resize(1600, 700);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(15);
-    table->SetFont(font, false);
-    for (int id = 5100; id <= 5103; ++id)
-        table->AddColumn(id, 200);
-    table->LoadRows(0, 0, false);
-    return table;
-}
-
 // A table whose steps go to a journal as the main view hands them over, timing the
 // hand-over of the last step.
 struct CJournalledTable
@@ -53,7 +35,8 @@ struct CJournalledTable
     CJournalledTable()
     {
         UsePrivateStateFolder();
-        m_pTable = MakeTable(LargestWorkbook());
+        m_pTable = MakeBenchTable(LargestWorkbook());
+        m_pTable->LoadRows(0, 0, false);
         m_journal.Restart(CJournalOrigin::Untitled(kLargestWorkbook));
         m_pTable->SetStepObserver(
             [this](CTableCtrl::StepEvent event, std::shared_ptr<const CTableCtrl::COpe> ope) {

@@ -12,12 +12,6 @@
 
 namespace {
 
-CWorkbook &LargestWorkbook()
-{
-    static std::unique_ptr<CWorkbook> workbook = MakeWorkbook(kLargestWorkbook);
-    return *workbook;
-}
-
 // The order of the Sort command ascending, keys computed afresh: by Question, whose texts
 // end in " <number>" (only the Shell sort is exact), and by Answer, words without numbers
 // (a strict total order, merge-sorted). The counter says which method ran.

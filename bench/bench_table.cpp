@@ -1,6 +1,7 @@
 // The table over the largest workbook: rebuilding and measuring every row, repainting the
 // visible area anywhere in the table, and one edit of many cells with its undo.
 #include "support/benchdata.h"
+#include "support/benchtable.h"
 
 #include "table/tablectrl.h"
 #include "workbook/workbook.h"
@@ -17,30 +18,10 @@
 
 namespace {
 
-// The workbook is built once: it is the input, not what is measured.
-CWorkbook &LargestWorkbook()
-{
-    static std::unique_ptr<CWorkbook> workbook = MakeWorkbook(kLargestWorkbook);
-    return *workbook;
-}
-
-// A table the size of a maximised editor's upper pane, set up as the main view does.
-std::unique_ptr<CTableCtrl> MakeTable(CWorkbook &workbook)
-{
-    auto table = std::make_unique<CTableCtrl>(&workbook);
-    table->resize(1600, 700);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(15);
-    table->SetFont(font, false);
-    for (int id = 5100; id <= 5103; ++id)
-        table->AddColumn(id, 200);
-    return table;
-}
-
 void LoadRows(benchmark::State &state)
 {
     CWorkbook &workbook = LargestWorkbook();
-    auto table = MakeTable(workbook);
+    auto table = MakeBenchTable(workbook);
     for (auto _ : state)
         table->LoadRows(0, 0, false);
     state.counters["rows"] = table->GetRowCount();
@@ -52,7 +33,7 @@ BENCHMARK(LoadRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 void PaintAt(benchmark::State &state, bool bEnd)
 {
     CWorkbook &workbook = LargestWorkbook();
-    auto table = MakeTable(workbook);
+    auto table = MakeBenchTable(workbook);
     table->LoadRows(0, 0, false);
     const int row = bEnd ? table->GetRowCount() - 1 : table->GetRowCount() / 2;
     table->MoveToCell(row, 1);
@@ -79,7 +60,7 @@ BENCHMARK(PaintEnd)->Unit(benchmark::kMillisecond);
 void SetSelectedCellsTextUndo(benchmark::State &state)
 {
     CWorkbook &workbook = LargestWorkbook();
-    auto table = MakeTable(workbook);
+    auto table = MakeBenchTable(workbook);
     table->LoadRows(0, 0, false);
     table->DeselectAll(false);
     // 250 rows spread over the table, four cells each.
@@ -104,7 +85,7 @@ namespace {
 void MoveToCellOneDown(benchmark::State &state)
 {
     CWorkbook &workbook = LargestWorkbook();
-    auto table = MakeTable(workbook);
+    auto table = MakeBenchTable(workbook);
     table->LoadRows(kLargestWorkbook / 2, 1, false);
     int row = kLargestWorkbook / 2;
     for (auto _ : state) {
@@ -122,7 +103,7 @@ namespace {
 void DeleteAllLinesUndo(benchmark::State &state)
 {
     CWorkbook &workbook = LargestWorkbook();
-    auto table = MakeTable(workbook);
+    auto table = MakeBenchTable(workbook);
     table->LoadRows(0, 0, false);
     for (auto _ : state) {
         table->SelectRange(0, 0, table->GetRowCount() - 1, 3, 0, false);
@@ -155,7 +136,7 @@ void MoveCurrentCellAt(benchmark::State &state, bool bWholeMove)
 {
     const bool bActive = state.range(0) != 0;
     CWorkbook &workbook = LargestWorkbook();
-    auto table = MakeTable(workbook);
+    auto table = MakeBenchTable(workbook);
     table->show();
     table->activateWindow();
     QCoreApplication::processEvents();

@@ -62,3 +62,9 @@ std::unique_ptr<CWorkbook> MakeWorkbook(int nCount)
     }
     return workbook;
 }
+
+CWorkbook &LargestWorkbook()
+{
+    static std::unique_ptr<CWorkbook> workbook = MakeWorkbook(kLargestWorkbook);
+    return *workbook;
+}

@@ -19,3 +19,7 @@ std::unique_ptr<CWorkbook> MakeWorkbook(int nCount);
 
 // The largest workbook the file format allows.
 constexpr int kLargestWorkbook = 524287;
+
+// A workbook of kLargestWorkbook sets from MakeWorkbook, built once per program: it is the
+// input, not what is measured.
+CWorkbook &LargestWorkbook();

@@ -23,6 +23,17 @@ bool HasExtension(const QString &path, const char *extension)
     return QFileInfo(path).fileName().endsWith(QLatin1String(extension), Qt::CaseInsensitive);
 }
 
+// "--media" followed by its folder.
+int ParseMediaOption(const QStringList &args, int &i, std::optional<QString> &media)
+{
+    if (media)
+        return UsageError(QStringLiteral("--media given twice"));
+    if (i + 1 >= args.size())
+        return UsageError(QStringLiteral("--media needs a FOLDER"));
+    media = args[++i];
+    return 0;
+}
+
 // "--columns" followed by distinct columns 0 to 3, comma-separated, in file order.
 int ParseColumnsOption(const QStringList &args, int &i, std::optional<std::vector<int>> &columns)
 {
@@ -77,11 +88,8 @@ int RunExport(const QStringList &args)
         } else if (arg == QLatin1String("--keep-empty")) {
             keepEmpty = true;
         } else if (arg == QLatin1String("--media")) {
-            if (media)
-                return UsageError(QStringLiteral("--media given twice"));
-            if (i + 1 >= args.size())
-                return UsageError(QStringLiteral("--media needs a FOLDER"));
-            media = args[++i];
+            if (const int code = ParseMediaOption(args, i, media))
+                return code;
         } else if (arg == QLatin1String("--columns")) {
             if (const int code = ParseColumnsOption(args, i, columns))
                 return code;
@@ -157,11 +165,8 @@ int RunImport(const QStringList &args)
         } else if (arg == QLatin1String("--skip-first-row")) {
             skipFirstRow = true;
         } else if (arg == QLatin1String("--media")) {
-            if (media)
-                return UsageError(QStringLiteral("--media given twice"));
-            if (i + 1 >= args.size())
-                return UsageError(QStringLiteral("--media needs a FOLDER"));
-            media = args[++i];
+            if (const int code = ParseMediaOption(args, i, media))
+                return code;
         } else if (arg == QLatin1String("--columns")) {
             if (const int code = ParseColumnsOption(args, i, columns))
                 return code;

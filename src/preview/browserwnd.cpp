@@ -3,6 +3,7 @@
 #include "platform/resource.h"
 #include "platform/strings.h"
 #include "preview/browserfindwnd.h"
+#include "preview/privateengine.h"
 #include "text/textmatch.h"
 
 #include <QAction>
@@ -144,25 +145,12 @@ bool CBrowserWnd::CreateWnd(QWidget *pParent)
     setParent(pParent);
     hide();
 
-    // A private profile that keeps nothing on disk: no cache, cookies or history of the
-    // pages shown.
-    m_pProfile = new QWebEngineProfile(this);
-    m_pProfile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    m_pProfile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    m_pProfile = NewPrivateProfile(this);
     m_pPage = new CPage(m_pProfile, this);
-    // Workbooks come from anywhere: their scripts never run and cannot reach anything.
     QWebEngineSettings *settings = m_pPage->settings();
-    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-    settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
-    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    settings->setAttribute(QWebEngineSettings::HyperlinkAuditingEnabled, false);
+    RestrictWorkbookPage(settings);
     settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
     settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
-    settings->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
 
     // A row link clicked where the engine saw it first (the pointer rested on it while the
     // page loaded, so no hover was reported) must not be followed by the engine: it would

@@ -4,6 +4,7 @@
 #include "preview/browserwnd.h"
 #include "preview/pdfpages.h"
 #include "preview/printpage.h"
+#include "preview/privateengine.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,19 +89,11 @@ bool CPdfWriter::Start(const QString &strPage, const QPageLayout &layout, const 
     if (!m_pPage) {
         // A profile that keeps nothing on disk, and a page that runs no script of the
         // workbook's cells and reaches nothing but local files.
-        m_pProfile = new QWebEngineProfile(this);
-        m_pProfile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-        m_pProfile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        m_pProfile = NewPrivateProfile(this);
         m_pPage = new CPage(m_pProfile, this);
         QWebEngineSettings *settings = m_pPage->settings();
-        settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-        settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-        settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, false);
-        settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+        RestrictWorkbookPage(settings);
         settings->setAttribute(QWebEngineSettings::PrintElementBackgrounds, true);
-        settings->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
         connect(m_pPage, &QWebEnginePage::loadFinished, this, &CPdfWriter::OnLoadFinished);
     }
 

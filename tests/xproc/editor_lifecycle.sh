@@ -47,18 +47,7 @@ fail()
     exit 1
 }
 
-export XDG_CONFIG_HOME="$sandbox/config"
-export XDG_STATE_HOME="$sandbox/state"
-export TMPDIR="$sandbox/tmp"
-export QT_QPA_PLATFORM=xcb
-# English texts, whatever the machine's language: the titles below are the English ones.
-export LC_ALL=C.UTF-8
-unset LANGUAGE
-# The preview's web engine refuses to run as root inside its sandbox (test machines only).
-if [ "$(id -u)" -eq 0 ] && [ -z "${QTWEBENGINE_CHROMIUM_FLAGS:-}" ]; then
-    export QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox
-fi
-mkdir -p "$XDG_CONFIG_HOME" "$TMPDIR"
+source "$(dirname "$0")/editor_environment.sh"
 user_temp="$TMPDIR/tovarel-$(id -u)"
 
 # xdotool's --name is a regular expression: the whole title, with its dots escaped.

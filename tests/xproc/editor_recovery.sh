@@ -50,16 +50,7 @@ fail()
     exit 1
 }
 
-export XDG_CONFIG_HOME="$sandbox/config"
-export XDG_STATE_HOME="$sandbox/state"
-export TMPDIR="$sandbox/tmp"
-export QT_QPA_PLATFORM=xcb
-export LC_ALL=C.UTF-8
-unset LANGUAGE
-if [ "$(id -u)" -eq 0 ] && [ -z "${QTWEBENGINE_CHROMIUM_FLAGS:-}" ]; then
-    export QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox
-fi
-mkdir -p "$XDG_CONFIG_HOME" "$TMPDIR"
+source "$(dirname "$0")/editor_environment.sh"
 journals="$XDG_STATE_HOME/tovarel/recovery"
 
 start_editor()
