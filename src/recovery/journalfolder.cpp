@@ -1,6 +1,7 @@
 #include "recovery/journalfolder.h"
 
 #include "platform/errortext.h"
+#include "platform/frametitle.h"
 #include "platform/pathutil.h"
 #include "platform/resource.h"
 #include "platform/strings.h"
@@ -8,6 +9,7 @@
 #include "workbook/workfolder.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -109,7 +111,7 @@ bool ReadInfo(const QString &id, CJournalInfo &info)
     const Journal::CLogContent content = Journal::ReadLog(ReadAll(logPath), false);
     info.m_bReadable = content.m_bHeader;
     info.m_header = content.m_header;
-    info.m_nChanges = int(content.m_arrEntry.size());
+    info.m_nChanges = content.ChangeCount();
     info.m_nLost = content.m_nLost;
     CJournalLock probe;
     info.m_bHeld = !probe.TryLock(info.m_strFolder, false);
@@ -162,18 +164,46 @@ bool HashFile(const QString &path, QByteArray &hash, qint64 &nSize)
     return true;
 }
 
-bool RebuildJournal(const CJournalInfo &info, CWorkbook &book, CRebuildResult &result,
-                    QString &strError)
+bool RemoveUnusedJournalFolders()
 {
-    const Journal::CLogContent content =
-        Journal::ReadLog(ReadAll(info.m_strFolder + QStringLiteral("log")), true);
-    if (!content.m_bHeader) {
-        strError = LoadString(IDS_RECOVER_UNREADABLE);
-        return false;
+    bool bAll = true;
+    const QString root = RecoveryFolder();
+    const QDir folder(root);
+    const QStringList ids = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString &id : ids) {
+        const QString path = root + id + u'/';
+        if (QFileInfo(path + QStringLiteral("log")).exists())
+            continue;
+        // A folder without its lock file may be one an editor is making just now; it is
+        // left alone until it is clearly old.
+        const QFileInfo lockInfo(path + QStringLiteral("lock"));
+        if (!lockInfo.exists() &&
+            QFileInfo(path).lastModified().secsTo(QDateTime::currentDateTime()) < 60)
+            continue;
+        CJournalLock lock;
+        if (lockInfo.exists() && !lock.TryLock(path, false))
+            continue; // the copy of a running editor's workbook, before its first change
+        bAll = RemoveJournalFolder(path) && bAll;
     }
+    return bAll;
+}
+
+bool BuildJournalWorkbook(const QString &folder, const Journal::CLogContent &content,
+                          bool bWithFiles, CWorkbook &book, Journal::CReplayResult &replay,
+                          QString &strError)
+{
+    // The workbook is not shown yet: the window's title is set once it is.
+    const CFrameTitleMute mute;
     const CJournalHeader &header = content.m_header;
+    const bool bSnapshotFirst =
+        !content.m_arrEntry.empty() && content.m_arrEntry.front().m_type == Journal::Snapshot;
     if (header.m_strPath.isEmpty()) {
-        book.NewWorkbook(header.m_nBlankSets);
+        book.NewWorkbook(bSnapshotFirst ? 0 : header.m_nBlankSets);
+    } else if (bSnapshotFirst && !(bWithFiles && header.m_bZip)) {
+        // The snapshot holds every set: the copy of the file is needed only for the
+        // pictures of a zip.
+        book.m_strPath = header.m_strPath;
+        book.m_bZip = header.m_bZip;
     } else {
         if (header.m_strBaseName.isEmpty()) {
             strError = LoadString(IDS_RECOVER_NO_COPY);
@@ -181,7 +211,7 @@ bool RebuildJournal(const CJournalInfo &info, CWorkbook &book, CRebuildResult &r
         }
         // The copy kept in the journal is read, never the file on disk, which may have
         // changed since; the copy's hash tells that it is the file the log began from.
-        const QString copy = info.m_strFolder + header.m_strBaseName;
+        const QString copy = folder + header.m_strBaseName;
         QByteArray hash;
         qint64 nSize = 0;
         if (!HashFile(copy, hash, nSize) || hash != header.m_hash) {
@@ -193,16 +223,33 @@ bool RebuildJournal(const CJournalInfo &info, CWorkbook &book, CRebuildResult &r
             return false;
         book.m_strPath = header.m_strPath;
         book.m_bZip = header.m_bZip;
-        if (!header.m_bZip)
-            book.m_strHtmlFolder = PathFolderOf(header.m_strPath);
+    }
+    if (!header.m_strPath.isEmpty() && !header.m_bZip)
+        book.m_strHtmlFolder = PathFolderOf(header.m_strPath);
+    replay = Journal::ReplayLog(content, book);
+    // The rebuilt workbook differs from every file until it is saved.
+    book.SetModified(true);
+    return true;
+}
+
+bool RebuildJournal(const CJournalInfo &info, CWorkbook &book, CRebuildResult &result,
+                    QString &strError)
+{
+    const Journal::CLogContent content =
+        Journal::ReadLog(ReadAll(info.m_strFolder + QStringLiteral("log")), true);
+    if (!content.m_bHeader) {
+        strError = LoadString(IDS_RECOVER_UNREADABLE);
+        return false;
+    }
+    if (!BuildJournalWorkbook(info.m_strFolder, content, true, book, result.m_replay, strError))
+        return false;
+    result.m_nSoundLength = result.m_replay.m_nEnd;
+    const CJournalHeader &header = content.m_header;
+    if (!header.m_strPath.isEmpty()) {
         QByteArray diskHash;
         qint64 nDiskSize = 0;
         result.m_bDiskChanged =
             !HashFile(header.m_strPath, diskHash, nDiskSize) || diskHash != header.m_hash;
     }
-    result.m_replay = Journal::ReplayLog(content, book);
-    result.m_nSoundLength = result.m_replay.m_nEnd;
-    // The rebuilt workbook differs from every file until it is saved.
-    book.SetModified(true);
     return true;
 }

@@ -1,7 +1,9 @@
 // Where recovery journals live and what can be done with one that no editor holds: list it,
 // rebuild its workbook, delete it. Each journal is a folder of its own,
 // "$XDG_STATE_HOME/tovarel/recovery/<id>/", holding "lock" (locked with flock by the editor
-// that writes the journal), "log" and the copy of the file the log starts from.
+// that writes the journal), "log" and the copy of the file the log starts from. The copy
+// is taken as soon as a workbook is read or saved, before the log exists: a folder without
+// a log holds nothing to recover.
 #pragma once
 
 #include "recovery/journalformat.h"
@@ -57,6 +59,18 @@ std::vector<CJournalInfo> ListJournals();
 bool FindJournal(const QString &strId, CJournalInfo &info);
 // Deletes a journal's folder; its lock goes with it.
 bool RemoveJournalFolder(const QString &folder);
+
+// Deletes the folders of journals that never got a log (the copy of a workbook opened
+// by an editor that ended before its first change) and that no editor holds.
+bool RemoveUnusedJournalFolders();
+
+// The workbook a log's records make: what the log starts from (the journal's copy of the
+// file, a new workbook or the snapshot the log begins with), then every sound record. With
+// bWithFiles a zip's files are extracted into book's own work folder even when a snapshot
+// holds every set.
+bool BuildJournalWorkbook(const QString &folder, const Journal::CLogContent &content,
+                          bool bWithFiles, CWorkbook &book, Journal::CReplayResult &replay,
+                          QString &strError);
 
 // Rebuilds the journal's workbook into book: the copy of its file (or a new workbook),
 // then every sound record. book's path becomes the file the journal was made for (empty

@@ -313,6 +313,61 @@ bool DecodeStep(const QByteArray &payload, CJournalStep &step)
     }
 }
 
+QByteArray EncodeSnapshot(const CWorkbook &book, int nFolded, int nCurRow, int nCurCol)
+{
+    QByteArray bytes;
+    qsizetype estimate = 16;
+    for (int i = 0; i < book.GetCount(); ++i) {
+        const CQSet &set = book.GetQSet(i);
+        estimate += 20 + 2 * (set.m_strQuestion.size() + set.m_strAnswer.size() +
+                              set.m_strHint.size() + set.m_strSupplement.size());
+    }
+    bytes.reserve(estimate);
+    PutInt(bytes, nFolded);
+    PutInt(bytes, nCurRow);
+    PutInt(bytes, nCurCol);
+    PutInt(bytes, book.GetCount());
+    for (int i = 0; i < book.GetCount(); ++i) {
+        const CQSet &set = book.GetQSet(i);
+        PutInt(bytes, set.m_bBookmark ? 1 : 0);
+        for (int nCol = 0; nCol < kColumnCount; ++nCol)
+            PutString(bytes, set.GetText(nCol));
+    }
+    return bytes;
+}
+
+bool DecodeSnapshot(const QByteArray &payload, CJournalSnapshot &snapshot, bool bCountOnly)
+{
+    try {
+        CReader reader(payload);
+        snapshot.m_nFolded = reader.Int();
+        if (snapshot.m_nFolded < 0)
+            return false;
+        if (bCountOnly)
+            return true;
+        snapshot.m_nCurRow = reader.Int();
+        snapshot.m_nCurCol = reader.Int();
+        const qint32 n = reader.Count(20);
+        if (n > kMaxQSetCount)
+            return false;
+        snapshot.m_arrSet.resize(size_t(n));
+        for (auto &set : snapshot.m_arrSet) {
+            set.m_bBookmark = reader.Int() != 0;
+            for (QString &text : set.m_arrText)
+                text = reader.String();
+        }
+        return reader.AtEnd();
+    } catch (const std::out_of_range &) {
+        return false;
+    }
+}
+
+int CLogContent::ChangeCount() const
+{
+    const bool bSnapshot = !m_arrEntry.empty() && m_arrEntry.front().m_type == Snapshot;
+    return m_nFolded + int(m_arrEntry.size()) - (bSnapshot ? 1 : 0);
+}
+
 CLogContent ReadLog(const QByteArray &log, bool bDecodeSteps)
 {
     CLogContent content;
@@ -348,7 +403,7 @@ CLogContent ReadLog(const QByteArray &log, bool bDecodeSteps)
             content.m_bHeader = bSound;
             content.m_nHeaderEnd = pos + kFrameSize + length;
         } else if (type == Step) {
-            CLogContent::CEntry entry{Step, nullptr, pos + kFrameSize + length};
+            CLogContent::CEntry entry{Step, nullptr, nullptr, pos + kFrameSize + length};
             if (bDecodeSteps) {
                 auto step = std::make_shared<CJournalStep>();
                 bSound = DecodeStep(QByteArray(bytes), *step);
@@ -357,7 +412,23 @@ CLogContent ReadLog(const QByteArray &log, bool bDecodeSteps)
             if (bSound)
                 content.m_arrEntry.push_back(std::move(entry));
         } else if (type == Undo || type == Redo) {
-            content.m_arrEntry.push_back({RecordType(type), nullptr, pos + kFrameSize + length});
+            CLogContent::CEntry entry{RecordType(type), nullptr, nullptr,
+                                      pos + kFrameSize + length};
+            if (bDecodeSteps && length > 0) {
+                auto step = std::make_shared<CJournalStep>();
+                bSound = DecodeStep(QByteArray(bytes), *step);
+                entry.m_pStep = std::move(step);
+            }
+            if (bSound)
+                content.m_arrEntry.push_back(std::move(entry));
+        } else if (type == Snapshot && content.m_arrEntry.empty()) {
+            auto snapshot = std::make_shared<CJournalSnapshot>();
+            bSound = DecodeSnapshot(QByteArray(bytes), *snapshot, !bDecodeSteps);
+            if (bSound) {
+                content.m_nFolded = snapshot->m_nFolded;
+                content.m_arrEntry.push_back(
+                    {Snapshot, nullptr, std::move(snapshot), pos + kFrameSize + length});
+            }
         } else {
             bSound = false;
         }
@@ -404,28 +475,64 @@ bool CReplay::Apply(const CLogContent::CEntry &entry)
         m_nCurCol = entry.m_pStep->m_nCurColAfter;
         return true;
     }
-    case Undo: {
-        if (m_nIndex < 0 || !ApplyStep(*m_arrStep[size_t(m_nIndex)], true))
-            return false;
-        const CJournalStep &step = *m_arrStep[size_t(m_nIndex)];
-        m_nCurRow = step.m_nCurRowBefore;
-        m_nCurCol = step.m_nCurColBefore;
-        --m_nIndex;
-        return true;
-    }
-    case Redo: {
-        if (m_nIndex + 1 >= int(m_arrStep.size()) ||
-            !ApplyStep(*m_arrStep[size_t(m_nIndex + 1)], false))
-            return false;
-        ++m_nIndex;
-        const CJournalStep &step = *m_arrStep[size_t(m_nIndex)];
-        m_nCurRow = step.m_nCurRowAfter;
-        m_nCurCol = step.m_nCurColAfter;
-        return true;
-    }
+    case Undo:
+    case Redo:
+        if (entry.m_pStep) {
+            const bool bUndo = entry.m_type == Undo;
+            if (!ApplyStep(*entry.m_pStep, bUndo))
+                return false;
+            m_nCurRow = bUndo ? entry.m_pStep->m_nCurRowBefore : entry.m_pStep->m_nCurRowAfter;
+            m_nCurCol = bUndo ? entry.m_pStep->m_nCurColBefore : entry.m_pStep->m_nCurColAfter;
+            return true;
+        }
+        return entry.m_type == Undo ? UndoReplayed() : RedoReplayed();
+    case Snapshot:
+        return entry.m_pSnapshot && ApplySnapshot(*entry.m_pSnapshot);
     default:
         return false;
     }
+}
+
+bool CReplay::UndoReplayed()
+{
+    if (m_nIndex < 0 || !ApplyStep(*m_arrStep[size_t(m_nIndex)], true))
+        return false;
+    const CJournalStep &step = *m_arrStep[size_t(m_nIndex)];
+    m_nCurRow = step.m_nCurRowBefore;
+    m_nCurCol = step.m_nCurColBefore;
+    --m_nIndex;
+    return true;
+}
+
+bool CReplay::RedoReplayed()
+{
+    if (m_nIndex + 1 >= int(m_arrStep.size()) ||
+        !ApplyStep(*m_arrStep[size_t(m_nIndex + 1)], false))
+        return false;
+    ++m_nIndex;
+    const CJournalStep &step = *m_arrStep[size_t(m_nIndex)];
+    m_nCurRow = step.m_nCurRowAfter;
+    m_nCurCol = step.m_nCurColAfter;
+    return true;
+}
+
+bool CReplay::ApplySnapshot(const CJournalSnapshot &snapshot)
+{
+    std::vector<std::unique_ptr<CQSet>> sets;
+    sets.reserve(snapshot.m_arrSet.size());
+    for (const auto &item : snapshot.m_arrSet) {
+        const QString *t = item.m_arrText;
+        auto set = std::make_unique<CQSet>(t[0], t[1], t[2], t[3]);
+        set->m_bBookmark = item.m_bBookmark;
+        sets.push_back(std::move(set));
+    }
+    m_book.m_arrQSet.swap(sets);
+    // What was replayed before the snapshot is not undone through it.
+    m_arrStep.clear();
+    m_nIndex = -1;
+    m_nCurRow = snapshot.m_nCurRow;
+    m_nCurCol = snapshot.m_nCurCol;
+    return true;
 }
 
 bool CReplay::ApplyStep(const CJournalStep &step, bool bUndo)

@@ -1,8 +1,10 @@
 // The bytes of a recovery journal and how they rebuild a workbook. A journal's log is a magic
 // word followed by records, each framed by its length and a CRC-32, so that a log cut short
 // by a kill or damaged on disk is read up to its last sound record. The first record names
-// the workbook the log starts from; the others are the table's edit steps as they were
-// recorded for undo, and the undoing and redoing of them.
+// the workbook the log starts from; a log that grew larger than its workbook is started
+// again with a full copy of the workbook's sets as its second record. The others are the
+// table's edit steps as they were recorded for undo, and the undoing and redoing of them,
+// each carrying its step, so that a log never depends on steps before its start.
 #pragma once
 
 #include <QByteArray>
@@ -54,9 +56,23 @@ struct CJournalStep
     std::vector<unsigned> m_arrIndex; // Bookmark: rows; Sort: new row i = old row [i]
 };
 
+// Every set of a workbook at one moment, with the current cell then, and how many changes
+// since the last save it stands for.
+struct CJournalSnapshot
+{
+    struct CSet
+    {
+        QString m_arrText[4];
+        bool m_bBookmark = false;
+    };
+    int m_nFolded = 0;
+    int m_nCurRow = -1, m_nCurCol = -1;
+    std::vector<CSet> m_arrSet;
+};
+
 namespace Journal {
 
-enum RecordType : unsigned char { Header = 1, Step = 2, Undo = 3, Redo = 4 };
+enum RecordType : unsigned char { Header = 1, Step = 2, Undo = 3, Redo = 4, Snapshot = 5 };
 
 // The first bytes of every log.
 QByteArray Magic();
@@ -91,6 +107,10 @@ private:
 QByteArray EncodeStep(const CJournalStep &step);
 bool DecodeStep(const QByteArray &payload, CJournalStep &step);
 
+QByteArray EncodeSnapshot(const CWorkbook &book, int nFolded, int nCurRow, int nCurCol);
+// bCountOnly reads only what the listing of journals needs (m_nFolded).
+bool DecodeSnapshot(const QByteArray &payload, CJournalSnapshot &snapshot, bool bCountOnly);
+
 // The records of a log read as far as they are sound.
 struct CLogContent
 {
@@ -99,15 +119,23 @@ struct CLogContent
     struct CEntry
     {
         RecordType m_type;
-        std::shared_ptr<const CJournalStep> m_pStep; // for Step
-        qsizetype m_nEnd = 0;                        // where the record ends in the log
+        // The step of a Step, and of an Undo or Redo that carries it (older logs wrote
+        // them without: they act on the steps replayed before).
+        std::shared_ptr<const CJournalStep> m_pStep;
+        std::shared_ptr<const CJournalSnapshot> m_pSnapshot; // for Snapshot
+        qsizetype m_nEnd = 0;                                // where the record ends in the log
     };
     qsizetype m_nHeaderEnd = 0;
+    // A Snapshot comes only right after the header.
     std::vector<CEntry> m_arrEntry;
+    // The changes since the last save a snapshot at the start stands for.
+    int m_nFolded = 0;
     // Where the sound records end, and how many records from there on could not be used
     // (at least one when the log is damaged, 0 when it ends cleanly).
     qsizetype m_nSoundLength = 0;
     int m_nLost = 0;
+    // The changes since the last save the sound records hold.
+    int ChangeCount() const;
 };
 // bDecodeSteps false only counts the steps (listing journals stays cheap).
 CLogContent ReadLog(const QByteArray &log, bool bDecodeSteps = true);
@@ -134,6 +162,10 @@ public:
 
 private:
     bool ApplyStep(const CJournalStep &step, bool bUndo);
+    bool ApplySnapshot(const CJournalSnapshot &snapshot);
+    // Undo and Redo records without their step (written by older editors).
+    bool UndoReplayed();
+    bool RedoReplayed();
     CWorkbook &m_book;
     std::vector<std::shared_ptr<const CJournalStep>> m_arrStep;
     int m_nIndex = -1;

@@ -1,14 +1,20 @@
 #include "recovery/recoveryjournal.h"
 
 #include "platform/errortext.h"
+#include "platform/frametitle.h"
+#include "workbook/workbook.h"
 #include "workbook/workfolder.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <limits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -74,8 +80,9 @@ bool CopyOrigin(const CJournalOrigin &origin, const QString &target, QByteArray 
     struct stat before
     {
     };
-    if (::fstat(in, &before) != 0 || before.st_size != origin.m_nSize ||
-        MTimeNs(before) != origin.m_nMTimeNs) {
+    if (::fstat(in, &before) != 0 || origin.m_nSize < 0 || before.st_size != origin.m_nSize ||
+        MTimeNs(before) != origin.m_nMTimeNs || quint64(before.st_dev) != origin.m_nDevice ||
+        quint64(before.st_ino) != origin.m_nInode) {
         ::close(in);
         return false;
     }
@@ -140,6 +147,8 @@ CJournalOrigin CJournalOrigin::OfFile(const QString &path, bool bZip)
     if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
         origin.m_nSize = st.st_size;
         origin.m_nMTimeNs = MTimeNs(st);
+        origin.m_nDevice = quint64(st.st_dev);
+        origin.m_nInode = quint64(st.st_ino);
     }
     return origin;
 }
@@ -149,6 +158,13 @@ CJournalOrigin CJournalOrigin::Untitled(int nBlankSets)
     CJournalOrigin origin;
     origin.m_nBlankSets = nBlankSets;
     return origin;
+}
+
+bool CJournalOrigin::SameFileAs(const CJournalOrigin &other) const
+{
+    return m_strPath == other.m_strPath && m_nSize >= 0 && m_nSize == other.m_nSize &&
+           m_nMTimeNs == other.m_nMTimeNs && m_nDevice == other.m_nDevice &&
+           m_nInode == other.m_nInode;
 }
 
 CRecoveryJournal::CRecoveryJournal()
@@ -165,7 +181,8 @@ CRecoveryJournal::~CRecoveryJournal()
     m_wake.notify_all();
     m_thread.join();
     WritePending();
-    CloseJournal(false);
+    // A folder without a log holds nothing to recover; a log stays for the next start.
+    CloseJournal(m_nLogFd < 0);
 }
 
 void CRecoveryJournal::Post(Task task)
@@ -179,6 +196,8 @@ void CRecoveryJournal::Post(Task task)
 
 void CRecoveryJournal::Run()
 {
+    // The workbooks this thread rebuilds belong to no window.
+    const CFrameTitleMute mute;
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_bStop || !m_queue.empty(); });
@@ -192,6 +211,7 @@ void CRecoveryJournal::Run()
             task();
         batch.clear(); // the steps the tasks kept go here, off the window thread
         WritePending();
+        CompactIfLarge();
         lock.lock();
         m_bRunning = false;
         if (m_queue.empty())
@@ -220,6 +240,12 @@ void CRecoveryJournal::Restart(const CJournalOrigin &origin)
         m_pending.clear();
         CloseJournal(true);
         m_origin = origin;
+        m_base = CJournalHeader();
+        m_base.m_strPath = origin.m_strPath;
+        m_base.m_bZip = origin.m_bZip;
+        m_base.m_nBlankSets = origin.m_nBlankSets;
+        m_nBaseSerial = 0;
+        CopyOriginFile();
     });
 }
 
@@ -230,20 +256,19 @@ void CRecoveryJournal::Saved(const CJournalOrigin &origin)
         // Records written before the save belong to the log that is now ended.
         m_pending.clear();
         m_origin = origin;
-        QString folder;
-        {
-            std::lock_guard lock(m_mutex);
-            folder = m_strFolder;
-        }
-        if (!folder.isEmpty())
-            StartLog(folder, true);
+        m_base.m_strPath = origin.m_strPath;
+        m_base.m_bZip = origin.m_bZip;
+        m_base.m_nBlankSets = 0;
+        CopyOriginFile();
+        if (m_nLogFd >= 0)
+            StartLog({});
     });
 }
 
 void CRecoveryJournal::Record(Journal::RecordType type, std::function<QByteArray()> encode)
 {
     Post([this, type, encode = std::move(encode)] {
-        if (m_nLogFd < 0 && !CreateJournal())
+        if (m_nLogFd < 0 && !(MakeFolder() && StartLog({})))
             return;
         Append(Journal::FrameRecord(type, encode ? encode() : QByteArray()));
     });
@@ -271,13 +296,19 @@ void CRecoveryJournal::Adopt(const CJournalInfo &info, CJournalLock lock, qsizet
         }
         ::fsync(m_nLogFd);
         const CJournalHeader &header = info.m_header;
+        m_origin = CJournalOrigin();
         m_origin.m_strPath = header.m_strPath;
         m_origin.m_bZip = header.m_bZip;
         m_origin.m_nBlankSets = header.m_nBlankSets;
-        m_origin.m_nSize = header.m_nSize;
-        m_origin.m_nMTimeNs = header.m_nMTimeNs;
-        m_strBaseName = header.m_strBaseName;
-        m_nBaseSerial = m_strBaseName.section(u'.', 0, 0).section(u'-', 1).toInt();
+        m_base = header;
+        m_nBaseSerial = header.m_strBaseName.section(u'.', 0, 0).section(u'-', 1).toInt();
+        m_nLogSize = nSoundLength;
+        m_nLogStart = nSoundLength;
+        // What the log has grown to so far counts as the workbook's size, so the first
+        // records added do not start it again at once.
+        QFileInfo copy(info.m_strFolder + header.m_strBaseName);
+        m_nWorkbookSize =
+            std::max<qint64>(header.m_strBaseName.isEmpty() ? 0 : copy.size(), nSoundLength);
         std::lock_guard guard(m_mutex);
         m_strFolder = info.m_strFolder;
     });
@@ -290,6 +321,11 @@ void CRecoveryJournal::Remove()
         m_pending.clear();
         CloseJournal(true);
     });
+}
+
+void CRecoveryJournal::SetCompactionFloor(qint64 nBytes)
+{
+    m_nCompactionFloor = nBytes;
 }
 
 void CRecoveryJournal::Flush()
@@ -333,11 +369,13 @@ void CRecoveryJournal::CloseJournal(bool bDelete)
     if (bDelete && !folder.isEmpty())
         RemoveJournalFolder(folder);
     m_lock.Release();
-    m_strBaseName.clear();
+    m_base.m_strBaseName.clear();
 }
 
-bool CRecoveryJournal::CreateJournal()
+bool CRecoveryJournal::MakeFolder()
 {
+    if (!Folder().isEmpty())
+        return true;
     QString strError;
     if (!PrepareRecoveryFolder(strError)) {
         Fail(strError);
@@ -353,43 +391,50 @@ bool CRecoveryJournal::CreateJournal()
         RemoveJournalFolder(folder);
         return false;
     }
-    m_nBaseSerial = 0;
-    if (!StartLog(folder, true)) {
-        m_lock.Release();
-        RemoveJournalFolder(folder);
-        return false;
-    }
+    std::lock_guard lock(m_mutex);
+    m_strFolder = folder;
     return true;
 }
 
-bool CRecoveryJournal::StartLog(const QString &folder, bool bCopyFile)
+void CRecoveryJournal::CopyOriginFile()
 {
-    CJournalHeader header;
-    header.m_strPath = m_origin.m_strPath;
-    header.m_bZip = m_origin.m_bZip;
-    header.m_nBlankSets = m_origin.m_nBlankSets;
-    header.m_nCreated = QDateTime::currentMSecsSinceEpoch();
-    const QString oldBase = m_strBaseName;
-    if (bCopyFile && !m_origin.m_strPath.isEmpty()) {
-        // Each log has a copy of its own, so the old log and its copy stay usable until
-        // the new log has replaced it.
-        const QString name =
-            QStringLiteral("base-%1.%2")
-                .arg(++m_nBaseSerial)
-                .arg(m_origin.m_bZip ? QStringLiteral("zip") : QStringLiteral("html"));
-        if (CopyOrigin(m_origin, folder + name, header.m_hash)) {
-            header.m_strBaseName = name;
-            header.m_nSize = m_origin.m_nSize;
-            header.m_nMTimeNs = m_origin.m_nMTimeNs;
-        } else {
-            // The file changed before it could be copied: the log that follows cannot be
-            // replayed on anything, which a restore then says.
-            Fail(QStringLiteral("the file %1 could not be copied into the journal")
-                     .arg(m_origin.m_strPath));
-        }
+    if (m_origin.m_strPath.isEmpty() || !MakeFolder())
+        return;
+    const QString folder = Folder();
+    // Each copy has a name of its own, so that the log that uses the copy before stays
+    // usable until a new log replaces it.
+    const QString oldName = m_base.m_strBaseName;
+    const QString name = QStringLiteral("base-%1.%2")
+                             .arg(++m_nBaseSerial)
+                             .arg(m_origin.m_bZip ? QStringLiteral("zip") : QStringLiteral("html"));
+    QByteArray hash;
+    if (CopyOrigin(m_origin, folder + name, hash)) {
+        m_base.m_strBaseName = name;
+        m_base.m_nSize = m_origin.m_nSize;
+        m_base.m_nMTimeNs = m_origin.m_nMTimeNs;
+        m_base.m_hash = hash;
+    } else {
+        // The file is no longer the one read or written: a log that follows cannot be
+        // replayed on anything, which a restore then says.
+        m_base.m_strBaseName.clear();
+        m_base.m_nSize = -1;
+        m_base.m_hash.clear();
+        Fail(QStringLiteral("the file %1 could not be copied into the journal")
+                 .arg(m_origin.m_strPath));
     }
-    const QByteArray log =
-        Journal::Magic() + Journal::FrameRecord(Journal::Header, Journal::EncodeHeader(header));
+    // Without a log nothing uses the old copy any more.
+    if (m_nLogFd < 0 && !oldName.isEmpty())
+        QFile::remove(folder + oldName);
+}
+
+bool CRecoveryJournal::StartLog(const QByteArray &firstRecord)
+{
+    const QString folder = Folder();
+    CJournalHeader header = m_base;
+    header.m_nCreated = QDateTime::currentMSecsSinceEpoch();
+    const QByteArray log = Journal::Magic() +
+                           Journal::FrameRecord(Journal::Header, Journal::EncodeHeader(header)) +
+                           firstRecord;
     if (m_nLogFd >= 0) {
         ::close(m_nLogFd);
         m_nLogFd = -1;
@@ -404,11 +449,16 @@ bool CRecoveryJournal::StartLog(const QString &folder, bool bCopyFile)
         Fail(GetSystemErrorText(errno));
         return false;
     }
-    if (!oldBase.isEmpty() && oldBase != header.m_strBaseName)
-        QFile::remove(folder + oldBase);
-    m_strBaseName = header.m_strBaseName;
-    std::lock_guard lock(m_mutex);
-    m_strFolder = folder;
+    m_nLogSize = log.size();
+    m_nLogStart = log.size();
+    m_nWorkbookSize =
+        firstRecord.isEmpty() ? std::max<qint64>(header.m_nSize, 0) : firstRecord.size();
+    // Copies of the file that no log names any more go.
+    const QStringList names = QDir(folder).entryList({QStringLiteral("base-*")}, QDir::Files);
+    for (const QString &name : names) {
+        if (name != header.m_strBaseName)
+            QFile::remove(folder + name);
+    }
     return true;
 }
 
@@ -427,5 +477,41 @@ void CRecoveryJournal::WritePending()
     // by its length and checksum when the log is read.
     if (!WriteAll(m_nLogFd, m_pending.constData(), m_pending.size()) || ::fdatasync(m_nLogFd) != 0)
         Fail(GetSystemErrorText(errno));
+    else
+        m_nLogSize += m_pending.size();
     m_pending.clear();
+}
+
+void CRecoveryJournal::CompactIfLarge()
+{
+    const qint64 nRecords = m_nLogSize - m_nLogStart;
+    if (m_nLogFd < 0 || nRecords <= std::max<qint64>(m_nWorkbookSize, m_nCompactionFloor))
+        return;
+    // Whatever happens below, the log is not looked at again until it has grown as much
+    // once more.
+    m_nLogStart = m_nLogSize;
+    const QString folder = Folder();
+    QByteArray snapshot;
+    {
+        QFile file(folder + QStringLiteral("log"));
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        const Journal::CLogContent content = Journal::ReadLog(file.readAll(), true);
+        // Only a log read whole, as it was written, is replaced.
+        if (!content.m_bHeader || content.m_nLost > 0 || content.m_nSoundLength != m_nLogSize)
+            return;
+        CWorkbook book;
+        Journal::CReplayResult replay;
+        QString strError;
+        if (!BuildJournalWorkbook(folder, content, false, book, replay, strError) ||
+            replay.m_nLost > 0) {
+            Fail(strError);
+            return;
+        }
+        snapshot = Journal::EncodeSnapshot(book, content.ChangeCount(), replay.m_nCurRow,
+                                           replay.m_nCurCol);
+    }
+    if (snapshot.size() > std::numeric_limits<qint32>::max() - 16)
+        return; // too large for one record: the log goes on growing
+    StartLog(Journal::FrameRecord(Journal::Snapshot, snapshot));
 }

@@ -1,8 +1,11 @@
 // The recovery journal of the open workbook, written by a thread of its own: the window
 // thread only hands over records (a step it shares, a closure that encodes it) and never
-// waits for the disk. The thread creates the journal at the first record, copies the file
-// the workbook was read from into it, appends and flushes each batch of records as soon as
-// it has them, and starts the log again when the workbook is saved.
+// waits for the disk. As soon as a workbook is read from a file or saved to one, the thread
+// copies that file into the journal's folder (while it is still the file that was read or
+// written), so that the log can be replayed on it later whatever happens to the file. The
+// log itself comes with the first record; each batch of records is appended and flushed as
+// soon as the thread has it, the log starts again when the workbook is saved, and a log
+// that grows larger than its workbook starts again from a full copy of the workbook.
 #pragma once
 
 #include "recovery/journalfolder.h"
@@ -11,6 +14,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -24,11 +28,16 @@ struct CJournalOrigin
     QString m_strPath; // empty: untitled
     bool m_bZip = false;
     int m_nBlankSets = 0;
-    qint64 m_nSize = -1; // as stat saw the file then
+    // The file as stat saw it when it was read or written; m_nSize -1 when unknown.
+    qint64 m_nSize = -1;
     qint64 m_nMTimeNs = 0;
-    // The file as it is now (a stat on the calling thread).
+    quint64 m_nDevice = 0;
+    quint64 m_nInode = 0;
+    // The file as it is now.
     static CJournalOrigin OfFile(const QString &path, bool bZip);
     static CJournalOrigin Untitled(int nBlankSets);
+    // Whether other is the same file, unchanged.
+    bool SameFileAs(const CJournalOrigin &other) const;
 };
 
 class CRecoveryJournal
@@ -55,6 +64,9 @@ public:
     void Adopt(const CJournalInfo &info, CJournalLock lock, qsizetype nSoundLength);
     // Deletes the journal (the workbook was closed normally).
     void Remove();
+    // A log whose records take more than this many bytes, and more than the workbook they
+    // apply to, starts again from a snapshot of the workbook (tests make it small).
+    void SetCompactionFloor(qint64 nBytes);
     // Returns once everything handed over so far is on disk.
     void Flush();
 
@@ -71,10 +83,12 @@ private:
     void Run();
     // Thread side.
     void CloseJournal(bool bDelete);
-    bool CreateJournal();
-    bool StartLog(const QString &folder, bool bCopyFile);
+    bool MakeFolder();
+    void CopyOriginFile();
+    bool StartLog(const QByteArray &firstRecord);
     void Append(const QByteArray &frame);
     void WritePending();
+    void CompactIfLarge();
     void Fail(const QString &text);
 
     mutable std::mutex m_mutex;
@@ -87,11 +101,16 @@ private:
 
     // Owned by the thread (read by others only under m_mutex where noted).
     CJournalOrigin m_origin;
-    QString m_strFolder; // under m_mutex
-    CJournalLock m_lock;
-    int m_nLogFd = -1;
-    QByteArray m_pending;
+    // What the next log's header says: the origin and the journal's copy of its file.
+    CJournalHeader m_base;
     int m_nBaseSerial = 0;
-    QString m_strBaseName;
+    QString m_strFolder; // under m_mutex; the folder exists and is locked
+    CJournalLock m_lock;
+    int m_nLogFd = -1; // the log exists
+    QByteArray m_pending;
+    qint64 m_nLogSize = 0;      // what the log holds on disk
+    qint64 m_nLogStart = 0;     // its header and snapshot
+    qint64 m_nWorkbookSize = 0; // the workbook as the journal keeps it (copy or snapshot)
+    std::atomic<qint64> m_nCompactionFloor{1 << 20};
     QString m_strError; // under m_mutex
 };

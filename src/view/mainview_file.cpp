@@ -186,6 +186,7 @@ void CMainView::RunSave(bool bGatherOutside, Done done)
         CChangedInfoArray m_arrChanged[kColumnCount];
         QString m_strError;
         CWorkbook::CSaveOptions m_options;
+        CJournalOrigin m_written; // the file as the save left it
     };
     auto job = std::make_shared<CSaveJob>();
     // The options are read here: the settings belong to this thread.
@@ -196,9 +197,12 @@ void CMainView::RunSave(bool bGatherOutside, Done done)
     job->m_options.m_bUpdateWorkbook = false;
     StartJob(
         [this, job] {
-            return m_workbook.Save(job->m_arrChanged[0], job->m_arrChanged[1],
-                                   job->m_arrChanged[2], job->m_arrChanged[3], job->m_strError,
-                                   job->m_options);
+            const bool bSaved =
+                m_workbook.Save(job->m_arrChanged[0], job->m_arrChanged[1], job->m_arrChanged[2],
+                                job->m_arrChanged[3], job->m_strError, job->m_options);
+            if (bSaved)
+                job->m_written = CJournalOrigin::OfFile(m_workbook.m_strPath, m_workbook.IsZip());
+            return bSaved;
         },
         [this, job, done = std::move(done)](bool bSaved) {
             UpdateFrameTitle();
@@ -212,7 +216,7 @@ void CMainView::RunSave(bool bGatherOutside, Done done)
             m_wndTable->m_nSavedIndex = m_wndTable->m_nOpeIndex;
             // The journal starts again from the file just written, before the step of the
             // links the save moved, which belongs to the new log.
-            JournalWorkbookSaved();
+            JournalWorkbookSaved(job->m_written);
             if (!arr[0].IsEmpty() || !arr[1].IsEmpty() || !arr[2].IsEmpty() || !arr[3].IsEmpty())
                 m_wndTable->RecordCellChanges(arr[0], arr[1], arr[2], arr[3]);
             m_pCommands->Invalidate();
@@ -235,33 +239,45 @@ void CMainView::OpenWorkbook(const CMRUFileInfo &entry,
     {
         CWorkbook m_loaded;
         QString m_strError;
+        CJournalOrigin m_read; // the file as it was read
     };
     auto job = std::make_shared<COpenJob>();
     job->m_loaded.m_strPath = entry.m_strPath;
-    StartJob([job] { return job->m_loaded.Load(job->m_strError); },
-             [this, job, entry, done = std::move(done)](bool bLoaded) {
-                 if (!bLoaded) {
-                     done(false, job->m_strError);
-                     return;
-                 }
-                 QApplication::setOverrideCursor(Qt::WaitCursor);
-                 m_workbook.AdoptContent(job->m_loaded);
-                 m_wndTable->LoadRows(entry.m_nRow, entry.m_nCol,
-                                      IsReadOnlyFile(entry.m_strPath));
-                 JournalWorkbookReplaced();
-                 BindEditToCurrentCell();
-                 QApplication::restoreOverrideCursor();
-                 SetReadOnlyState(g_bReadOnly);
-                 UpdateFrameTitle();
-                 if (IsPreviewShown())
-                     ShowPreviewPage(QStringLiteral("Workbook"), {});
-                 done(true, {});
-             },
-             false);
+    StartJob(
+        [job] {
+            const QString &path = job->m_loaded.m_strPath;
+            const bool bZip = job->m_loaded.IsZip();
+            job->m_read = CJournalOrigin::OfFile(path, bZip);
+            if (!job->m_loaded.Load(job->m_strError))
+                return false;
+            // A file that changed while it was read is not the one the sets came from: the
+            // journal gets no copy of it rather than a wrong one.
+            if (!job->m_read.SameFileAs(CJournalOrigin::OfFile(path, bZip)))
+                job->m_read.m_nSize = -1;
+            return true;
+        },
+        [this, job, entry, done = std::move(done)](bool bLoaded) {
+            if (!bLoaded) {
+                done(false, job->m_strError);
+                return;
+            }
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            m_workbook.AdoptContent(job->m_loaded);
+            m_wndTable->LoadRows(entry.m_nRow, entry.m_nCol, IsReadOnlyFile(entry.m_strPath));
+            JournalWorkbookReplaced(job->m_read);
+            BindEditToCurrentCell();
+            QApplication::restoreOverrideCursor();
+            SetReadOnlyState(g_bReadOnly);
+            UpdateFrameTitle();
+            if (IsPreviewShown())
+                ShowPreviewPage(QStringLiteral("Workbook"), {});
+            done(true, {});
+        },
+        false);
 }
 
-void CMainView::FinishOpen(const QString &oldPath, int oldRow, int oldCol,
-                           const QString &strFront, const QString &strError)
+void CMainView::FinishOpen(const QString &oldPath, int oldRow, int oldCol, const QString &strFront,
+                           const QString &strError)
 {
     if (!strError.isEmpty())
         ShowError(this, strError);
@@ -277,7 +293,7 @@ void CMainView::OnFileNew()
             NoteRecentFile(m_workbook.m_strPath, CurrentRow(), CurrentCol());
         m_workbook.NewWorkbook(GetNewItemCt());
         m_wndTable->LoadRows(0, 0, false);
-        JournalWorkbookReplaced();
+        JournalWorkbookReplaced(CJournalOrigin::Untitled(m_workbook.GetCount()));
         BindEditToCurrentCell();
         SetReadOnlyState(false);
         UpdateFrameTitle();
@@ -304,8 +320,7 @@ void CMainView::OnFileOpen()
         chosen = QFileInfo(chosen).absoluteFilePath();
         OpenWorkbook(FindRecentFile(chosen),
                      [this, oldPath, oldRow, oldCol, chosen](bool bOpened, const QString &error) {
-                         FinishOpen(oldPath, oldRow, oldCol, bOpened ? chosen : QString(),
-                                    error);
+                         FinishOpen(oldPath, oldRow, oldCol, bOpened ? chosen : QString(), error);
                      });
     });
 }
@@ -321,10 +336,10 @@ void CMainView::OpenDroppedFile(const QString &dropped)
                 dropped.isEmpty() ? dropped : QFileInfo(dropped).absoluteFilePath();
             const QString oldPath = m_workbook.m_strPath;
             const int oldRow = CurrentRow(), oldCol = CurrentCol();
-            OpenWorkbook(FindRecentFile(path), [this, oldPath, oldRow, oldCol,
-                                                path](bool bOpened, const QString &error) {
-                FinishOpen(oldPath, oldRow, oldCol, bOpened ? path : QString(), error);
-            });
+            OpenWorkbook(FindRecentFile(path),
+                         [this, oldPath, oldRow, oldCol, path](bool bOpened, const QString &error) {
+                             FinishOpen(oldPath, oldRow, oldCol, bOpened ? path : QString(), error);
+                         });
         });
     });
 }
@@ -341,17 +356,17 @@ void CMainView::OnRecentFile(int nID)
             return;
         const CMRUFileInfo entry = m_pRecent->at(index);
         if (!QFileInfo::exists(entry.m_strPath)) {
-            ShowError(this, LoadString(IDS_FILE_NOT_EXISTS)
-                                .replace(QStringLiteral("%s"), entry.m_strPath));
+            ShowError(
+                this,
+                LoadString(IDS_FILE_NOT_EXISTS).replace(QStringLiteral("%s"), entry.m_strPath));
             UpdateRecentFiles(oldPath, oldRow, oldCol, {}, entry.m_strPath);
             return;
         }
         // The entry moves to the front even when opening it failed.
-        OpenWorkbook(entry,
-                     [this, oldPath, oldRow, oldCol, entry](bool bOpened, const QString &error) {
-                         FinishOpen(oldPath, oldRow, oldCol, entry.m_strPath,
-                                    bOpened ? QString() : error);
-                     });
+        OpenWorkbook(
+            entry, [this, oldPath, oldRow, oldCol, entry](bool bOpened, const QString &error) {
+                FinishOpen(oldPath, oldRow, oldCol, entry.m_strPath, bOpened ? QString() : error);
+            });
     });
 }
 

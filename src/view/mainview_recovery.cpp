@@ -19,34 +19,26 @@
 void CMainView::StartJournal()
 {
     m_pJournal = std::make_unique<CRecoveryJournal>();
-    JournalWorkbookReplaced();
-    m_wndTable->SetStepObserver(
-        [this](CTableCtrl::StepEvent event, std::shared_ptr<const CTableCtrl::COpe> ope) {
-            switch (event) {
-            case CTableCtrl::StepEvent::Done:
-                m_pJournal->Record(Journal::Step,
-                                   [ope = std::move(ope)] { return EncodeJournalStep(*ope); });
-                break;
-            case CTableCtrl::StepEvent::Undone:
-                m_pJournal->Record(Journal::Undo, {});
-                break;
-            case CTableCtrl::StepEvent::Redone:
-                m_pJournal->Record(Journal::Redo, {});
-                break;
-            }
-        });
+    JournalWorkbookReplaced(CJournalOrigin::Untitled(m_workbook.GetCount()));
+    m_wndTable->SetStepObserver([this](CTableCtrl::StepEvent event,
+                                       std::shared_ptr<const CTableCtrl::COpe> ope) {
+        // An undo or redo carries its step too: the step may be older than the log
+        // (done before the last save).
+        const Journal::RecordType type = event == CTableCtrl::StepEvent::Done     ? Journal::Step
+                                         : event == CTableCtrl::StepEvent::Undone ? Journal::Undo
+                                                                                  : Journal::Redo;
+        m_pJournal->Record(type, [ope = std::move(ope)] { return EncodeJournalStep(*ope); });
+    });
 }
 
-void CMainView::JournalWorkbookReplaced()
+void CMainView::JournalWorkbookReplaced(const CJournalOrigin &origin)
 {
-    m_pJournal->Restart(m_workbook.m_strPath.isEmpty()
-                            ? CJournalOrigin::Untitled(m_workbook.GetCount())
-                            : CJournalOrigin::OfFile(m_workbook.m_strPath, m_workbook.IsZip()));
+    m_pJournal->Restart(origin);
 }
 
-void CMainView::JournalWorkbookSaved()
+void CMainView::JournalWorkbookSaved(const CJournalOrigin &origin)
 {
-    m_pJournal->Saved(CJournalOrigin::OfFile(m_workbook.m_strPath, m_workbook.IsZip()));
+    m_pJournal->Saved(origin);
 }
 
 void CMainView::FlushJournal()
@@ -60,6 +52,8 @@ void CMainView::OfferRecovery(std::function<void()> next)
 {
     // Each journal offered is locked while the dialog is up, so an editor started meanwhile
     // does not offer it too.
+    // Copies of workbooks that editors read and then ended without a change.
+    RemoveUnusedJournalFolders();
     std::vector<CJournalInfo> offered;
     std::map<QString, CJournalLock> locks;
     for (CJournalInfo &info : ListJournals()) {
