@@ -204,3 +204,50 @@ TEST_F(RecoveryTest, AJournalWithNoChangeSinceTheSaveIsNeverOfferedAndIsRemoved)
     EXPECT_FALSE(bShown);
     EXPECT_TRUE(ListJournals().empty());
 }
+
+TEST_F(RecoveryTest, AnUndoAfterASaveOfAStepMadeBeforeItIsRecoverable)
+{
+    const QString path = Path("book.html");
+    WriteFile(path, "q0\na0\n\nq1\na1\n");
+    OpenFile(path);
+    TypeIntoCell(1, 0, "before the save");
+    ExecuteAndWait(ID_FILE_SAVE);
+    // Back past the save: the undone step belongs to the log that the save ended.
+    Table()->Undo();
+    TypeIntoCell(0, 1, "after");
+    const auto journals = Journals();
+    ASSERT_EQ(journals.size(), 1u);
+    EXPECT_EQ(journals[0].m_nChanges, 2);
+    CWorkbook book;
+    CRebuildResult result;
+    QString error;
+    ASSERT_TRUE(RebuildJournal(journals[0], book, result, error)) << error.toStdString();
+    EXPECT_EQ(result.m_replay.m_nLost, 0);
+    for (int row = 0; row < 2; ++row) {
+        for (int col = 0; col < kColumnCount; ++col)
+            EXPECT_EQ(book.GetQSet(row).GetText(col), Table()->GetCellText(row, col))
+                << row << "," << col;
+    }
+    EXPECT_EQ(book.GetQSet(1).GetText(0), QStringLiteral("q1"));
+}
+
+TEST_F(RecoveryTest, AFileRewrittenByAnotherProgramBeforeTheFirstChangeIsNotNeededToRecover)
+{
+    const QString path = Path("book.html");
+    WriteFile(path, "q0\na0\n\nq1\na1\n");
+    OpenFile(path);
+    // The journal's copy is taken as the file is read (given the moment it needs here).
+    View()->FlushJournal();
+    WriteFile(path, "another\nprogram\n\n");
+    TypeIntoCell(1, 1, "typed");
+    const auto journals = Journals();
+    ASSERT_EQ(journals.size(), 1u);
+    CWorkbook book;
+    CRebuildResult result;
+    QString error;
+    ASSERT_TRUE(RebuildJournal(journals[0], book, result, error)) << error.toStdString();
+    EXPECT_TRUE(result.m_bDiskChanged);
+    ASSERT_EQ(book.GetCount(), 2);
+    EXPECT_EQ(book.GetQSet(0).GetText(0), QStringLiteral("q0"));
+    EXPECT_EQ(book.GetQSet(1).GetText(1), QStringLiteral("typed"));
+}

@@ -4,6 +4,7 @@
 #include "recovery/journalformat.h"
 #include "recovery/recoveryjournal.h"
 #include "workbook/workbook.h"
+#include "workbook/ziparchive.h"
 
 #include <gtest/gtest.h>
 
@@ -124,32 +125,107 @@ TEST(JournalRecords, EveryKindOfStepReplaysForwardBackAndForwardAgain)
         s.m_arrIndex = {3, 1, 0, 2};
         cases.push_back({"sort", s, {"q3", "q1*", "q0", "q2"}});
     }
+    const QStringList before{"q0", "q1*", "q2", "q3"};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        CWorkbook book;
-        Fill(book, {"q0", "q1", "q2", "q3"});
-        book.GetQSet(1).m_bBookmark = true;
-        const QStringList before = Questions(book);
         // Decoding gives back the same step.
         CJournalStep decoded;
         ASSERT_TRUE(Journal::DecodeStep(Journal::EncodeStep(c.step), decoded));
         EXPECT_EQ(Journal::EncodeStep(decoded), Journal::EncodeStep(c.step));
 
-        const QByteArray log =
-            Log(Untitled(), {StepRecord(c.step), Journal::FrameRecord(Journal::Undo, {}),
-                             Journal::FrameRecord(Journal::Redo, {})});
-        const CLogContent content = Journal::ReadLog(log);
-        ASSERT_TRUE(content.m_bHeader);
-        ASSERT_EQ(content.m_arrEntry.size(), 3u);
-        EXPECT_EQ(content.m_nLost, 0);
-        Journal::CReplay replay(book);
-        ASSERT_TRUE(replay.Apply(content.m_arrEntry[0]));
-        EXPECT_EQ(Questions(book), c.after);
-        ASSERT_TRUE(replay.Apply(content.m_arrEntry[1]));
-        EXPECT_EQ(Questions(book), before);
-        ASSERT_TRUE(replay.Apply(content.m_arrEntry[2]));
-        EXPECT_EQ(Questions(book), c.after);
+        // Undo and redo as this editor writes them (carrying the step) and as they were
+        // written before (acting on the step replayed last).
+        const QByteArray payload = Journal::EncodeStep(c.step);
+        for (const QByteArray &carried : {payload, QByteArray()}) {
+            SCOPED_TRACE(carried.isEmpty() ? "without the step" : "carrying the step");
+            CWorkbook book;
+            Fill(book, {"q0", "q1", "q2", "q3"});
+            book.GetQSet(1).m_bBookmark = true;
+            ASSERT_EQ(Questions(book), before);
+            const QByteArray log =
+                Log(Untitled(), {StepRecord(c.step), Journal::FrameRecord(Journal::Undo, carried),
+                                 Journal::FrameRecord(Journal::Redo, carried)});
+            const CLogContent content = Journal::ReadLog(log);
+            ASSERT_TRUE(content.m_bHeader);
+            ASSERT_EQ(content.m_arrEntry.size(), 3u);
+            EXPECT_EQ(content.m_nLost, 0);
+            EXPECT_EQ(content.ChangeCount(), 3);
+            Journal::CReplay replay(book);
+            ASSERT_TRUE(replay.Apply(content.m_arrEntry[0]));
+            EXPECT_EQ(Questions(book), c.after);
+            ASSERT_TRUE(replay.Apply(content.m_arrEntry[1]));
+            EXPECT_EQ(Questions(book), before);
+            ASSERT_TRUE(replay.Apply(content.m_arrEntry[2]));
+            EXPECT_EQ(Questions(book), c.after);
+        }
     }
+}
+
+TEST(JournalRecords, AnUndoCarryingItsStepUndoesAStepMadeBeforeTheLogBegan)
+{
+    // The step was made, the workbook saved, and the log started again from the saved
+    // file: only the undo is in the log.
+    CWorkbook book;
+    Fill(book, {"q0", "saved"});
+    CJournalStep earlier = Modify(1, "q1", "saved");
+    earlier.m_nCurRowBefore = 0;
+    const QByteArray log =
+        Log(Untitled(), {Journal::FrameRecord(Journal::Undo, Journal::EncodeStep(earlier)),
+                         Journal::FrameRecord(Journal::Redo, Journal::EncodeStep(earlier)),
+                         Journal::FrameRecord(Journal::Undo, Journal::EncodeStep(earlier))});
+    const Journal::CReplayResult result = Journal::ReplayLog(Journal::ReadLog(log), book);
+    EXPECT_EQ(result.m_nApplied, 3);
+    EXPECT_EQ(result.m_nLost, 0);
+    EXPECT_EQ(Questions(book), (QStringList{"q0", "q1"}));
+    EXPECT_EQ(result.m_nCurRow, 0) << "an undo leaves the cell current before the step";
+}
+
+TEST(JournalRecords, ASnapshotAtTheStartReplacesEverySetAndStandsForTheChangesBeforeIt)
+{
+    CWorkbook live;
+    live.NewWorkbook(0);
+    // Texts that a workbook file would not give back as they are.
+    live.m_arrQSet.push_back(
+        std::make_unique<CQSet>("  spaced  ", "line\r\nbreak", "", "<b>tag</b>"));
+    live.m_arrQSet.push_back(std::make_unique<CQSet>("", "", "", ""));
+    live.m_arrQSet.push_back(std::make_unique<CQSet>(QStringLiteral("ねこ"), "", "h", "s"));
+    live.GetQSet(1).m_bBookmark = true;
+    const QByteArray snapshot = Journal::EncodeSnapshot(live, 7, 2, 3);
+    const QByteArray log = Log(Untitled(), {Journal::FrameRecord(Journal::Snapshot, snapshot),
+                                            StepRecord(Modify(2, "ねこ", "cat"))});
+    for (const bool bDecode : {true, false}) {
+        const CLogContent content = Journal::ReadLog(log, bDecode);
+        EXPECT_EQ(content.m_nLost, 0);
+        EXPECT_EQ(content.ChangeCount(), 8) << "7 folded into the snapshot, 1 after it";
+    }
+
+    CWorkbook book;
+    Fill(book, {"something", "else"});
+    Journal::CReplay replay(book);
+    const CLogContent content = Journal::ReadLog(log);
+    ASSERT_TRUE(replay.Apply(content.m_arrEntry[0]));
+    ASSERT_EQ(book.GetCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < kColumnCount; ++col)
+            EXPECT_EQ(book.GetQSet(row).GetText(col), live.GetQSet(row).GetText(col));
+        EXPECT_EQ(book.GetQSet(row).m_bBookmark, live.GetQSet(row).m_bBookmark);
+    }
+    EXPECT_EQ(replay.CurRow(), 2);
+    EXPECT_EQ(replay.CurCol(), 3);
+    ASSERT_TRUE(replay.Apply(content.m_arrEntry[1]));
+    EXPECT_EQ(book.GetQSet(2).GetText(0), QStringLiteral("cat"));
+
+    // Anywhere but right after the header a snapshot is damage.
+    const QByteArray late = Log(Untitled(), {StepRecord(Modify(0, "q0", "x")),
+                                             Journal::FrameRecord(Journal::Snapshot, snapshot)});
+    const CLogContent lateContent = Journal::ReadLog(late);
+    EXPECT_EQ(lateContent.m_arrEntry.size(), 1u);
+    EXPECT_EQ(lateContent.m_nLost, 1);
+    // A snapshot cut short is no snapshot.
+    CJournalSnapshot decoded;
+    EXPECT_FALSE(Journal::DecodeSnapshot(snapshot.chopped(3), decoded, false));
+    EXPECT_TRUE(Journal::DecodeSnapshot(snapshot, decoded, false));
+    EXPECT_EQ(decoded.m_arrSet.size(), 3u);
 }
 
 TEST(JournalRecords, ANewStepAfterAnUndoDropsTheStepThatCouldHaveBeenRedone)
@@ -335,12 +411,35 @@ TEST_F(JournalWriter, AFileChangedOnDiskIsRebuiltFromTheJournalsCopyAndSaysSo)
     EXPECT_EQ(file.readAll(), QByteArray("other\nprogram\n\n"));
 }
 
-TEST_F(JournalWriter, AFileThatChangedBeforeItWasCopiedIsNeverReplayedOnTheWrongContent)
+TEST_F(JournalWriter, TheCopyIsTakenWhenTheFileIsReadSoALaterRewriteDoesNotMatter)
 {
     CRecoveryJournal journal;
     journal.Restart(CJournalOrigin::OfFile(m_path, false));
+    journal.Flush();
+    EXPECT_TRUE(ListJournals().empty()) << "a copy alone is no journal";
     // Another program rewrites the file after it was read and before the first change.
     WriteFile(m_path, "changed\nmeanwhile\n\nand\nlonger\n\n");
+    RecordStep(journal, Modify(0, "q0", "mine"));
+    journal.Flush();
+    EXPECT_TRUE(journal.LastError().isEmpty()) << journal.LastError().toStdString();
+    CWorkbook book;
+    CRebuildResult result;
+    QString error;
+    ASSERT_TRUE(RebuildJournal(OnlyJournal(), book, result, error)) << error.toStdString();
+    EXPECT_EQ(Questions(book), (QStringList{"mine", "q1"}));
+    EXPECT_TRUE(result.m_bDiskChanged);
+}
+
+TEST_F(JournalWriter, AFileThatChangedBeforeItWasCopiedIsNeverReplayedOnTheWrongContent)
+{
+    const CJournalOrigin read = CJournalOrigin::OfFile(m_path, false);
+    // Rewritten (by a rename, as most programs save) between the read and the copy.
+    const QString other = m_dir.path() + QStringLiteral("/other.html");
+    WriteFile(other, "changed\nmeanwhile\n\nand\nlonger\n\n");
+    ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(m_path).constData()),
+              0);
+    CRecoveryJournal journal;
+    journal.Restart(read);
     RecordStep(journal, Modify(0, "q0", "mine"));
     journal.Flush();
     EXPECT_FALSE(journal.LastError().isEmpty());
@@ -424,4 +523,145 @@ TEST_F(JournalWriter, AnAdoptedJournalGoesOnAfterItsLastSoundRecord)
     CWorkbook again;
     ASSERT_TRUE(RebuildJournal(info, again, result, error));
     EXPECT_EQ(Questions(again), (QStringList{"one", "two"}));
+}
+
+namespace {
+
+// The log's records as they are read now.
+CLogContent ReadJournalLog(const CJournalInfo &info)
+{
+    QFile file(info.m_strFolder + "log");
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return Journal::ReadLog(file.readAll());
+}
+
+} // namespace
+
+TEST_F(JournalWriter, ALogLargerThanItsWorkbookStartsAgainFromASnapshotOfIt)
+{
+    CRecoveryJournal journal;
+    journal.SetCompactionFloor(0); // the workbook's own size decides
+    journal.Restart(CJournalOrigin::OfFile(m_path, false));
+    RecordStep(journal, Modify(0, "q0", "first"));
+    CJournalStep bookmark;
+    bookmark.m_nKind = CJournalStep::Bookmark;
+    bookmark.m_arrIndex = {1};
+    RecordStep(journal, bookmark);
+    CJournalStep sort;
+    sort.m_nKind = CJournalStep::Sort;
+    sort.m_arrIndex = {1, 0};
+    sort.m_nCurRowAfter = 1;
+    sort.m_nCurColAfter = 2;
+    RecordStep(journal, sort);
+    journal.Flush();
+    // The records outgrew the 15-byte file: the log now starts from a snapshot.
+    CJournalInfo info = OnlyJournal();
+    CLogContent content = ReadJournalLog(info);
+    ASSERT_FALSE(content.m_arrEntry.empty());
+    EXPECT_EQ(content.m_arrEntry.front().m_type, Journal::Snapshot);
+    EXPECT_EQ(info.m_nChanges, 3) << "the changes since the open, folded into the snapshot";
+    EXPECT_EQ(QDir(info.m_strFolder).entryList({"base-*"}, QDir::Files).size(), 1)
+        << "the copy of the file stays: it is what tells a changed file on disk";
+
+    CWorkbook book;
+    CRebuildResult result;
+    QString error;
+    ASSERT_TRUE(RebuildJournal(info, book, result, error)) << error.toStdString();
+    EXPECT_EQ(Questions(book), (QStringList{"q1*", "first"}));
+    EXPECT_EQ(result.m_replay.m_nCurRow, 1);
+    EXPECT_EQ(result.m_replay.m_nCurCol, 2);
+    EXPECT_FALSE(result.m_bDiskChanged);
+    EXPECT_EQ(book.m_strPath, m_path);
+
+    // The undo of a step the snapshot folded in still replays, as do new steps.
+    journal.Record(Journal::Undo, [sort] { return Journal::EncodeStep(sort); });
+    RecordStep(journal, Modify(1, "first", "again"));
+    journal.Flush();
+    info = OnlyJournal();
+    EXPECT_EQ(info.m_nChanges, 5);
+    EXPECT_TRUE(journal.LastError().isEmpty()) << journal.LastError().toStdString();
+    CWorkbook again;
+    ASSERT_TRUE(RebuildJournal(info, again, result, error)) << error.toStdString();
+    EXPECT_EQ(Questions(again), (QStringList{"first", "again*"}));
+    EXPECT_EQ(result.m_replay.m_nLost, 0);
+}
+
+TEST_F(JournalWriter, ASmallLogIsKeptUntilItPassesTheFloor)
+{
+    CRecoveryJournal journal;
+    journal.Restart(CJournalOrigin::Untitled(2));
+    for (int i = 0; i < 20; ++i)
+        RecordStep(journal, Modify(0, QString::number(i), QString::number(i + 1)));
+    journal.Flush();
+    EXPECT_NE(ReadJournalLog(OnlyJournal()).m_arrEntry.front().m_type, Journal::Snapshot);
+
+    // An untitled workbook has no file to compare with: past the floor it is a snapshot.
+    journal.SetCompactionFloor(600);
+    for (int i = 20; i < 40; ++i)
+        RecordStep(journal, Modify(0, QString::number(i), QString::number(i + 1)));
+    journal.Flush();
+    const CJournalInfo info = OnlyJournal();
+    EXPECT_EQ(ReadJournalLog(info).m_arrEntry.front().m_type, Journal::Snapshot);
+    EXPECT_EQ(info.m_nChanges, 40);
+    CWorkbook book;
+    CRebuildResult result;
+    QString error;
+    ASSERT_TRUE(RebuildJournal(info, book, result, error)) << error.toStdString();
+    EXPECT_EQ(Questions(book), (QStringList{"40", ""}));
+    EXPECT_TRUE(book.m_strPath.isEmpty());
+}
+
+TEST_F(JournalWriter, AZipWorkbookStartedAgainFromASnapshotKeepsItsPictures)
+{
+    const QString packed = m_dir.path() + "/packed/";
+    ASSERT_TRUE(QDir().mkpath(packed));
+    WriteFile(packed + "dot.png", QByteArray("\x89PNG picture bytes"));
+    const QString zip = m_dir.path() + "/book.zip";
+    QString error;
+    ASSERT_TRUE(
+        CreateArchive(zip, "q0\n<img src=\"dot.png\">\n\nq1\na1\n", packed, {"dot.png"}, error))
+        << error.toStdString();
+    CRecoveryJournal journal;
+    journal.SetCompactionFloor(0);
+    journal.Restart(CJournalOrigin::OfFile(zip, true));
+    CJournalStep insert;
+    insert.m_nKind = CJournalStep::Insert;
+    insert.m_nFirst = 2;
+    insert.m_nCount = 1;
+    RecordStep(journal, insert);
+    // More than the archive's size in records.
+    const QString longText(int(QFileInfo(zip).size()), u'x');
+    RecordStep(journal, Modify(2, "", longText));
+    journal.Flush();
+    EXPECT_TRUE(journal.LastError().isEmpty()) << journal.LastError().toStdString();
+    const CJournalInfo info = OnlyJournal();
+    EXPECT_EQ(ReadJournalLog(info).m_arrEntry.front().m_type, Journal::Snapshot);
+
+    CWorkbook book;
+    CRebuildResult result;
+    ASSERT_TRUE(RebuildJournal(info, book, result, error)) << error.toStdString();
+    EXPECT_EQ(Questions(book), (QStringList{"q0", "q1", longText}));
+    EXPECT_EQ(book.GetQSet(0).GetText(1), QStringLiteral("<img src=\"dot.png\">"));
+    EXPECT_EQ(book.m_strPath, zip);
+    EXPECT_TRUE(QFileInfo(book.GetBaseFolder() + "dot.png").isFile())
+        << "the picture comes from the journal's copy of the archive";
+}
+
+TEST_F(JournalWriter, CopiesOfWorkbooksThatNeverChangedGoAtTheNextStart)
+{
+    CRecoveryJournal running;
+    running.Restart(CJournalOrigin::OfFile(m_path, false));
+    running.Flush();
+    const QString live = running.Folder();
+    ASSERT_FALSE(live.isEmpty());
+    // What a killed editor leaves of a workbook it only read: its folder with the copy.
+    const QString left = RecoveryFolder() + "left-by-a-killed-editor/";
+    ASSERT_TRUE(QDir().mkpath(left));
+    ASSERT_TRUE(QFile::copy(live + "lock", left + "lock"));
+    ASSERT_TRUE(QFile::copy(live + "base-1.html", left + "base-1.html"));
+
+    EXPECT_TRUE(RemoveUnusedJournalFolders());
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_TRUE(QFileInfo::exists(live + "base-1.html")) << "a running editor's copy stays";
+    EXPECT_TRUE(ListJournals().empty());
 }
