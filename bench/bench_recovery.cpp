@@ -1,7 +1,8 @@
 // The recovery journal on the largest workbook: what the window thread spends handing a step
 // to the journal (a small edit, a Sort, a Replace All; the time reported is that hand-over
 // alone, the "writer_ms" counter how long the journal's thread then took to encode and write
-// it), and rebuilding the workbook from a journal of 10000 small steps.
+// it, starting the log again from a snapshot when it outgrew the workbook, and "log_mb" what
+// the log holds then), and rebuilding the workbook from a journal of 10000 small steps.
 #include "support/benchdata.h"
 #include "support/benchtable.h"
 
@@ -12,6 +13,7 @@
 #include "workbook/workbook.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -28,8 +30,24 @@ void UsePrivateStateFolder()
     (void)set;
 }
 
-// A table whose steps go to a journal as the main view hands them over, timing the
-// hand-over of the last step.
+// The largest workbook as it is now, saved into folder.
+QString SaveLargestWorkbook(const QString &folder)
+{
+    CWorkbook &book = LargestWorkbook();
+    const QString path = folder + QStringLiteral("/largest.html");
+    book.m_strPath = path;
+    CChangedInfoArray changed[kColumnCount];
+    QString error;
+    CWorkbook::CSaveOptions options;
+    options.m_bBackup = false;
+    options.m_bUpdateWorkbook = false;
+    book.Save(changed[0], changed[1], changed[2], changed[3], error, options);
+    book.m_strPath.clear();
+    return path;
+}
+
+// A table of the largest workbook, read from a file, whose steps go to a journal as the main
+// view hands them over, timing the hand-over of the last step.
 struct CJournalledTable
 {
     CJournalledTable()
@@ -37,18 +55,18 @@ struct CJournalledTable
         UsePrivateStateFolder();
         m_pTable = MakeBenchTable(LargestWorkbook());
         m_pTable->LoadRows(0, 0, false);
-        m_journal.Restart(CJournalOrigin::Untitled(kLargestWorkbook));
-        m_pTable->SetStepObserver(
-            [this](CTableCtrl::StepEvent event, std::shared_ptr<const CTableCtrl::COpe> ope) {
-                const auto start = std::chrono::steady_clock::now();
-                if (event == CTableCtrl::StepEvent::Done)
-                    m_journal.Record(Journal::Step,
-                                     [ope = std::move(ope)] { return EncodeJournalStep(*ope); });
-                else
-                    m_journal.Record(
-                        event == CTableCtrl::StepEvent::Undone ? Journal::Undo : Journal::Redo, {});
-                m_handOver = std::chrono::steady_clock::now() - start;
-            });
+        m_journal.Restart(CJournalOrigin::OfFile(SaveLargestWorkbook(m_dir.path()), false));
+        m_journal.Flush(); // the copy of the file, taken as it is read
+        m_pTable->SetStepObserver([this](CTableCtrl::StepEvent event,
+                                         std::shared_ptr<const CTableCtrl::COpe> ope) {
+            const auto start = std::chrono::steady_clock::now();
+            const Journal::RecordType type = event == CTableCtrl::StepEvent::Done ? Journal::Step
+                                             : event == CTableCtrl::StepEvent::Undone
+                                                 ? Journal::Undo
+                                                 : Journal::Redo;
+            m_journal.Record(type, [ope = std::move(ope)] { return EncodeJournalStep(*ope); });
+            m_handOver = std::chrono::steady_clock::now() - start;
+        });
     }
     ~CJournalledTable()
     {
@@ -64,8 +82,11 @@ struct CJournalledTable
         timer.start();
         m_journal.Flush();
         writerMs += double(timer.nsecsElapsed()) / 1e6;
+        state.counters["log_mb"] =
+            double(QFileInfo(m_journal.Folder() + QStringLiteral("log")).size()) / 1e6;
     }
 
+    QTemporaryDir m_dir;
     std::unique_ptr<CTableCtrl> m_pTable;
     CRecoveryJournal m_journal;
     std::chrono::steady_clock::duration m_handOver{};
@@ -134,15 +155,7 @@ struct CJournalOnDisk
     {
         UsePrivateStateFolder();
         CWorkbook &book = LargestWorkbook();
-        m_path = m_dir.path() + QStringLiteral("/largest.html");
-        book.m_strPath = m_path;
-        CChangedInfoArray changed[kColumnCount];
-        QString error;
-        CWorkbook::CSaveOptions options;
-        options.m_bBackup = false;
-        options.m_bUpdateWorkbook = false;
-        book.Save(changed[0], changed[1], changed[2], changed[3], error, options);
-        book.m_strPath.clear();
+        m_path = SaveLargestWorkbook(m_dir.path());
         CRecoveryJournal journal;
         journal.Restart(CJournalOrigin::OfFile(m_path, false));
         for (int i = 0; i < 10000; ++i) {

@@ -16,8 +16,6 @@ namespace {
 
 constexpr char kMagic[8] = {'T', 'V', 'R', 'J', 'N', 'L', '0', '1'};
 constexpr qsizetype kFrameSize = 9; // length, CRC-32, type
-// No record is larger than this; a length beyond it is damage, not a record.
-constexpr quint32 kMaxRecord = 0x7FFF0000u;
 
 quint32 Crc(unsigned char type, const char *payload, qsizetype size)
 {
@@ -386,7 +384,7 @@ CLogContent ReadLog(const QByteArray &log, bool bDecodeSteps)
         const quint32 length = qFromLittleEndian<quint32>(log.constData() + pos);
         const quint32 crc = qFromLittleEndian<quint32>(log.constData() + pos + 4);
         const auto type = static_cast<unsigned char>(log[pos + 8]);
-        if (length > kMaxRecord || qsizetype(length) > log.size() - pos - kFrameSize) {
+        if (length > kMaxRecordSize || qsizetype(length) > log.size() - pos - kFrameSize) {
             bDamaged = true;
             break;
         }
@@ -446,13 +444,13 @@ CLogContent ReadLog(const QByteArray &log, bool bDecodeSteps)
         qsizetype next = pos;
         if (log.size() - next >= kFrameSize) {
             const quint32 length = qFromLittleEndian<quint32>(log.constData() + next);
-            next = length <= kMaxRecord ? next + kFrameSize + length : log.size();
+            next = length <= kMaxRecordSize ? next + kFrameSize + length : log.size();
         } else {
             next = log.size();
         }
         while (next < log.size() && log.size() - next >= kFrameSize) {
             const quint32 length = qFromLittleEndian<quint32>(log.constData() + next);
-            if (length > kMaxRecord || qsizetype(length) > log.size() - next - kFrameSize)
+            if (length > kMaxRecordSize || qsizetype(length) > log.size() - next - kFrameSize)
                 break;
             ++content.m_nLost;
             next += kFrameSize + length;

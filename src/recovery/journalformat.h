@@ -74,6 +74,9 @@ namespace Journal {
 
 enum RecordType : unsigned char { Header = 1, Step = 2, Undo = 3, Redo = 4, Snapshot = 5 };
 
+// No record's payload is larger than this; a length beyond it is damage, not a record.
+constexpr quint32 kMaxRecordSize = 0x7FFF0000u;
+
 // The first bytes of every log.
 QByteArray Magic();
 

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <limits>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -493,25 +492,28 @@ void CRecoveryJournal::CompactIfLarge()
     const QString folder = Folder();
     QByteArray snapshot;
     {
-        QFile file(folder + QStringLiteral("log"));
-        if (!file.open(QIODevice::ReadOnly))
-            return;
-        const Journal::CLogContent content = Journal::ReadLog(file.readAll(), true);
-        // Only a log read whole, as it was written, is replaced.
-        if (!content.m_bHeader || content.m_nLost > 0 || content.m_nSoundLength != m_nLogSize)
-            return;
         CWorkbook book;
         Journal::CReplayResult replay;
-        QString strError;
-        if (!BuildJournalWorkbook(folder, content, false, book, replay, strError) ||
-            replay.m_nLost > 0) {
-            Fail(strError);
-            return;
-        }
-        snapshot = Journal::EncodeSnapshot(book, content.ChangeCount(), replay.m_nCurRow,
-                                           replay.m_nCurCol);
+        int nChanges = 0;
+        {
+            QFile file(folder + QStringLiteral("log"));
+            if (!file.open(QIODevice::ReadOnly))
+                return;
+            const Journal::CLogContent content = Journal::ReadLog(file.readAll(), true);
+            // Only a log read whole, as it was written, is replaced.
+            if (!content.m_bHeader || content.m_nLost > 0 || content.m_nSoundLength != m_nLogSize)
+                return;
+            QString strError;
+            if (!BuildJournalWorkbook(folder, content, false, book, replay, strError) ||
+                replay.m_nLost > 0) {
+                Fail(strError);
+                return;
+            }
+            nChanges = content.ChangeCount();
+        } // the records go before the snapshot is made
+        snapshot = Journal::EncodeSnapshot(book, nChanges, replay.m_nCurRow, replay.m_nCurCol);
     }
-    if (snapshot.size() > std::numeric_limits<qint32>::max() - 16)
+    if (quint64(snapshot.size()) > Journal::kMaxRecordSize)
         return; // too large for one record: the log goes on growing
     StartLog(Journal::FrameRecord(Journal::Snapshot, snapshot));
 }
