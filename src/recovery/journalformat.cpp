@@ -360,10 +360,44 @@ bool DecodeSnapshot(const QByteArray &payload, CJournalSnapshot &snapshot, bool 
     }
 }
 
+QByteArray EncodePending(const CJournalPending &pending)
+{
+    QByteArray bytes;
+    PutInt(bytes, pending.m_nRow);
+    PutInt(bytes, pending.m_nCol);
+    PutString(bytes, pending.m_strText);
+    return bytes;
+}
+
+bool DecodePending(const QByteArray &payload, CJournalPending &pending)
+{
+    try {
+        CReader reader(payload);
+        pending.m_nRow = reader.Int();
+        pending.m_nCol = reader.Int();
+        pending.m_strText = reader.String();
+        return reader.AtEnd() && pending.m_nRow >= -1;
+    } catch (const std::out_of_range &) {
+        return false;
+    }
+}
+
 int CLogContent::ChangeCount() const
 {
-    const bool bSnapshot = !m_arrEntry.empty() && m_arrEntry.front().m_type == Snapshot;
-    return m_nFolded + int(m_arrEntry.size()) - (bSnapshot ? 1 : 0);
+    int nChanges = m_nFolded;
+    for (const CEntry &entry : m_arrEntry) {
+        if (entry.m_type != Snapshot && entry.m_type != Pending)
+            ++nChanges;
+    }
+    return nChanges + (TrailingPending() ? 1 : 0);
+}
+
+const CJournalPending *CLogContent::TrailingPending() const
+{
+    if (m_arrEntry.empty() || m_arrEntry.back().m_type != Pending)
+        return nullptr;
+    const CJournalPending *pending = m_arrEntry.back().m_pPending.get();
+    return pending && pending->m_nRow >= 0 ? pending : nullptr;
 }
 
 CLogContent ReadLog(const QByteArray &log, bool bDecodeSteps)
@@ -401,7 +435,7 @@ CLogContent ReadLog(const QByteArray &log, bool bDecodeSteps)
             content.m_bHeader = bSound;
             content.m_nHeaderEnd = pos + kFrameSize + length;
         } else if (type == Step) {
-            CLogContent::CEntry entry{Step, nullptr, nullptr, pos + kFrameSize + length};
+            CLogContent::CEntry entry{Step, nullptr, nullptr, nullptr, pos + kFrameSize + length};
             if (bDecodeSteps) {
                 auto step = std::make_shared<CJournalStep>();
                 bSound = DecodeStep(QByteArray(bytes), *step);
@@ -410,7 +444,7 @@ CLogContent ReadLog(const QByteArray &log, bool bDecodeSteps)
             if (bSound)
                 content.m_arrEntry.push_back(std::move(entry));
         } else if (type == Undo || type == Redo) {
-            CLogContent::CEntry entry{RecordType(type), nullptr, nullptr,
+            CLogContent::CEntry entry{RecordType(type), nullptr, nullptr, nullptr,
                                       pos + kFrameSize + length};
             if (bDecodeSteps && length > 0) {
                 auto step = std::make_shared<CJournalStep>();
@@ -419,13 +453,21 @@ CLogContent ReadLog(const QByteArray &log, bool bDecodeSteps)
             }
             if (bSound)
                 content.m_arrEntry.push_back(std::move(entry));
+        } else if (type == Pending) {
+            // Small, and read even for a listing: whether a log ends with one tells whether
+            // it holds anything.
+            auto pending = std::make_shared<CJournalPending>();
+            bSound = DecodePending(QByteArray(bytes), *pending);
+            if (bSound)
+                content.m_arrEntry.push_back(
+                    {Pending, nullptr, nullptr, std::move(pending), pos + kFrameSize + length});
         } else if (type == Snapshot && content.m_arrEntry.empty()) {
             auto snapshot = std::make_shared<CJournalSnapshot>();
             bSound = DecodeSnapshot(QByteArray(bytes), *snapshot, !bDecodeSteps);
             if (bSound) {
                 content.m_nFolded = snapshot->m_nFolded;
                 content.m_arrEntry.push_back(
-                    {Snapshot, nullptr, std::move(snapshot), pos + kFrameSize + length});
+                    {Snapshot, nullptr, std::move(snapshot), nullptr, pos + kFrameSize + length});
             }
         } else {
             bSound = false;
@@ -461,7 +503,22 @@ CLogContent ReadLog(const QByteArray &log, bool bDecodeSteps)
 
 bool CReplay::Apply(const CLogContent::CEntry &entry)
 {
+    // Pane text was never in its cell in the table: it goes before anything else is
+    // replayed (and comes back if the record does not fit).
+    const CJournalPending pending = m_pending;
+    TakeOutPending();
+    if (ApplyRecord(entry))
+        return true;
+    if (pending.m_nRow >= 0)
+        ApplyPending(pending);
+    return false;
+}
+
+bool CReplay::ApplyRecord(const CLogContent::CEntry &entry)
+{
     switch (entry.m_type) {
+    case Pending:
+        return entry.m_pPending && ApplyPending(*entry.m_pPending);
     case Step: {
         if (!entry.m_pStep || !ApplyStep(*entry.m_pStep, false))
             return false;
@@ -512,6 +569,29 @@ bool CReplay::RedoReplayed()
     m_nCurRow = step.m_nCurRowAfter;
     m_nCurCol = step.m_nCurColAfter;
     return true;
+}
+
+bool CReplay::ApplyPending(const CJournalPending &pending)
+{
+    if (pending.m_nRow < 0)
+        return true;
+    if (pending.m_nRow >= m_book.GetCount() || pending.m_nCol < 0 || pending.m_nCol >= kColumnCount)
+        return false;
+    CQSet &set = m_book.GetQSet(pending.m_nRow);
+    m_strPendingBefore = set.GetText(pending.m_nCol);
+    set.SetText(pending.m_nCol, pending.m_strText);
+    m_pending = pending;
+    m_nCurRow = pending.m_nRow;
+    m_nCurCol = pending.m_nCol;
+    return true;
+}
+
+void CReplay::TakeOutPending()
+{
+    if (m_pending.m_nRow >= 0)
+        m_book.GetQSet(m_pending.m_nRow).SetText(m_pending.m_nCol, m_strPendingBefore);
+    m_pending = CJournalPending();
+    m_strPendingBefore.clear();
 }
 
 bool CReplay::ApplySnapshot(const CJournalSnapshot &snapshot)
@@ -646,6 +726,8 @@ CReplayResult ReplayLog(const CLogContent &content, CWorkbook &book)
     result.m_nLost += content.m_nLost;
     result.m_nCurRow = replay.CurRow();
     result.m_nCurCol = replay.CurCol();
+    result.m_pending = replay.PendingText();
+    result.m_strPendingBefore = replay.PendingBefore();
     return result;
 }
 

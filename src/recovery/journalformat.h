@@ -70,9 +70,24 @@ struct CJournalSnapshot
     std::vector<CSet> m_arrSet;
 };
 
+// Text typed into the edit pane and not yet put into its cell: what the cell would hold if
+// the pane were left now. A row of -1 says the pane holds nothing of the kind any more.
+struct CJournalPending
+{
+    int m_nRow = -1, m_nCol = -1;
+    QString m_strText;
+};
+
 namespace Journal {
 
-enum RecordType : unsigned char { Header = 1, Step = 2, Undo = 3, Redo = 4, Snapshot = 5 };
+enum RecordType : unsigned char {
+    Header = 1,
+    Step = 2,
+    Undo = 3,
+    Redo = 4,
+    Snapshot = 5,
+    Pending = 6
+};
 
 // No record's payload is larger than this; a length beyond it is damage, not a record.
 constexpr quint32 kMaxRecordSize = 0x7FFF0000u;
@@ -110,6 +125,9 @@ private:
 QByteArray EncodeStep(const CJournalStep &step);
 bool DecodeStep(const QByteArray &payload, CJournalStep &step);
 
+QByteArray EncodePending(const CJournalPending &pending);
+bool DecodePending(const QByteArray &payload, CJournalPending &pending);
+
 QByteArray EncodeSnapshot(const CWorkbook &book, int nFolded, int nCurRow, int nCurCol);
 // bCountOnly reads only what the listing of journals needs (m_nFolded).
 bool DecodeSnapshot(const QByteArray &payload, CJournalSnapshot &snapshot, bool bCountOnly);
@@ -126,6 +144,7 @@ struct CLogContent
         // them without: they act on the steps replayed before).
         std::shared_ptr<const CJournalStep> m_pStep;
         std::shared_ptr<const CJournalSnapshot> m_pSnapshot; // for Snapshot
+        std::shared_ptr<const CJournalPending> m_pPending;   // for Pending
         qsizetype m_nEnd = 0;                                // where the record ends in the log
     };
     qsizetype m_nHeaderEnd = 0;
@@ -137,8 +156,11 @@ struct CLogContent
     // (at least one when the log is damaged, 0 when it ends cleanly).
     qsizetype m_nSoundLength = 0;
     int m_nLost = 0;
-    // The changes since the last save the sound records hold.
+    // The changes since the last save the sound records hold (pane text counts while no
+    // other record follows it).
     int ChangeCount() const;
+    // The pane text the sound records end with; nullptr when they end otherwise.
+    const CJournalPending *TrailingPending() const;
 };
 // bDecodeSteps false only counts the steps (listing journals stays cheap).
 CLogContent ReadLog(const QByteArray &log, bool bDecodeSteps = true);
@@ -153,6 +175,10 @@ struct CReplayResult
     int m_nLost = 0;      // records not replayed because of damage
     int m_nCurRow = -1;   // the current cell after the last replayed record
     int m_nCurCol = -1;
+    // Pane text the replay ended with: it is in its cell in the workbook, which held
+    // m_strPendingBefore without it (m_pending.m_nRow -1 when there is none).
+    CJournalPending m_pending;
+    QString m_strPendingBefore;
 };
 class CReplay
 {
@@ -162,10 +188,17 @@ public:
     bool Apply(const CLogContent::CEntry &entry);
     int CurRow() const { return m_nCurRow; }
     int CurCol() const { return m_nCurCol; }
+    // The pane text the replay has put into its cell for now (row -1 when none): the next
+    // record takes it out again first, as the cell never held it in the table.
+    const CJournalPending &PendingText() const { return m_pending; }
+    const QString &PendingBefore() const { return m_strPendingBefore; }
 
 private:
     bool ApplyStep(const CJournalStep &step, bool bUndo);
     bool ApplySnapshot(const CJournalSnapshot &snapshot);
+    bool ApplyRecord(const CLogContent::CEntry &entry);
+    bool ApplyPending(const CJournalPending &pending);
+    void TakeOutPending();
     // Undo and Redo records without their step (written by older editors).
     bool UndoReplayed();
     bool RedoReplayed();
@@ -174,6 +207,8 @@ private:
     int m_nIndex = -1;
     int m_nCurRow = -1;
     int m_nCurCol = -1;
+    CJournalPending m_pending;
+    QString m_strPendingBefore;
 };
 CReplayResult ReplayLog(const CLogContent &content, CWorkbook &book);
 

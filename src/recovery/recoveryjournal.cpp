@@ -490,7 +490,7 @@ void CRecoveryJournal::CompactIfLarge()
     // once more.
     m_nLogStart = m_nLogSize;
     const QString folder = Folder();
-    QByteArray snapshot;
+    QByteArray snapshot, paneText;
     {
         CWorkbook book;
         Journal::CReplayResult replay;
@@ -511,9 +511,17 @@ void CRecoveryJournal::CompactIfLarge()
             }
             nChanges = content.ChangeCount();
         } // the records go before the snapshot is made
+        // Text still in the edit pane stays a record of its own after the snapshot: it is
+        // not in its cell yet.
+        const CJournalPending &pending = replay.m_pending;
+        if (pending.m_nRow >= 0) {
+            book.GetQSet(pending.m_nRow).SetText(pending.m_nCol, replay.m_strPendingBefore);
+            --nChanges;
+            paneText = Journal::FrameRecord(Journal::Pending, Journal::EncodePending(pending));
+        }
         snapshot = Journal::EncodeSnapshot(book, nChanges, replay.m_nCurRow, replay.m_nCurCol);
     }
     if (quint64(snapshot.size()) > Journal::kMaxRecordSize)
         return; // too large for one record: the log goes on growing
-    StartLog(Journal::FrameRecord(Journal::Snapshot, snapshot));
+    StartLog(Journal::FrameRecord(Journal::Snapshot, snapshot) + paneText);
 }

@@ -28,7 +28,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-
 namespace {
 
 constexpr int kSplitterHeight = 5;
@@ -155,9 +154,8 @@ void CMainView::SetEditMenu(QMenu *pMenu)
             pEditMenu->addAction(action);
     }
     m_pCommands->WatchMenu(pEditMenu);
-    m_wndEdit->SetContextMenuHandler([pEditMenu](const QPoint &globalPos) {
-        pEditMenu->popup(globalPos);
-    });
+    m_wndEdit->SetContextMenuHandler(
+        [pEditMenu](const QPoint &globalPos) { pEditMenu->popup(globalPos); });
 }
 
 bool CMainView::IsPreviewShown() const
@@ -393,6 +391,23 @@ void CMainView::SetEditAccessibleName()
         m_wndEdit->setAccessibleName(name);
 }
 
+bool CMainView::GetPaneEdit(QString &text) const
+{
+    const int r = m_wndEdit->m_nRow, c = m_wndEdit->m_nCol;
+    if (r < 0 || c < 0 || r >= m_wndTable->GetRowCount() || c >= m_wndTable->GetColumnCount())
+        return false;
+    const QString paneText = m_wndEdit->GetText();
+    // The pane has one kind of line break: a cell with lone CR or LF comes back as CR LF
+    // although nobody touched it. Only a text that differs from the cell's pane form was
+    // edited.
+    if (paneText == ToPaneText(ToWidgetText(m_wndTable->GetCellText(r, c))))
+        return false;
+    // White space at the end goes, and white space before a line break.
+    text = paneText;
+    TrimBeforeBreaks(text);
+    return true;
+}
+
 void CMainView::CommitEdit()
 {
     // The pane was committed before the job began and takes no input while it runs; a
@@ -405,28 +420,20 @@ void CMainView::CommitEdit()
         return;
     }
     const int r = m_wndEdit->m_nRow, c = m_wndEdit->m_nCol;
-    if (r >= 0 && c >= 0 && r < m_wndTable->GetRowCount() && c < m_wndTable->GetColumnCount()) {
-        const QString paneText = m_wndEdit->GetText();
-        // The pane has one kind of line break: a cell with lone CR or LF comes back as CR LF
-        // although nobody touched it. Only a text that differs from the cell's pane form
-        // was edited.
-        if (paneText != ToPaneText(ToWidgetText(m_wndTable->GetCellText(r, c)))) {
-            // White space at the end goes, and white space before a line break.
-            QString text = paneText;
-            TrimBeforeBreaks(text);
-            m_wndTable->EnsureVisible(r, c);
-            m_wndTable->BeginOpe(CTableCtrl::OPE_MODIFY);
-            int nOffset = 0;
-            const int nTop = m_wndTable->TopRow(nOffset);
-            bool bHeightChanged = false;
-            m_wndTable->SetCellText(r, c, text, true, bHeightChanged);
-            if (bHeightChanged) {
-                m_wndTable->UpdateScrollBars();
-                m_wndTable->RestoreTopRow(nTop, nOffset);
-                m_wndTable->update();
-            }
-            m_wndTable->EndOpe();
+    QString text;
+    if (GetPaneEdit(text)) {
+        m_wndTable->EnsureVisible(r, c);
+        m_wndTable->BeginOpe(CTableCtrl::OPE_MODIFY);
+        int nOffset = 0;
+        const int nTop = m_wndTable->TopRow(nOffset);
+        bool bHeightChanged = false;
+        m_wndTable->SetCellText(r, c, text, true, bHeightChanged);
+        if (bHeightChanged) {
+            m_wndTable->UpdateScrollBars();
+            m_wndTable->RestoreTopRow(nTop, nOffset);
+            m_wndTable->update();
         }
+        m_wndTable->EndOpe();
     }
     m_bEditHadFocus = true;
     m_pCommands->Invalidate();

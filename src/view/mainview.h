@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -286,6 +287,16 @@ private:
     // the workbook through open, New and save, and goes when the window closes normally.
     std::unique_ptr<CRecoveryJournal> m_pJournal;
     void StartJournal();
+    // Text typed into the edit pane goes to the journal too, at most a second after it was
+    // typed, though it is not in its cell yet.
+    QTimer *m_pPaneJournalTimer = nullptr;
+    bool m_bPaneTextJournalled = false;
+    void JournalPaneText();
+    // Puts pane text a journal held back into the pane, once the table has bound it.
+    void RestorePaneText(const CJournalPending &pending, const QString &before);
+    // The text a commit of the pane would put into its cell; false when the pane edits no
+    // cell or holds the cell's own text.
+    bool GetPaneEdit(QString &text) const;
     // origin: the file as it was read or written (stat taken on the job's thread, so that
     // the journal copies that file and no other).
     void JournalWorkbookReplaced(const CJournalOrigin &origin);

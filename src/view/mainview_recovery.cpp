@@ -4,6 +4,7 @@
 #include "view/mainview.h"
 
 #include "dialogs/recoverdialog.h"
+#include "edit/celledit.h"
 #include "platform/frametitle.h"
 #include "platform/resource.h"
 #include "platform/strings.h"
@@ -20,6 +21,15 @@ void CMainView::StartJournal()
 {
     m_pJournal = std::make_unique<CRecoveryJournal>();
     JournalWorkbookReplaced(CJournalOrigin::Untitled(m_workbook.GetCount()));
+    // Not restarted by each keystroke: typing without a pause is journalled every second.
+    m_pPaneJournalTimer = new QTimer(this);
+    m_pPaneJournalTimer->setSingleShot(true);
+    m_pPaneJournalTimer->setInterval(1000);
+    connect(m_pPaneJournalTimer, &QTimer::timeout, this, &CMainView::JournalPaneText);
+    connect(m_wndEdit, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_pPaneJournalTimer->isActive())
+            m_pPaneJournalTimer->start();
+    });
     m_wndTable->SetStepObserver([this](CTableCtrl::StepEvent event,
                                        std::shared_ptr<const CTableCtrl::COpe> ope) {
         // An undo or redo carries its step too: the step may be older than the log
@@ -28,17 +38,37 @@ void CMainView::StartJournal()
                                          : event == CTableCtrl::StepEvent::Undone ? Journal::Undo
                                                                                   : Journal::Redo;
         m_pJournal->Record(type, [ope = std::move(ope)] { return EncodeJournalStep(*ope); });
+        // A step ends what a pane text record said; the pane may still differ from its
+        // cell (the step was another one), which the timer looks at again.
+        m_bPaneTextJournalled = false;
+        m_pPaneJournalTimer->start();
     });
 }
 
 void CMainView::JournalWorkbookReplaced(const CJournalOrigin &origin)
 {
+    m_bPaneTextJournalled = false;
     m_pJournal->Restart(origin);
 }
 
 void CMainView::JournalWorkbookSaved(const CJournalOrigin &origin)
 {
+    // The save put the pane's text into its cell first.
+    m_bPaneTextJournalled = false;
     m_pJournal->Saved(origin);
+}
+
+void CMainView::JournalPaneText()
+{
+    CJournalPending pending;
+    if (!IsBusy() && GetPaneEdit(pending.m_strText)) {
+        pending.m_nRow = m_wndEdit->m_nRow;
+        pending.m_nCol = m_wndEdit->m_nCol;
+    } else if (!m_bPaneTextJournalled) {
+        return; // nothing typed, nothing to take back
+    }
+    m_bPaneTextJournalled = pending.m_nRow >= 0;
+    m_pJournal->Record(Journal::Pending, [pending] { return Journal::EncodePending(pending); });
 }
 
 void CMainView::FlushJournal()
@@ -113,8 +143,14 @@ void CMainView::RestoreJournal(const CJournalInfo &info, CJournalLock lock,
                 return;
             }
             QApplication::setOverrideCursor(Qt::WaitCursor);
-            m_workbook.AdoptContent(job->m_book);
             const Journal::CReplayResult &replay = job->m_result.m_replay;
+            // Text that was in the edit pane goes back there, not yet into its cell, as
+            // the journal has it.
+            const CJournalPending &pending = replay.m_pending;
+            if (pending.m_nRow >= 0)
+                job->m_book.GetQSet(pending.m_nRow)
+                    .SetText(pending.m_nCol, replay.m_strPendingBefore);
+            m_workbook.AdoptContent(job->m_book);
             m_wndTable->LoadRows(std::max(replay.m_nCurRow, 0), std::max(replay.m_nCurCol, 0),
                                  false);
             // Nothing of it is in any file yet: modified, and no undo reaches a saved
@@ -123,6 +159,8 @@ void CMainView::RestoreJournal(const CJournalInfo &info, CJournalLock lock,
             m_workbook.SetModified(true);
             m_pJournal->Adopt(info, std::move(job->m_lock), job->m_result.m_nSoundLength);
             BindEditToCurrentCell();
+            if (pending.m_nRow >= 0)
+                RestorePaneText(pending, replay.m_strPendingBefore);
             QApplication::restoreOverrideCursor();
             SetReadOnlyState(false);
             UpdateFrameTitle();
@@ -139,4 +177,22 @@ void CMainView::RestoreJournal(const CJournalInfo &info, CJournalLock lock,
             next();
         },
         false);
+}
+
+void CMainView::RestorePaneText(const CJournalPending &pending, const QString &before)
+{
+    // The table's notices of its new rows are posted and bind the pane anew (later still
+    // when a job runs by then): the text goes in after them.
+    QMetaObject::invokeMethod(
+        this,
+        [this, pending, before] {
+            WhenIdle([this, pending, before] {
+                if (m_wndEdit->m_nRow != pending.m_nRow || m_wndEdit->m_nCol != pending.m_nCol ||
+                    m_wndTable->GetCellText(pending.m_nRow, pending.m_nCol) != before)
+                    return; // the workbook changed meanwhile
+                m_wndEdit->SetText(pending.m_strText);
+                m_bPaneTextJournalled = true;
+            });
+        },
+        Qt::QueuedConnection);
 }

@@ -251,3 +251,61 @@ TEST_F(RecoveryTest, AFileRewrittenByAnotherProgramBeforeTheFirstChangeIsNotNeed
     EXPECT_EQ(book.GetQSet(0).GetText(0), QStringLiteral("q0"));
     EXPECT_EQ(book.GetQSet(1).GetText(1), QStringLiteral("typed"));
 }
+
+TEST_F(RecoveryTest, TextTypedIntoThePaneAndNotYetInItsCellIsRecoveredIntoThePane)
+{
+    const QString path = Path("book.html");
+    WriteFile(path, "q0\na0\n\nq1\na1\n");
+    OpenFile(path);
+    FocusPane(Table());
+    QTest::keyClick(Table(), Qt::Key_Down);
+    QTest::keyClick(Table(), Qt::Key_Right);
+    FocusPane(Edit());
+    QTest::keyClick(Edit(), Qt::Key_End);
+    QTest::keyClicks(Edit(), " typed");
+    EXPECT_EQ(Table()->GetCellText(1, 1), QStringLiteral("a1")) << "not in its cell yet";
+    // Within about a second the journal has it.
+    QDeadlineTimer deadline(5000);
+    while (Journals().empty() && !deadline.hasExpired())
+        QTest::qWait(100);
+    auto journals = Journals();
+    ASSERT_EQ(journals.size(), 1u);
+    EXPECT_EQ(journals[0].m_nChanges, 1);
+    CWorkbook book;
+    CRebuildResult result;
+    QString error;
+    ASSERT_TRUE(RebuildJournal(journals[0], book, result, error)) << error.toStdString();
+    EXPECT_EQ(book.GetQSet(1).GetText(1), QStringLiteral("a1 typed"));
+    EXPECT_EQ(result.m_replay.m_pending.m_nRow, 1);
+    EXPECT_EQ(result.m_replay.m_strPendingBefore, QStringLiteral("a1"));
+    m_app.reset();
+    for (const CJournalInfo &info : ListJournals())
+        RemoveJournalFolder(info.m_strFolder);
+
+    // What an editor killed while the pane held typed text leaves: the next start puts the
+    // text back into the pane, and leaving the pane puts it into its cell.
+    {
+        CRecoveryJournal journal;
+        journal.Restart(CJournalOrigin::OfFile(path, false));
+        const CJournalPending pending{1, 1, QStringLiteral("a1 typed")};
+        journal.Record(Journal::Pending, [pending] { return Journal::EncodePending(pending); });
+        journal.Flush();
+    }
+    bool bShown = false;
+    StartAndAnswer(&CRecoverDialog::GetRestoreButton, &bShown);
+    ASSERT_TRUE(bShown);
+    EXPECT_EQ(Table()->m_nCurRow, 1);
+    EXPECT_EQ(Table()->m_nCurCol, 1);
+    EXPECT_EQ(Edit()->GetText(), QStringLiteral("a1 typed"));
+    EXPECT_EQ(Table()->GetCellText(1, 1), QStringLiteral("a1"));
+    EXPECT_TRUE(Title().startsWith(QStringLiteral("book.html *"))) << Title().toStdString();
+    View()->CommitEdit();
+    EXPECT_EQ(Table()->GetCellText(1, 1), QStringLiteral("a1 typed"));
+    journals = Journals();
+    ASSERT_EQ(journals.size(), 1u);
+    EXPECT_EQ(journals[0].m_nChanges, 1) << "the pane's text, now a step";
+    CWorkbook again;
+    ASSERT_TRUE(RebuildJournal(journals[0], again, result, error)) << error.toStdString();
+    EXPECT_EQ(again.GetQSet(1).GetText(1), QStringLiteral("a1 typed"));
+    EXPECT_LT(result.m_replay.m_pending.m_nRow, 0);
+}

@@ -665,3 +665,99 @@ TEST_F(JournalWriter, CopiesOfWorkbooksThatNeverChangedGoAtTheNextStart)
     EXPECT_TRUE(QFileInfo::exists(live + "base-1.html")) << "a running editor's copy stays";
     EXPECT_TRUE(ListJournals().empty());
 }
+
+namespace {
+
+QByteArray PendingRecord(int row, int col, const QString &text)
+{
+    return Journal::FrameRecord(Journal::Pending, Journal::EncodePending({row, col, text}));
+}
+
+} // namespace
+
+TEST(JournalRecords, PaneTextIsInItsCellOnlyWhileNoOtherRecordFollowsIt)
+{
+    CJournalStep insertAbove;
+    insertAbove.m_nKind = CJournalStep::Insert;
+    insertAbove.m_nFirst = 0;
+    insertAbove.m_nCount = 1;
+    struct Case
+    {
+        const char *name;
+        std::vector<QByteArray> records;
+        QStringList questions;
+        int pendingRow; // -1: the replay ends without pane text
+        int changes;
+        int lost;
+    };
+    const Case cases[] = {
+        {"typing, then more typing",
+         {PendingRecord(1, 0, "typ"), PendingRecord(1, 0, "typing")},
+         {"q0", "typing"},
+         1,
+         1,
+         0},
+        {"typing, then a row inserted above",
+         {PendingRecord(1, 0, "typing"), StepRecord(insertAbove)},
+         {"", "q0", "q1"},
+         -1,
+         1,
+         0},
+        {"typing, then its commit",
+         {PendingRecord(1, 0, "typing"), StepRecord(Modify(1, "q1", "typing"))},
+         {"q0", "typing"},
+         -1,
+         1,
+         0},
+        {"typing taken back",
+         {PendingRecord(1, 0, "typing"), PendingRecord(-1, -1, "")},
+         {"q0", "q1"},
+         -1,
+         0,
+         0},
+        {"typing in a row that is not there",
+         {PendingRecord(5, 0, "typing")},
+         {"q0", "q1"},
+         -1,
+         0,
+         1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray log = Log(Untitled(), c.records);
+        EXPECT_EQ(Journal::ReadLog(log, false).ChangeCount(), c.changes + c.lost);
+        CWorkbook book;
+        Fill(book, {"q0", "q1"});
+        const Journal::CReplayResult result = Journal::ReplayLog(Journal::ReadLog(log), book);
+        EXPECT_EQ(Questions(book), c.questions);
+        EXPECT_EQ(result.m_pending.m_nRow, c.pendingRow);
+        EXPECT_EQ(result.m_nLost, c.lost);
+        if (c.pendingRow >= 0) {
+            EXPECT_EQ(result.m_strPendingBefore, QStringLiteral("q1"));
+            EXPECT_EQ(result.m_nCurRow, c.pendingRow);
+        }
+    }
+}
+
+TEST_F(JournalWriter, PaneTextStaysARecordOfItsOwnAfterASnapshot)
+{
+    CRecoveryJournal journal;
+    journal.SetCompactionFloor(0);
+    journal.Restart(CJournalOrigin::OfFile(m_path, false));
+    RecordStep(journal, Modify(0, "q0", "a step longer than the whole file"));
+    journal.Record(Journal::Pending, [] { return Journal::EncodePending({1, 0, "typing"}); });
+    journal.Flush();
+    const CJournalInfo info = OnlyJournal();
+    const CLogContent content = ReadJournalLog(info);
+    ASSERT_EQ(content.m_arrEntry.size(), 2u);
+    EXPECT_EQ(content.m_arrEntry[0].m_type, Journal::Snapshot);
+    EXPECT_EQ(content.m_arrEntry[1].m_type, Journal::Pending);
+    EXPECT_EQ(info.m_nChanges, 2);
+    CWorkbook book;
+    CRebuildResult result;
+    QString error;
+    ASSERT_TRUE(RebuildJournal(info, book, result, error)) << error.toStdString();
+    EXPECT_EQ(Questions(book), (QStringList{"a step longer than the whole file", "typing"}));
+    EXPECT_EQ(result.m_replay.m_strPendingBefore, QStringLiteral("q1"))
+        << "the snapshot holds the cell without the pane's text";
+}
