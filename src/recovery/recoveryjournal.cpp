@@ -506,7 +506,8 @@ void CRecoveryJournal::CompactIfLarge()
             QString strError;
             if (!BuildJournalWorkbook(folder, content, false, book, replay, strError) ||
                 replay.m_nLost > 0) {
-                Fail(strError);
+                Fail(strError.isEmpty() ? QStringLiteral("the log does not fit its workbook")
+                                        : strError);
                 return;
             }
             nChanges = content.ChangeCount();

@@ -28,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+
 namespace {
 
 constexpr int kSplitterHeight = 5;
@@ -154,8 +155,9 @@ void CMainView::SetEditMenu(QMenu *pMenu)
             pEditMenu->addAction(action);
     }
     m_pCommands->WatchMenu(pEditMenu);
-    m_wndEdit->SetContextMenuHandler(
-        [pEditMenu](const QPoint &globalPos) { pEditMenu->popup(globalPos); });
+    m_wndEdit->SetContextMenuHandler([pEditMenu](const QPoint &globalPos) {
+        pEditMenu->popup(globalPos);
+    });
 }
 
 bool CMainView::IsPreviewShown() const

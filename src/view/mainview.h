@@ -63,7 +63,8 @@ public:
     void SaveModified(Done done);
     void SaveWorkbook(bool bUseCurrentPath, Done done = {});
     // On failure done gets the text to show (it is not shown here).
-    void OpenWorkbook(const CMRUFileInfo &entry, std::function<void(bool, const QString &)> done);
+    void OpenWorkbook(const CMRUFileInfo &entry,
+                      std::function<void(bool, const QString &)> done);
     void PrepareClose(Done done);
     // The closing steps when the session ends: the same questions, but a save runs to its
     // end before this returns (the session manager waits for the answer). False: the user
@@ -177,7 +178,8 @@ private:
     // Runs work (reading or writing a file) on another thread while this one keeps the
     // window painted, with the busy cursor and without input; done gets what work returned.
     // bWritesWorkbook: the work changes the open workbook, so the table may not paint it.
-    void StartJob(std::function<bool()> work, std::function<void(bool)> done, bool bWritesWorkbook);
+    void StartJob(std::function<bool()> work, std::function<void(bool)> done,
+                  bool bWritesWorkbook);
     void SetBusyState(bool bBusy, bool bWritesWorkbook);
     void RunIdleWaiters();
     // The save itself, once the questions before it are answered.
@@ -316,7 +318,7 @@ private:
     QThread *m_pJob = nullptr; // the running job
     std::unique_ptr<CBusyInputBlocker> m_pInputBlocker;
     std::vector<std::function<void()>> m_arrIdleWaiters;
-    bool m_bJobsInline = false;         // the session is ending: jobs run to their end at once
+    bool m_bJobsInline = false; // the session is ending: jobs run to their end at once
     QPointer<QWidget> m_pLastFocusPane; // the table or the edit pane, while one had the focus last
                                         // // a typed character is on its way to the edit pane
     int m_nDragStartHeight = 0;

@@ -276,8 +276,8 @@ void CMainView::OpenWorkbook(const CMRUFileInfo &entry,
         false);
 }
 
-void CMainView::FinishOpen(const QString &oldPath, int oldRow, int oldCol, const QString &strFront,
-                           const QString &strError)
+void CMainView::FinishOpen(const QString &oldPath, int oldRow, int oldCol,
+                           const QString &strFront, const QString &strError)
 {
     if (!strError.isEmpty())
         ShowError(this, strError);
@@ -320,7 +320,8 @@ void CMainView::OnFileOpen()
         chosen = QFileInfo(chosen).absoluteFilePath();
         OpenWorkbook(FindRecentFile(chosen),
                      [this, oldPath, oldRow, oldCol, chosen](bool bOpened, const QString &error) {
-                         FinishOpen(oldPath, oldRow, oldCol, bOpened ? chosen : QString(), error);
+                         FinishOpen(oldPath, oldRow, oldCol, bOpened ? chosen : QString(),
+                                    error);
                      });
     });
 }
@@ -336,10 +337,10 @@ void CMainView::OpenDroppedFile(const QString &dropped)
                 dropped.isEmpty() ? dropped : QFileInfo(dropped).absoluteFilePath();
             const QString oldPath = m_workbook.m_strPath;
             const int oldRow = CurrentRow(), oldCol = CurrentCol();
-            OpenWorkbook(FindRecentFile(path),
-                         [this, oldPath, oldRow, oldCol, path](bool bOpened, const QString &error) {
-                             FinishOpen(oldPath, oldRow, oldCol, bOpened ? path : QString(), error);
-                         });
+            OpenWorkbook(FindRecentFile(path), [this, oldPath, oldRow, oldCol,
+                                                path](bool bOpened, const QString &error) {
+                FinishOpen(oldPath, oldRow, oldCol, bOpened ? path : QString(), error);
+            });
         });
     });
 }
@@ -356,17 +357,17 @@ void CMainView::OnRecentFile(int nID)
             return;
         const CMRUFileInfo entry = m_pRecent->at(index);
         if (!QFileInfo::exists(entry.m_strPath)) {
-            ShowError(
-                this,
-                LoadString(IDS_FILE_NOT_EXISTS).replace(QStringLiteral("%s"), entry.m_strPath));
+            ShowError(this, LoadString(IDS_FILE_NOT_EXISTS)
+                                .replace(QStringLiteral("%s"), entry.m_strPath));
             UpdateRecentFiles(oldPath, oldRow, oldCol, {}, entry.m_strPath);
             return;
         }
         // The entry moves to the front even when opening it failed.
-        OpenWorkbook(
-            entry, [this, oldPath, oldRow, oldCol, entry](bool bOpened, const QString &error) {
-                FinishOpen(oldPath, oldRow, oldCol, entry.m_strPath, bOpened ? QString() : error);
-            });
+        OpenWorkbook(entry,
+                     [this, oldPath, oldRow, oldCol, entry](bool bOpened, const QString &error) {
+                         FinishOpen(oldPath, oldRow, oldCol, entry.m_strPath,
+                                    bOpened ? QString() : error);
+                     });
     });
 }
 
