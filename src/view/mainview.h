@@ -294,8 +294,8 @@ private:
     QTimer *m_pPaneJournalTimer = nullptr;
     bool m_bPaneTextJournalled = false;
     void JournalPaneText();
-    // Puts pane text a journal held back into the pane, once the table has bound it.
-    void RestorePaneText(const CJournalPending &pending, const QString &before);
+    // Puts text a restored journal says was left in the edit pane into its cell.
+    void PutRestoredPaneText(const CJournalPending &pending);
     // The text a commit of the pane would put into its cell; false when the pane edits no
     // cell or holds the cell's own text.
     bool GetPaneEdit(QString &text) const;

@@ -144,8 +144,8 @@ void CMainView::RestoreJournal(const CJournalInfo &info, CJournalLock lock,
             }
             QApplication::setOverrideCursor(Qt::WaitCursor);
             const Journal::CReplayResult &replay = job->m_result.m_replay;
-            // Text that was in the edit pane goes back there, not yet into its cell, as
-            // the journal has it.
+            // Text that was left in the edit pane is put into its cell below, as an edit
+            // of its own that can be undone.
             const CJournalPending &pending = replay.m_pending;
             if (pending.m_nRow >= 0)
                 job->m_book.GetQSet(pending.m_nRow)
@@ -158,9 +158,9 @@ void CMainView::RestoreJournal(const CJournalInfo &info, CJournalLock lock,
             m_wndTable->m_nSavedIndex = -999;
             m_workbook.SetModified(true);
             m_pJournal->Adopt(info, std::move(job->m_lock), job->m_result.m_nSoundLength);
-            BindEditToCurrentCell();
             if (pending.m_nRow >= 0)
-                RestorePaneText(pending, replay.m_strPendingBefore);
+                PutRestoredPaneText(pending);
+            BindEditToCurrentCell();
             QApplication::restoreOverrideCursor();
             SetReadOnlyState(false);
             UpdateFrameTitle();
@@ -179,20 +179,14 @@ void CMainView::RestoreJournal(const CJournalInfo &info, CJournalLock lock,
         false);
 }
 
-void CMainView::RestorePaneText(const CJournalPending &pending, const QString &before)
+void CMainView::PutRestoredPaneText(const CJournalPending &pending)
 {
-    // The table's notices of its new rows are posted and bind the pane anew (later still
-    // when a job runs by then): the text goes in after them.
-    QMetaObject::invokeMethod(
-        this,
-        [this, pending, before] {
-            WhenIdle([this, pending, before] {
-                if (m_wndEdit->m_nRow != pending.m_nRow || m_wndEdit->m_nCol != pending.m_nCol ||
-                    m_wndTable->GetCellText(pending.m_nRow, pending.m_nCol) != before)
-                    return; // the workbook changed meanwhile
-                m_wndEdit->SetText(pending.m_strText);
-                m_bPaneTextJournalled = true;
-            });
-        },
-        Qt::QueuedConnection);
+    // The journal goes on after the pane text record, so this edit follows it there too.
+    m_wndTable->BeginOpe(CTableCtrl::OPE_MODIFY);
+    bool bHeightChanged = false;
+    m_wndTable->SetCellText(pending.m_nRow, pending.m_nCol, pending.m_strText, true,
+                            bHeightChanged);
+    m_wndTable->EndOpe();
+    if (bHeightChanged)
+        m_wndTable->UpdateScrollBars();
 }

@@ -252,7 +252,7 @@ TEST_F(RecoveryTest, AFileRewrittenByAnotherProgramBeforeTheFirstChangeIsNotNeed
     EXPECT_EQ(book.GetQSet(1).GetText(1), QStringLiteral("typed"));
 }
 
-TEST_F(RecoveryTest, TextTypedIntoThePaneAndNotYetInItsCellIsRecoveredIntoThePane)
+TEST_F(RecoveryTest, TextTypedIntoThePaneAndNotYetInItsCellIsRecoveredIntoItsCell)
 {
     const QString path = Path("book.html");
     WriteFile(path, "q0\na0\n\nq1\na1\n");
@@ -283,7 +283,7 @@ TEST_F(RecoveryTest, TextTypedIntoThePaneAndNotYetInItsCellIsRecoveredIntoThePan
         RemoveJournalFolder(info.m_strFolder);
 
     // What an editor killed while the pane held typed text leaves: the next start puts the
-    // text back into the pane, and leaving the pane puts it into its cell.
+    // text into its cell.
     {
         CRecoveryJournal journal;
         journal.Restart(CJournalOrigin::OfFile(path, false));
@@ -296,16 +296,17 @@ TEST_F(RecoveryTest, TextTypedIntoThePaneAndNotYetInItsCellIsRecoveredIntoThePan
     ASSERT_TRUE(bShown);
     EXPECT_EQ(Table()->m_nCurRow, 1);
     EXPECT_EQ(Table()->m_nCurCol, 1);
-    EXPECT_EQ(Edit()->GetText(), QStringLiteral("a1 typed"));
-    EXPECT_EQ(Table()->GetCellText(1, 1), QStringLiteral("a1"));
-    EXPECT_TRUE(Title().startsWith(QStringLiteral("book.html *"))) << Title().toStdString();
-    View()->CommitEdit();
     EXPECT_EQ(Table()->GetCellText(1, 1), QStringLiteral("a1 typed"));
+    EXPECT_EQ(Edit()->GetText(), QStringLiteral("a1 typed"));
+    EXPECT_TRUE(Title().startsWith(QStringLiteral("book.html *"))) << Title().toStdString();
     journals = Journals();
     ASSERT_EQ(journals.size(), 1u);
-    EXPECT_EQ(journals[0].m_nChanges, 1) << "the pane's text, now a step";
+    EXPECT_EQ(journals[0].m_nChanges, 1) << "the pane's text, now an edit of its cell";
     CWorkbook again;
     ASSERT_TRUE(RebuildJournal(journals[0], again, result, error)) << error.toStdString();
     EXPECT_EQ(again.GetQSet(1).GetText(1), QStringLiteral("a1 typed"));
     EXPECT_LT(result.m_replay.m_pending.m_nRow, 0);
+    // An edit like any other: undo takes it back.
+    Table()->Undo();
+    EXPECT_EQ(Table()->GetCellText(1, 1), QStringLiteral("a1"));
 }

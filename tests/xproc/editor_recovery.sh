@@ -12,6 +12,9 @@
 #       a zip workbook that gathered a picture into its archive after it was opened (a link
 #       typed, Ctrl+S, packing it agreed to), then more typing and SIGKILL: the restored
 #       workbook saves an archive with both pictures and the text typed last.
+#   editor_recovery.sh pane-text EDITOR CLI
+#       text typed into the edit pane and never taken into its cell, then SIGKILL 5 s later:
+#       the restore puts it into its cell, and Ctrl+S writes it into book.html.
 #   editor_recovery.sh second-editor EDITOR CLI
 #       an editor started while another one with unsaved changes runs offers nothing; once
 #       the first is killed, the next start offers its journal.
@@ -238,6 +241,23 @@ zip-gathered)
     grep -q 'late\.png' <<<"$entries" || fail "the restored archive lost the gathered late.png: $entries"
     body=$(unzip -p "$sandbox/books/Pictures.zip" index.html)
     grep -q 'after' <<<"$body" || fail "the text typed last is missing"
+    exit_by_keyboard "$window"
+    ;;
+pane-text)
+    printf '%s\n' 'apple' 'りんご' '' 'cat' 'ねこ' >"$sandbox/book.html"
+    start_editor editor-first.log "$sandbox/book.html"
+    window=$(wait_for_title "$(main_title book.html)") || exit 1
+    focus "$window"
+    xdotool key Return
+    sleep 0.3
+    xdotool type --delay 40 " unfinished"
+    sleep 5
+    end_editor KILL
+    [ "$(count_journals)" -eq 1 ] || fail "the kill left $(count_journals) journals, not 1"
+
+    restore_by_enter book.html
+    save_by_keyboard "$window" book.html
+    grep -q '^apple unfinished' "$sandbox/book.html" || fail "the save did not write the pane's text: $(cat "$sandbox/book.html")"
     exit_by_keyboard "$window"
     ;;
 second-editor)
