@@ -4,7 +4,8 @@
 // the workbook the log starts from; a log that grew larger than its workbook is started
 // again with a full copy of the workbook's sets as its second record. The others are the
 // table's edit steps as they were recorded for undo, and the undoing and redoing of them,
-// each carrying its step, so that a log never depends on steps before its start.
+// each carrying its step, so that a log never depends on steps before its start; and the
+// text typed into the edit pane that is not in its cell yet.
 #pragma once
 
 #include <QByteArray>

@@ -60,8 +60,13 @@ void CMainView::JournalWorkbookSaved(const CJournalOrigin &origin)
 
 void CMainView::JournalPaneText()
 {
+    if (IsBusy()) {
+        // A job may be reading the cells; the pane is looked at once it has ended.
+        m_pPaneJournalTimer->start();
+        return;
+    }
     CJournalPending pending;
-    if (!IsBusy() && GetPaneEdit(pending.m_strText)) {
+    if (GetPaneEdit(pending.m_strText)) {
         pending.m_nRow = m_wndEdit->m_nRow;
         pending.m_nCol = m_wndEdit->m_nCol;
     } else if (!m_bPaneTextJournalled) {
@@ -80,10 +85,10 @@ void CMainView::FlushJournal()
 
 void CMainView::OfferRecovery(std::function<void()> next)
 {
-    // Each journal offered is locked while the dialog is up, so an editor started meanwhile
-    // does not offer it too.
     // Copies of workbooks that editors read and then ended without a change.
     RemoveUnusedJournalFolders();
+    // Each journal offered is locked while the dialog is up, so an editor started meanwhile
+    // does not offer it too.
     std::vector<CJournalInfo> offered;
     std::map<QString, CJournalLock> locks;
     for (CJournalInfo &info : ListJournals()) {
