@@ -2,7 +2,8 @@
 // to the journal (a small edit, a Sort, a Replace All; the time reported is that hand-over
 // alone, the "writer_ms" counter how long the journal's thread then took to encode and write
 // it, starting the log again from a snapshot when it outgrew the workbook, and "log_mb" what
-// the log holds then), and rebuilding the workbook from a journal of 10000 small steps.
+// the log holds then), rebuilding the workbook from a journal of 10000 small steps, and
+// closing the workbook right after it was opened.
 #include "support/benchdata.h"
 #include "support/benchtable.h"
 
@@ -193,6 +194,23 @@ void RebuildFrom10000SmallSteps(benchmark::State &state)
     state.counters["steps"] = applied;
 }
 BENCHMARK(RebuildFrom10000SmallSteps)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A workbook closed right after it was opened: the copy of its file under way stops, so the
+// journal's thread is free again at once instead of after copying the whole file.
+void CloseRightAfterOpen(benchmark::State &state)
+{
+    UsePrivateStateFolder();
+    QTemporaryDir dir;
+    const QString path = SaveLargestWorkbook(dir.path());
+    CRecoveryJournal journal;
+    for (auto _ : state) {
+        journal.Restart(CJournalOrigin::OfFile(path, false));
+        journal.Remove();
+        journal.Flush();
+    }
+    state.counters["file_mb"] = double(QFileInfo(path).size()) / 1e6;
+}
+BENCHMARK(CloseRightAfterOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The same file read without a journal: the part of the rebuild that is the replay is the
 // difference.

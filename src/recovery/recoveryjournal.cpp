@@ -70,8 +70,10 @@ bool WriteDurably(const QString &folder, const QString &name, const QByteArray &
 }
 
 // Copies the file into the journal's folder while hashing it; false when it cannot be read
-// or is not, before and after the copy, the file the origin saw.
-bool CopyOrigin(const CJournalOrigin &origin, const QString &target, QByteArray &hash)
+// or is not, before and after the copy, the file the origin saw, or when abandoned() says
+// the copy is no longer wanted.
+bool CopyOrigin(const CJournalOrigin &origin, const QString &target, QByteArray &hash,
+                const std::function<bool()> &abandoned)
 {
     const int in = ::open(QFile::encodeName(origin.m_strPath).constData(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
@@ -96,6 +98,10 @@ bool CopyOrigin(const CJournalOrigin &origin, const QString &target, QByteArray 
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     bool ok = true;
     for (;;) {
+        if (abandoned()) {
+            ok = false;
+            break;
+        }
         const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
         if (n < 0 && errno == EINTR)
             continue;
@@ -220,6 +226,8 @@ void CRecoveryJournal::Run()
 
 void CRecoveryJournal::DropQueued()
 {
+    // A copy of a large file under way is for the workbook that is going.
+    ++m_nGeneration;
     // Records still waiting belong to a log that is about to end: they are not encoded.
     // They are freed on the journal's thread, since they may hold the last reference to a
     // large step.
@@ -407,7 +415,9 @@ void CRecoveryJournal::CopyOriginFile()
                              .arg(++m_nBaseSerial)
                              .arg(m_origin.m_bZip ? QStringLiteral("zip") : QStringLiteral("html"));
     QByteArray hash;
-    if (CopyOrigin(m_origin, folder + name, hash)) {
+    const unsigned nGeneration = m_nGeneration;
+    const auto abandoned = [this, nGeneration] { return m_nGeneration != nGeneration; };
+    if (CopyOrigin(m_origin, folder + name, hash, abandoned)) {
         m_base.m_strBaseName = name;
         m_base.m_nSize = m_origin.m_nSize;
         m_base.m_nMTimeNs = m_origin.m_nMTimeNs;
@@ -418,8 +428,9 @@ void CRecoveryJournal::CopyOriginFile()
         m_base.m_strBaseName.clear();
         m_base.m_nSize = -1;
         m_base.m_hash.clear();
-        Fail(QStringLiteral("the file %1 could not be copied into the journal")
-                 .arg(m_origin.m_strPath));
+        if (!abandoned())
+            Fail(QStringLiteral("the file %1 could not be copied into the journal")
+                     .arg(m_origin.m_strPath));
     }
     // Without a log nothing uses the old copy any more.
     if (m_nLogFd < 0 && !oldName.isEmpty())

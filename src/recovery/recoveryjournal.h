@@ -112,5 +112,8 @@ private:
     qint64 m_nLogStart = 0;     // its header and snapshot
     qint64 m_nWorkbookSize = 0; // the workbook as the journal keeps it (copy or snapshot)
     std::atomic<qint64> m_nCompactionFloor{1 << 20};
+    // Counts the workbooks replaced, saved or closed, so that a copy under way for an
+    // earlier one stops instead of keeping the next task waiting (any thread).
+    std::atomic<unsigned> m_nGeneration{0};
     QString m_strError; // under m_mutex
 };
