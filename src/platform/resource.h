@@ -132,6 +132,7 @@ constexpr int IDS_RECOVER_FAILED = 5812;
 constexpr int IDS_RECOVER_NO_COPY = 5813;
 constexpr int IDS_RECOVER_UNREADABLE = 5814;
 constexpr int IDS_RECOVER_NAME_IN_FOLDER = 5815;
+constexpr int IDS_JOURNAL_FAILED = 5816; // the journal cannot be written
 constexpr int IDS_SAVE_MODIFIED = 5200;
 constexpr int IDS_CLEAR_RECENT = 5201;
 constexpr int IDS_CHANGE_TO_ZIP = 5205;

@@ -2,6 +2,8 @@
 
 #include "platform/errortext.h"
 #include "platform/frametitle.h"
+#include "platform/resource.h"
+#include "platform/strings.h"
 #include "workbook/workbook.h"
 #include "workbook/workfolder.h"
 
@@ -246,6 +248,7 @@ void CRecoveryJournal::Restart(const CJournalOrigin &origin)
     Post([this, origin] {
         m_pending.clear();
         CloseJournal(true);
+        m_bFailureReported = false; // another workbook
         m_origin = origin;
         m_base = CJournalHeader();
         m_base.m_strPath = origin.m_strPath;
@@ -353,10 +356,21 @@ QString CRecoveryJournal::LastError() const
     return m_strError;
 }
 
-void CRecoveryJournal::Fail(const QString &text)
+void CRecoveryJournal::SetFailureHandler(std::function<void(const QString &)> handler)
 {
-    std::lock_guard lock(m_mutex);
-    m_strError = text;
+    m_fnFailure = std::move(handler);
+}
+
+void CRecoveryJournal::Fail(const QString &text, bool bProtectionLost)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_strError = text;
+    }
+    if (bProtectionLost && !m_bFailureReported && m_fnFailure) {
+        m_bFailureReported = true;
+        m_fnFailure(text);
+    }
 }
 
 void CRecoveryJournal::CloseJournal(bool bDelete)
@@ -429,8 +443,7 @@ void CRecoveryJournal::CopyOriginFile()
         m_base.m_nSize = -1;
         m_base.m_hash.clear();
         if (!abandoned())
-            Fail(QStringLiteral("the file %1 could not be copied into the journal")
-                     .arg(m_origin.m_strPath));
+            Fail(LoadString(IDS_RECOVER_NO_COPY) + u'\n' + m_origin.m_strPath);
     }
     // Without a log nothing uses the old copy any more.
     if (m_nLogFd < 0 && !oldName.isEmpty())
@@ -517,8 +530,10 @@ void CRecoveryJournal::CompactIfLarge()
             QString strError;
             if (!BuildJournalWorkbook(folder, content, false, book, replay, strError) ||
                 replay.m_nLost > 0) {
+                // The log goes on growing; nothing of it is lost.
                 Fail(strError.isEmpty() ? QStringLiteral("the log does not fit its workbook")
-                                        : strError);
+                                        : strError,
+                     false);
                 return;
             }
             nChanges = content.ChangeCount();

@@ -69,6 +69,9 @@ public:
     void SetCompactionFloor(qint64 nBytes);
     // Returns once everything handed over so far is on disk.
     void Flush();
+    // Called on the journal's thread with the reason when the journal of a workbook first
+    // fails to keep its changes (set before anything is handed over).
+    void SetFailureHandler(std::function<void(const QString &)> handler);
 
     // The journal's folder ("" while there is none); read on the journal's thread only by
     // tests after Flush.
@@ -89,7 +92,9 @@ private:
     void Append(const QByteArray &frame);
     void WritePending();
     void CompactIfLarge();
-    void Fail(const QString &text);
+    // bProtectionLost: the changes are not kept as they should be (the failure handler
+    // hears of it once per workbook).
+    void Fail(const QString &text, bool bProtectionLost = true);
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -116,4 +121,6 @@ private:
     // earlier one stops instead of keeping the next task waiting (any thread).
     std::atomic<unsigned> m_nGeneration{0};
     QString m_strError; // under m_mutex
+    std::function<void(const QString &)> m_fnFailure;
+    bool m_bFailureReported = false;
 };

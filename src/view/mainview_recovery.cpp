@@ -20,6 +20,16 @@
 void CMainView::StartJournal()
 {
     m_pJournal = std::make_unique<CRecoveryJournal>();
+    // Said once per workbook: from then on its unsaved changes are not safe from a crash.
+    m_pJournal->SetFailureHandler([this](const QString &reason) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, reason] {
+                QMessageBox::warning(this, LoadString(IDS_APP_TITLE),
+                                     LoadString(IDS_JOURNAL_FAILED).arg(reason));
+            },
+            Qt::QueuedConnection);
+    });
     JournalWorkbookReplaced(CJournalOrigin::Untitled(m_workbook.GetCount()));
     // Not restarted by each keystroke: typing without a pause is journalled every second.
     m_pPaneJournalTimer = new QTimer(this);

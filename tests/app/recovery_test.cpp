@@ -310,3 +310,33 @@ TEST_F(RecoveryTest, TextTypedIntoThePaneAndNotYetInItsCellIsRecoveredIntoItsCel
     Table()->Undo();
     EXPECT_EQ(Table()->GetCellText(1, 1), QStringLiteral("a1"));
 }
+
+TEST_F(RecoveryTest, AJournalThatCannotBeWrittenIsSaidOncePerWorkbook)
+{
+    // The state folder lies below a file: the journal's folder cannot be made.
+    const QByteArray state = qgetenv("XDG_STATE_HOME");
+    const QString blocker = Path("not-a-folder");
+    WriteFile(blocker, "x");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(blocker + "/state"));
+    {
+        CMessageBoxAnswer ok(QMessageBox::Ok, 0);
+        TypeIntoCell(0, 0, "first");
+        TypeIntoCell(1, 0, "second");
+        View()->FlushJournal();
+        QTest::qWait(200);
+        ASSERT_EQ(ok.m_texts.size(), 1) << "once, not at every change";
+        EXPECT_TRUE(ok.m_texts[0].startsWith(LoadString(IDS_JOURNAL_FAILED).section(u'\n', 0, 0)))
+            << ok.m_texts[0].toStdString();
+    }
+    {
+        CMessageBoxAnswer no(QMessageBox::No);
+        Commands()->Execute(ID_FILE_NEW);
+    }
+    // Another workbook: said again for it.
+    CMessageBoxAnswer ok(QMessageBox::Ok, 0);
+    TypeIntoCell(0, 0, "third");
+    View()->FlushJournal();
+    QTest::qWait(200);
+    EXPECT_EQ(ok.m_texts.size(), 1);
+    qputenv("XDG_STATE_HOME", state);
+}
