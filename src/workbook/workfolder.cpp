@@ -158,9 +158,8 @@ int CreateFolderTree(const QString &path)
         return 0;
     const QByteArray native = QFile::encodeName(folder);
     struct stat st;
-    // A file where a folder should be is reported as such ("Not a directory").
     if (::stat(native.constData(), &st) == 0)
-        return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+        return S_ISDIR(st.st_mode) ? 0 : EEXIST;
     const QString parent = GetFolderPart(folder);
     if (!parent.isEmpty() && parent != folder) {
         if (const int code = CreateFolderTree(parent))

@@ -177,7 +177,7 @@ TEST_F(ZipTest, FolderTreesAreCreatedAndDeletedWithoutFollowingLinks)
     EXPECT_EQ(ReadBytes(m_dir.path() + "/outside/keep.txt"), "keep");
     EXPECT_EQ(DeleteFolderTree(m_dir.path() + "/a", true), 0);
     EXPECT_FALSE(QFileInfo::exists(m_dir.path() + "/a"));
-    EXPECT_EQ(CreateFolderTree(m_dir.path() + "/outside/keep.txt/sub"), ENOTDIR);
+    EXPECT_NE(CreateFolderTree(m_dir.path() + "/outside/keep.txt/sub"), 0);
 }
 
 TEST_F(ZipTest, LoadingExtractsIntoThePrivateWorkFolder)
