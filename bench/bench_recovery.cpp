@@ -75,14 +75,15 @@ struct CJournalledTable
         m_journal.Flush();
     }
     // Reports the hand-over of the last step as the iteration's time, and how long the
-    // journal's thread needs to catch up.
-    void Report(benchmark::State &state, double &writerMs)
+    // journal's thread needs to catch up (on average, as "writer_ms").
+    void Report(benchmark::State &state)
     {
         state.SetIterationTime(std::chrono::duration<double>(m_handOver).count());
         QElapsedTimer timer;
         timer.start();
         m_journal.Flush();
-        writerMs += double(timer.nsecsElapsed()) / 1e6;
+        m_writerMs += double(timer.nsecsElapsed()) / 1e6;
+        state.counters["writer_ms"] = m_writerMs / double(++m_nReports);
         state.counters["log_mb"] =
             double(QFileInfo(m_journal.Folder() + QStringLiteral("log")).size()) / 1e6;
     }
@@ -91,12 +92,13 @@ struct CJournalledTable
     std::unique_ptr<CTableCtrl> m_pTable;
     CRecoveryJournal m_journal;
     std::chrono::steady_clock::duration m_handOver{};
+    double m_writerMs = 0;
+    int m_nReports = 0;
 };
 
 void JournalSmallEdit(benchmark::State &state)
 {
     CJournalledTable t;
-    double writerMs = 0;
     int i = 0;
     for (auto _ : state) {
         const int row = (i * 7919) % kLargestWorkbook;
@@ -104,30 +106,26 @@ void JournalSmallEdit(benchmark::State &state)
         t.m_pTable->SetCurrentCell(row, 1, false);
         t.m_pTable->SelectRange(row, 1, row, 1, 0, false);
         t.m_pTable->SetSelectedCellsText(QStringLiteral("typed %1").arg(++i));
-        t.Report(state, writerMs);
+        t.Report(state);
     }
-    state.counters["writer_ms"] = writerMs / double(state.iterations());
 }
 BENCHMARK(JournalSmallEdit)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 void JournalSort(benchmark::State &state)
 {
     CJournalledTable t;
-    double writerMs = 0;
     bool ascending = true;
     for (auto _ : state) {
         t.m_pTable->Sort(0, ascending);
         ascending = !ascending;
-        t.Report(state, writerMs);
+        t.Report(state);
     }
-    state.counters["writer_ms"] = writerMs / double(state.iterations());
 }
 BENCHMARK(JournalSort)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2);
 
 void JournalReplaceAll(benchmark::State &state)
 {
     CJournalledTable t;
-    double writerMs = 0;
     int cells = 0;
     for (auto _ : state) {
         t.m_pTable->ClearFind();
@@ -135,7 +133,7 @@ void JournalReplaceAll(benchmark::State &state)
         t.m_pTable->m_strFind = QStringLiteral(" ");
         t.m_pTable->m_nFindColumns = -1;
         t.m_pTable->Replace(QStringLiteral("_"), true);
-        t.Report(state, writerMs);
+        t.Report(state);
         const auto &data = *t.m_pTable->GetOpe(t.m_pTable->m_nOpeIndex).m_pData;
         if (const auto *mod = std::get_if<CTableCtrl::COpe::CModCellArray>(&data))
             cells = int(mod->m_arr.size());
@@ -145,7 +143,6 @@ void JournalReplaceAll(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["cells"] = cells;
-    state.counters["writer_ms"] = writerMs / double(state.iterations());
 }
 BENCHMARK(JournalReplaceAll)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2);
 

@@ -4,6 +4,7 @@
 #include "platform/frametitle.h"
 #include "platform/resource.h"
 #include "platform/strings.h"
+#include "workbook/atomicfile.h"
 #include "workbook/workbook.h"
 #include "workbook/workfolder.h"
 
@@ -43,32 +44,21 @@ bool WriteAll(int fd, const char *data, qsizetype size)
     return true;
 }
 
-void SyncFolder(const QString &folder)
+// Opens the replacement of a file of the journal's folder: written beside it and renamed
+// over it once flushed (the folder flushed after), readable by the user alone.
+bool OpenJournalFile(CAtomicFile &file)
 {
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    return file.Open() && ::fchmod(file.Handle(), 0600) == 0;
 }
 
-// Writes a new file of the journal's folder completely and durably before it gets its name.
-bool WriteDurably(const QString &folder, const QString &name, const QByteArray &bytes)
+// Writes a file of the journal's folder completely and durably before it gets its name.
+bool WriteDurably(const QString &path, const QByteArray &bytes)
 {
-    const QByteArray temp = QFile::encodeName(folder + name + QStringLiteral(".new"));
-    const int fd =
-        ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return false;
-    const bool ok = WriteAll(fd, bytes.constData(), bytes.size()) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok || ::rename(temp.constData(), QFile::encodeName(folder + name).constData()) != 0) {
-        ::unlink(temp.constData());
-        return false;
-    }
-    SyncFolder(folder);
-    return true;
+    CAtomicFile file(path);
+    if (OpenJournalFile(file) && file.Write(bytes.constData(), bytes.size()) && file.Commit())
+        return true;
+    errno = file.Error();
+    return false;
 }
 
 // Copies the file into the journal's folder while hashing it; false when it cannot be read
@@ -83,16 +73,10 @@ bool CopyOrigin(const CJournalOrigin &origin, const QString &target, QByteArray 
     struct stat before
     {
     };
+    CAtomicFile out(target);
     if (::fstat(in, &before) != 0 || origin.m_nSize < 0 || before.st_size != origin.m_nSize ||
         MTimeNs(before) != origin.m_nMTimeNs || quint64(before.st_dev) != origin.m_nDevice ||
-        quint64(before.st_ino) != origin.m_nInode) {
-        ::close(in);
-        return false;
-    }
-    const QByteArray temp = QFile::encodeName(target + QStringLiteral(".new"));
-    const int out =
-        ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (out < 0) {
+        quint64(before.st_ino) != origin.m_nInode || !OpenJournalFile(out)) {
         ::close(in);
         return false;
     }
@@ -112,7 +96,7 @@ bool CopyOrigin(const CJournalOrigin &origin, const QString &target, QByteArray 
             break;
         }
         sha.addData(QByteArrayView(buffer.constData(), n));
-        if (!WriteAll(out, buffer.constData(), n)) {
+        if (!out.Write(buffer.constData(), n)) {
             ok = false;
             break;
         }
@@ -121,13 +105,11 @@ bool CopyOrigin(const CJournalOrigin &origin, const QString &target, QByteArray 
     {
     };
     ok = ok && ::fstat(in, &after) == 0 && after.st_size == before.st_size &&
-         MTimeNs(after) == MTimeNs(before) && ::fsync(out) == 0;
+         MTimeNs(after) == MTimeNs(before);
     ::close(in);
-    ::close(out);
-    if (!ok || ::rename(temp.constData(), QFile::encodeName(target).constData()) != 0) {
-        ::unlink(temp.constData());
+    // Without Commit the temporary file goes with out.
+    if (!ok || !out.Commit())
         return false;
-    }
     hash = sha.result();
     return true;
 }
@@ -462,7 +444,7 @@ bool CRecoveryJournal::StartLog(const QByteArray &firstRecord)
         ::close(m_nLogFd);
         m_nLogFd = -1;
     }
-    if (!WriteDurably(folder, QStringLiteral("log"), log)) {
+    if (!WriteDurably(folder + QStringLiteral("log"), log)) {
         Fail(GetSystemErrorText(errno));
         return false;
     }

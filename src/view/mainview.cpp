@@ -410,6 +410,22 @@ bool CMainView::GetPaneEdit(QString &text) const
     return true;
 }
 
+void CMainView::SetCellAsEdit(int nRow, int nCol, const QString &text)
+{
+    m_wndTable->EnsureVisible(nRow, nCol);
+    m_wndTable->BeginOpe(CTableCtrl::OPE_MODIFY);
+    int nOffset = 0;
+    const int nTop = m_wndTable->TopRow(nOffset);
+    bool bHeightChanged = false;
+    m_wndTable->SetCellText(nRow, nCol, text, true, bHeightChanged);
+    if (bHeightChanged) {
+        m_wndTable->UpdateScrollBars();
+        m_wndTable->RestoreTopRow(nTop, nOffset);
+        m_wndTable->update();
+    }
+    m_wndTable->EndOpe();
+}
+
 void CMainView::CommitEdit()
 {
     // The pane was committed before the job began and takes no input while it runs; a
@@ -421,22 +437,9 @@ void CMainView::CommitEdit()
         m_bEditHadFocus = true;
         return;
     }
-    const int r = m_wndEdit->m_nRow, c = m_wndEdit->m_nCol;
     QString text;
-    if (GetPaneEdit(text)) {
-        m_wndTable->EnsureVisible(r, c);
-        m_wndTable->BeginOpe(CTableCtrl::OPE_MODIFY);
-        int nOffset = 0;
-        const int nTop = m_wndTable->TopRow(nOffset);
-        bool bHeightChanged = false;
-        m_wndTable->SetCellText(r, c, text, true, bHeightChanged);
-        if (bHeightChanged) {
-            m_wndTable->UpdateScrollBars();
-            m_wndTable->RestoreTopRow(nTop, nOffset);
-            m_wndTable->update();
-        }
-        m_wndTable->EndOpe();
-    }
+    if (GetPaneEdit(text))
+        SetCellAsEdit(m_wndEdit->m_nRow, m_wndEdit->m_nCol, text);
     m_bEditHadFocus = true;
     m_pCommands->Invalidate();
 }

@@ -294,8 +294,8 @@ private:
     QTimer *m_pPaneJournalTimer = nullptr;
     bool m_bPaneTextJournalled = false;
     void JournalPaneText();
-    // Puts text a restored journal says was left in the edit pane into its cell.
-    void PutRestoredPaneText(const CJournalPending &pending);
+    // Puts text into a cell as one edit (undoable), as leaving the edit pane does.
+    void SetCellAsEdit(int nRow, int nCol, const QString &text);
     // The text a commit of the pane would put into its cell; false when the pane edits no
     // cell or holds the cell's own text.
     bool GetPaneEdit(QString &text) const;

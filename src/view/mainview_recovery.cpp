@@ -173,8 +173,10 @@ void CMainView::RestoreJournal(const CJournalInfo &info, CJournalLock lock,
             m_wndTable->m_nSavedIndex = -999;
             m_workbook.SetModified(true);
             m_pJournal->Adopt(info, std::move(job->m_lock), job->m_result.m_nSoundLength);
+            // The journal goes on after the pane text record, so this edit follows it
+            // there too.
             if (pending.m_nRow >= 0)
-                PutRestoredPaneText(pending);
+                SetCellAsEdit(pending.m_nRow, pending.m_nCol, pending.m_strText);
             BindEditToCurrentCell();
             QApplication::restoreOverrideCursor();
             SetReadOnlyState(false);
@@ -192,16 +194,4 @@ void CMainView::RestoreJournal(const CJournalInfo &info, CJournalLock lock,
             next();
         },
         false);
-}
-
-void CMainView::PutRestoredPaneText(const CJournalPending &pending)
-{
-    // The journal goes on after the pane text record, so this edit follows it there too.
-    m_wndTable->BeginOpe(CTableCtrl::OPE_MODIFY);
-    bool bHeightChanged = false;
-    m_wndTable->SetCellText(pending.m_nRow, pending.m_nCol, pending.m_strText, true,
-                            bHeightChanged);
-    m_wndTable->EndOpe();
-    if (bHeightChanged)
-        m_wndTable->UpdateScrollBars();
 }
