@@ -75,7 +75,7 @@ bool CTovarelEditorApp::InitInstance(const QStringList &files)
     CMainFrame *frame = m_pMainFrame.get();
     frame->GetView()->m_fnActivateNextWindow = [link = m_pInstanceLink] { link->ActivateNext(); };
     connect(frame, &CMainFrame::activated, m_pInstanceLink, &CInstanceLink::NoteActivated);
-    connect(m_pInstanceLink, &CInstanceLink::activateRequested, frame, [frame] {
+    const auto comeForward = [frame] {
         // During a job the window comes forward once the job has ended.
         frame->GetView()->WhenIdle([frame] {
             if (frame->isMinimized())
@@ -83,6 +83,18 @@ bool CTovarelEditorApp::InitInstance(const QStringList &files)
             frame->raise();
             frame->activateWindow();
         });
+    };
+    connect(m_pInstanceLink, &CInstanceLink::activateRequested, frame, comeForward);
+    // Opening a file another editor has open brings that editor forward instead.
+    frame->GetView()->m_fnActivateHolderOf = [link = m_pInstanceLink](const QString &path) {
+        return link->ActivateHolderOf(path);
+    };
+    m_pInstanceLink->SetFileHolder([view = frame->GetView()](quint64 nDevice, quint64 nInode) {
+        return view->HoldsFile(nDevice, nInode);
+    });
+    connect(m_pInstanceLink, &CInstanceLink::heldFileRequested, frame, [frame, comeForward] {
+        frame->GetView()->NoteHeldFileRequested();
+        comeForward();
     });
 
     // Logging off or shutting down asks the same question as closing; Cancel refuses it.

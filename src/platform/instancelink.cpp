@@ -28,13 +28,18 @@ namespace {
 // a Next Window by a moment and never blocks it.
 constexpr int kPeerTimeoutMs = 500;
 // Messages are one short line; anything longer is not read further.
-constexpr qint64 kMaxMessage = 32;
+constexpr qint64 kMaxMessage = 64;
 // Connections waiting for their message at one time; more are closed at once.
 constexpr int kMaxPending = 16;
 
 const QByteArray kQuery = QByteArrayLiteral("query\n");
 const QByteArray kActivate = QByteArrayLiteral("activate\n");
 const QByteArray kActivated = QByteArrayLiteral("ok\n");
+// "holds <device> <inode>\n" in hex: does the editor have that file open? Answered with
+// kHeld (and the editor comes forward) or kNotHeld.
+const QByteArray kHolds = QByteArrayLiteral("holds ");
+const QByteArray kHeld = QByteArrayLiteral("yes\n");
+const QByteArray kNotHeld = QByteArrayLiteral("no\n");
 
 // The system-wide monotonic clock, so that the stamps of different processes compare.
 qint64 MonotonicNanoseconds()
@@ -131,6 +136,20 @@ struct COrderKey
 
 std::atomic<int> s_nSequence{0};
 
+// "holds <device> <inode>\n" as the two numbers; false when message is no such question.
+bool ParseHolds(const QByteArray &message, quint64 &nDevice, quint64 &nInode)
+{
+    if (!message.startsWith(kHolds) || !message.endsWith('\n'))
+        return false;
+    const QList<QByteArray> parts = message.mid(kHolds.size()).chopped(1).split(' ');
+    bool okDevice = false, okInode = false;
+    if (parts.size() == 2) {
+        nDevice = parts[0].toULongLong(&okDevice, 16);
+        nInode = parts[1].toULongLong(&okInode, 16);
+    }
+    return okDevice && okInode;
+}
+
 } // namespace
 
 CInstanceLink::CInstanceLink(QObject *parent) : QObject(parent), m_nStamp(MonotonicNanoseconds()) {}
@@ -206,22 +225,29 @@ void CInstanceLink::NoteActivated()
     m_nStamp = MonotonicNanoseconds();
 }
 
-bool CInstanceLink::ActivateNext()
+QStringList CInstanceLink::OtherEditors() const
 {
     QString strError;
     if (!PrepareSocketFolder(strError))
-        return false;
+        return {};
     const QString folder = SocketFolder();
-    const COrderKey self{m_nStamp, m_strName};
-    QList<COrderKey> followers;
+    QStringList others;
     const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::System |
                                                      QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString &name : names) {
-        if (name == m_strName || !IsSocketName(name))
-            continue;
+        if (name != m_strName && IsSocketName(name) && IsOwnSocket(folder + name))
+            others.append(name);
+    }
+    return others;
+}
+
+bool CInstanceLink::ActivateNext()
+{
+    const QString folder = SocketFolder();
+    const COrderKey self{m_nStamp, m_strName};
+    QList<COrderKey> followers;
+    for (const QString &name : OtherEditors()) {
         const QString path = folder + name;
-        if (!IsOwnSocket(path))
-            continue;
         QByteArray answer;
         const PeerReply reply = Exchange(path, kQuery, answer);
         if (reply == PeerReply::Dead) {
@@ -245,6 +271,27 @@ bool CInstanceLink::ActivateNext()
             return true;
     }
     return false;
+}
+
+bool CInstanceLink::ActivateHolderOf(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    const QByteArray message = kHolds + QByteArray::number(quint64(st.st_dev), 16) + ' ' +
+                               QByteArray::number(quint64(st.st_ino), 16) + '\n';
+    const QString folder = SocketFolder();
+    for (const QString &name : OtherEditors()) {
+        QByteArray answer;
+        if (Exchange(folder + name, message, answer) == PeerReply::Answered && answer == kHeld)
+            return true;
+    }
+    return false;
+}
+
+void CInstanceLink::SetFileHolder(std::function<bool(quint64, quint64)> fnHolds)
+{
+    m_fnHoldsFile = std::move(fnHolds);
 }
 
 void CInstanceLink::OnNewConnection()
@@ -300,6 +347,15 @@ void CInstanceLink::OnReadyRead(QLocalSocket *pSocket)
         pSocket->flush();
         pSocket->disconnectFromServer();
         Q_EMIT activateRequested();
+    } else if (quint64 device = 0, inode = 0; ParseHolds(message, device, inode)) {
+        const bool bHeld = m_fnHoldsFile && m_fnHoldsFile(device, inode);
+        if (bHeld)
+            NoteActivated();
+        pSocket->write(bHeld ? kHeld : kNotHeld);
+        pSocket->flush();
+        pSocket->disconnectFromServer();
+        if (bHeld)
+            Q_EMIT heldFileRequested();
     } else {
         pSocket->abort();
         pSocket->deleteLater();

@@ -4,6 +4,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class QLocalServer;
 class QLocalSocket;
@@ -23,6 +26,11 @@ public:
     // Asks the editor that follows this one in the window order (most recently activated
     // first) to come forward; false when none follows. The order does not wrap around.
     bool ActivateNext();
+    // Asks the other editors whether one of them has the file at path open (and can write
+    // it); that one comes forward and true is returned.
+    bool ActivateHolderOf(const QString &path);
+    // How this editor answers that question: whether it holds the file with that identity.
+    void SetFileHolder(std::function<bool(quint64 nDevice, quint64 nInode)> fnHolds);
 
     // The private per-user folder that holds the editors' sockets, with a trailing "/".
     static QString SocketFolder();
@@ -32,8 +40,12 @@ public:
 Q_SIGNALS:
     // Another editor asked this one to come forward.
     void activateRequested();
+    // Another editor was about to open the file this one holds; this one comes forward.
+    void heldFileRequested();
 
 private:
+    // The socket names of the other editors of this user (not checked for being alive).
+    QStringList OtherEditors() const;
     void OnNewConnection();
     void OnReadyRead(QLocalSocket *pSocket);
 
@@ -41,4 +53,5 @@ private:
     QString m_strName;   // the file name of this editor's socket
     qint64 m_nStamp = 0; // monotonic nanoseconds of the last activation (or of the start)
     int m_nPending = 0;  // connections waiting for their message
+    std::function<bool(quint64, quint64)> m_fnHoldsFile;
 };

@@ -123,6 +123,14 @@ public:
     CPrintJob *GetPrintJob() const;
     // Brings the editor that follows this one in the window order forward (Next Window).
     std::function<void()> m_fnActivateNextWindow;
+    // Brings forward another running editor that has the file at path open (and can
+    // write it); false when none has.
+    std::function<bool(const QString &path)> m_fnActivateHolderOf;
+    // Whether this window has the file with that identity open and can write it, as an
+    // editor asks before it opens the file itself.
+    bool HoldsFile(quint64 nDevice, quint64 nInode) const;
+    // Says in the message pane that another editor tried to open this window's file.
+    void NoteHeldFileRequested();
 
     // Called by the modeless dialogs.
     void FindFromDialog(CFindDialog *pDialog, bool bForward) override;
@@ -182,8 +190,12 @@ private:
                   bool bWritesWorkbook);
     void SetBusyState(bool bBusy, bool bWritesWorkbook);
     void RunIdleWaiters();
-    // The save itself, once the questions before it are answered.
-    void RunSave(bool bGatherOutside, Done done);
+    // The save itself, once the questions before it are answered. bCheckDisk: the file is
+    // the one this window read or wrote last, and someone else may have written it since.
+    void RunSave(bool bGatherOutside, bool bCheckDisk, Done done);
+    // Someone else wrote the file since this window read or wrote it: overwrite it, save
+    // under another name, or leave it.
+    void AskChangedOnDisk(bool bGatherOutside, Done done);
     // The recent-file entry and the layout, as closing stores them.
     void StoreClosingState();
     // After an open, whatever way it was asked for: the recent files and the error.

@@ -14,6 +14,7 @@
 #include "workbook/workfolder.h"
 #include "workbook/ziparchive.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -63,6 +64,15 @@ QMessageBox::StandardButton Ask(QWidget *parent, const QString &text,
 void ShowError(QWidget *parent, const QString &text)
 {
     QMessageBox::warning(parent, LoadString(IDS_APP_TITLE), text);
+}
+
+// Whether two paths name one file (through links, or spelled differently).
+bool IsSameFile(const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    const QString canonical = QFileInfo(a).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
 }
 
 // The question before files outside the workbook's folders are packed: the first of them
@@ -161,6 +171,9 @@ void CMainView::SaveWorkbook(bool bUseCurrentPath, Done done)
         m_workbook.m_strPath = QFileInfo(chosen).absoluteFilePath();
         UpdateFrameTitle();
     }
+    // Writing over the file this window read or wrote last first makes sure nobody else
+    // has written it since; any other file is the file dialog's question.
+    const bool bCheckDisk = IsSameFile(m_workbook.m_strPath, m_workbook.GetFileStamp().m_strPath);
     // Files from elsewhere on the disk go into an archive that may be handed to others
     // only when the user agrees to each of them.
     bool bGatherOutside = false;
@@ -176,15 +189,16 @@ void CMainView::SaveWorkbook(bool bUseCurrentPath, Done done)
             bGatherOutside = answer == QMessageBox::Yes;
         }
     }
-    RunSave(bGatherOutside, std::move(done));
+    RunSave(bGatherOutside, bCheckDisk, std::move(done));
 }
 
-void CMainView::RunSave(bool bGatherOutside, Done done)
+void CMainView::RunSave(bool bGatherOutside, bool bCheckDisk, Done done)
 {
     struct CSaveJob
     {
         CChangedInfoArray m_arrChanged[kColumnCount];
         QString m_strError;
+        bool m_bChangedOnDisk = false; // nothing was written: someone else wrote the file
         CWorkbook::CSaveOptions m_options;
         CJournalOrigin m_written; // the file as the save left it
     };
@@ -196,7 +210,12 @@ void CMainView::RunSave(bool bGatherOutside, Done done)
     // the file is safely written, so the table may paint the workbook meanwhile.
     job->m_options.m_bUpdateWorkbook = false;
     StartJob(
-        [this, job] {
+        [this, job, bCheckDisk] {
+            // Looked at in the job: telling a file apart may mean reading all of it.
+            if (bCheckDisk && m_workbook.GetFileStamp().ChangedOnDisk()) {
+                job->m_bChangedOnDisk = true;
+                return false;
+            }
             const bool bSaved =
                 m_workbook.Save(job->m_arrChanged[0], job->m_arrChanged[1], job->m_arrChanged[2],
                                 job->m_arrChanged[3], job->m_strError, job->m_options);
@@ -204,8 +223,12 @@ void CMainView::RunSave(bool bGatherOutside, Done done)
                 job->m_written = CJournalOrigin::OfFile(m_workbook.m_strPath, m_workbook.IsZip());
             return bSaved;
         },
-        [this, job, done = std::move(done)](bool bSaved) {
+        [this, job, bGatherOutside, done = std::move(done)](bool bSaved) mutable {
             UpdateFrameTitle();
+            if (job->m_bChangedOnDisk) {
+                AskChangedOnDisk(bGatherOutside, std::move(done));
+                return;
+            }
             if (!bSaved) {
                 ShowError(this, job->m_strError);
                 done(false);
@@ -226,11 +249,58 @@ void CMainView::RunSave(bool bGatherOutside, Done done)
         false);
 }
 
+void CMainView::AskChangedOnDisk(bool bGatherOutside, Done done)
+{
+    auto *box = new QMessageBox(QMessageBox::Question, LoadString(IDS_APP_TITLE),
+                                LoadString(IDS_CHANGED_ON_DISK)
+                                    .replace(QStringLiteral("%s"), DisplayName(m_workbook.m_strPath)),
+                                QMessageBox::Yes | QMessageBox::Save | QMessageBox::Cancel, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->button(QMessageBox::Yes)->setText(LoadString(IDS_OVERWRITE));
+    box->button(QMessageBox::Save)->setText(LoadString(IDS_SAVE_AS_BUTTON));
+    // Leaving the other's work in place is what Enter and Esc do.
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->setEscapeButton(QMessageBox::Cancel);
+    auto answered = [this, box, bGatherOutside, done = std::move(done)]() mutable {
+        switch (box->standardButton(box->clickedButton())) {
+        case QMessageBox::Yes:
+            RunSave(bGatherOutside, false, std::move(done));
+            return;
+        case QMessageBox::Save:
+            SaveWorkbook(false, std::move(done));
+            return;
+        default:
+            done(false);
+        }
+    };
+    // At the session's end the answer is needed before this returns; otherwise the
+    // question comes back through the event loop like a job's end, with no loop of its own
+    // running inside whatever delivered that end.
+    if (m_bJobsInline) {
+        box->exec();
+        answered();
+        return;
+    }
+    connect(box, &QDialog::finished, this, std::move(answered), Qt::SingleShotConnection);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
+}
+
 void CMainView::OpenWorkbook(const CMRUFileInfo &entry,
                              std::function<void(bool, const QString &)> done)
 {
     if (!HasWorkbookExtension(entry.m_strPath)) {
         done(false, LoadString(IDS_NOT_WORKBOOK));
+        return;
+    }
+    // Two windows writing one file would each overwrite the other's saves: the window that
+    // has it open comes forward instead. A file opened read-only writes nothing.
+    if (m_fnActivateHolderOf && !IsReadOnlyFile(entry.m_strPath) &&
+        m_fnActivateHolderOf(entry.m_strPath)) {
+        ShowMessage(LoadString(IDS_OPEN_IN_OTHER_WINDOW)
+                        .replace(QStringLiteral("%s"), DisplayName(entry.m_strPath)),
+                    false);
+        done(false, {});
         return;
     }
     // The file is read into a workbook of its own, so a file that cannot be read leaves the
@@ -395,6 +465,23 @@ void CMainView::OnFileSaveAs()
             NoteRecentFile(m_workbook.m_strPath, CurrentRow(), CurrentCol());
         UpdateFrameTitle();
     });
+}
+
+bool CMainView::HoldsFile(quint64 nDevice, quint64 nInode) const
+{
+    struct stat st
+    {
+    };
+    return !g_bReadOnly && !m_workbook.m_strPath.isEmpty() &&
+           ::stat(QFile::encodeName(m_workbook.m_strPath).constData(), &st) == 0 &&
+           quint64(st.st_dev) == nDevice && quint64(st.st_ino) == nInode;
+}
+
+void CMainView::NoteHeldFileRequested()
+{
+    ShowMessage(LoadString(IDS_OPEN_IN_THIS_WINDOW)
+                    .replace(QStringLiteral("%s"), DisplayName(m_workbook.m_strPath)),
+                false);
 }
 
 void CMainView::OnUpdateFileSave(CCmdUI *pCmdUI)

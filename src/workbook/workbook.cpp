@@ -1,4 +1,5 @@
 #include "workbook/workbook.h"
+#include "workbook/ziparchive.h"
 
 #include "platform/frametitle.h"
 #include "platform/pathutil.h"
@@ -57,7 +58,7 @@ void CWorkbook::ChangeToHtml()
 
 QString CWorkbook::GetBodyPath() const
 {
-    return IsZip() ? m_strExtractFolder + QStringLiteral("index.html") : m_strPath;
+    return IsZip() ? m_strExtractFolder + ArchiveBodyName() : m_strPath;
 }
 
 QString CWorkbook::GetBaseFolder() const
@@ -113,6 +114,8 @@ void CWorkbook::RemoveAll()
     DeleteFolderTree(m_strExtractFolder, true);
     m_setFolderFiles.clear();
     m_arrSavedFiles.clear();
+    m_fileStamp = CFileStamp();
+    m_savedStamp = CFileStamp();
 }
 
 void CWorkbook::NoteRowsChanged(bool wasModified)
@@ -185,6 +188,7 @@ void CWorkbook::AdoptContent(CWorkbook &loaded)
     m_strPath = loaded.m_strPath;
     m_bZip = loaded.m_bZip;
     m_strHtmlFolder = loaded.m_strHtmlFolder;
+    m_fileStamp = loaded.m_fileStamp;
     MarkFreshContent();
     // The title follows the new path even when nothing was modified before.
     UpdateFrameTitle();

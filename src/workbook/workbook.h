@@ -4,6 +4,7 @@
 #pragma once
 
 #include "workbook/changedinfo.h"
+#include "workbook/filestamp.h"
 #include "workbook/qset.h"
 
 #include <QSet>
@@ -99,6 +100,9 @@ public:
                     const CChangedInfoArray &arrHint, const CChangedInfoArray &arrSupplement);
     // The bytes of the body as saving writes them.
     QByteArray MakeBody(const CSaveOptions &options) const;
+    // The file as the last Load read it or the last Save wrote it (unknown for a new
+    // workbook), to tell before a save whether someone else has written it since.
+    const CFileStamp &GetFileStamp() const { return m_fileStamp; }
 
     // The preview page: every set as a row of one HTML table, the cells' HTML as it stands,
     // relative links resolved against the base folder. nLogPixelsY is the vertical
@@ -161,6 +165,9 @@ private:
     QSet<QString> m_setFolderFiles;
     // The files the last save packed, added to m_setFolderFiles once the save is accepted.
     QStringList m_arrSavedFiles;
+    CFileStamp m_fileStamp;
+    // The file the last save wrote, taken over into m_fileStamp once the save is accepted.
+    CFileStamp m_savedStamp;
 };
 
 // The most question sets a workbook file holds; reading stops there.

@@ -95,10 +95,13 @@ QString RealPath(const QString &path)
     return result;
 }
 
-// A name for a copy in folder that no file there has yet: "a.png", "a(1).png", ...
+// A name for a copy in an archive's folder that no file there has yet, nor the archive's
+// body: "a.png", "a(1).png", ...
 QString FreeNameIn(const QString &folder, const QString &fileName)
 {
     const auto taken = [&](const QString &name) {
+        if (name == ArchiveBodyName())
+            return true;
         struct stat st;
         return ::lstat(QFile::encodeName(folder + name).constData(), &st) == 0;
     };
@@ -305,7 +308,9 @@ bool CWorkbook::GatherLocalLinks(bool bGatherOutside, QStringList &arrNames, QSt
                 name = known->second;
                 break;
             }
-            if (file.m_kind != CLinkedFile::InFolder) {
+            // The folder's own copy of the body is packed under another name too: the
+            // archive's body takes that name.
+            if (file.m_kind != CLinkedFile::InFolder || name == ArchiveBodyName()) {
                 name = FreeNameIn(folder, file.m_strPath.mid(file.m_strPath.lastIndexOf(u'/') + 1));
                 if (const int error = CopyIntoNewFile(file.m_strPath, folder + name)) {
                     for (const QString &copy : std::as_const(arrCopies))

@@ -997,6 +997,8 @@ bool CWorkbook::Load(QString &strError)
     // the workbook that is open now stay where they are.
     QString folder;
     QStringList extracted;
+    // Taken before the file is read: a write during the read then shows as a change.
+    CFileStamp stamp = CFileStamp::Take(m_strPath);
     if (zip) {
         folder = NewExtractFolder();
         if (!PrepareExtractFolder(folder, strError))
@@ -1005,7 +1007,7 @@ bool CWorkbook::Load(QString &strError)
             DeleteFolderTree(folder, true);
             return false;
         }
-        if (!QFileInfo(folder + QStringLiteral("index.html")).isFile()) {
+        if (!QFileInfo(folder + ArchiveBodyName()).isFile()) {
             DeleteFolderTree(folder, true);
             strError = LoadString(kStrNoIndexHtml);
             return false;
@@ -1016,7 +1018,7 @@ bool CWorkbook::Load(QString &strError)
         // does not interleave with the large allocations of reading. Nothing can observe
         // the difference: a failure leaves no sets either way.
         const CWorkbookBytes prepared = PrepareWorkbookBytes(
-            ReadWholeFile(zip ? folder + QStringLiteral("index.html") : m_strPath));
+            ReadWholeFile(zip ? folder + ArchiveBodyName() : m_strPath));
         RemoveAll(); // the old content goes, and with it the files it used
         if (zip) {
             // The workbook takes the new folder; the old one's name (its folder is gone
@@ -1034,5 +1036,6 @@ bool CWorkbook::Load(QString &strError)
     }
     MarkFreshContent();
     m_strHtmlFolder = zip ? QString() : PathFolderOf(m_strPath);
+    m_fileStamp = std::move(stamp);
     return true;
 }

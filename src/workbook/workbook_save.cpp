@@ -247,6 +247,7 @@ bool CWorkbook::Save(CChangedInfoArray &arrQuestion, CChangedInfoArray &arrAnswe
         }
         m_arrSavedFiles = arrNames;
     }
+    m_savedStamp = CFileStamp::Take(m_strPath);
     if (options.m_bUpdateWorkbook)
         MarkSaved(arrChanged);
     return true;
@@ -281,4 +282,6 @@ void CWorkbook::MarkSaved(const CChangedInfoArray *const arrChanged[kColumnCount
         m_strHtmlFolder = GetFolderPart(m_strPath);
     }
     m_arrSavedFiles.clear();
+    m_fileStamp = std::move(m_savedStamp);
+    m_savedStamp = CFileStamp();
 }

@@ -747,7 +747,7 @@ bool CreateArchive(const QString &archivePath, const QByteArray &body, const QSt
                    const QStringList &arrNames, QString &strError)
 {
     CZipArchive archive(archivePath);
-    if (!archive.Create() || !archive.AddBuffer(body, QStringLiteral("index.html"))) {
+    if (!archive.Create() || !archive.AddBuffer(body, ArchiveBodyName())) {
         strError = GetArchiveErrorText(archive);
         return false; // the old archive, if any, is still in place
     }

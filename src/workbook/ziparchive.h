@@ -111,7 +111,14 @@ constexpr quint64 kExtractionReserve = 64 * 1024 * 1024;
 // written.
 bool ExtractArchive(const QString &archivePath, const QString &folder, QString &strError,
                     QStringList *pExtracted = nullptr);
-// Writes the archive anew: body as "index.html", then every file of arrNames from folder under
+// The name of the workbook's body in an archive. No other entry may take it: extraction
+// writes entries in order, so a second entry of this name would replace the workbook.
+inline QString ArchiveBodyName()
+{
+    return QStringLiteral("index.html");
+}
+
+// Writes the archive anew: body as ArchiveBodyName(), then every file of arrNames from folder under
 // its name. All or nothing: a file that cannot be read fails it with a text that names the
 // file, a failed write with the archive's error text, and the old archive stays as it was.
 bool CreateArchive(const QString &archivePath, const QByteArray &body, const QString &folder,

@@ -38,6 +38,8 @@ public:
         Run([this] {
             m_pLink = new CInstanceLink;
             QObject::connect(m_pLink, &CInstanceLink::activateRequested, [this] { ++m_nRequests; });
+            QObject::connect(m_pLink, &CInstanceLink::heldFileRequested,
+                             [this] { ++m_nHeldRequests; });
         });
     }
     ~CLinkThread()
@@ -68,6 +70,31 @@ public:
         Run([&] { result = m_pLink->ActivateNext(); });
         return result;
     }
+    // This editor has the file at path open (as it is now), or none when path is empty.
+    void SetHeldFile(const QString &path)
+    {
+        struct stat st
+        {
+        };
+        const bool bHolds = !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &st) == 0;
+        Run([this, bHolds, st] {
+            m_pLink->SetFileHolder([bHolds, st](quint64 nDevice, quint64 nInode) {
+                return bHolds && nDevice == quint64(st.st_dev) && nInode == quint64(st.st_ino);
+            });
+        });
+    }
+    bool ActivateHolderOf(const QString &path)
+    {
+        bool result = false;
+        Run([&] { result = m_pLink->ActivateHolderOf(path); });
+        return result;
+    }
+    int HeldRequests()
+    {
+        int count = 0;
+        Run([&] { count = m_nHeldRequests; });
+        return count;
+    }
     // The requests this editor received. An editor answers a request before it reports it,
     // but this runs in its thread after that message's handling has ended.
     int Requests()
@@ -82,6 +109,7 @@ private:
     QObject m_context;
     CInstanceLink *m_pLink = nullptr;
     std::atomic<int> m_nRequests{0};
+    std::atomic<int> m_nHeldRequests{0};
 };
 
 QStringList SocketNames()
@@ -149,6 +177,38 @@ TEST_F(InstanceLinkTest, NextWindowReachesTheFollowingEditorAndRepeatingSwitches
     EXPECT_FALSE(c.ActivateNext());
     EXPECT_EQ(a.Requests(), 1);
     EXPECT_EQ(b.Requests(), 1);
+}
+
+// An editor about to open a file asks the others first: the one that has it open (by any
+// path that leads to it) comes forward and says so; the others, and a file nobody has open,
+// leave the opening to the asking editor.
+TEST_F(InstanceLinkTest, OpeningAFileAnotherEditorHasOpenBringsThatEditorForward)
+{
+    QTemporaryDir files;
+    const QString book = files.path() + "/book.html";
+    const QString other = files.path() + "/other.html";
+    const QString link = files.path() + "/link.html";
+    for (const QString &path : {book, other}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(book, link));
+    CLinkThread holder, bystander, opener;
+    ASSERT_TRUE(holder.Listen());
+    ASSERT_TRUE(bystander.Listen());
+    ASSERT_TRUE(opener.Listen());
+    holder.SetHeldFile(book);
+    bystander.SetHeldFile(QString());
+
+    EXPECT_TRUE(opener.ActivateHolderOf(book));
+    EXPECT_TRUE(opener.ActivateHolderOf(link));
+    EXPECT_EQ(holder.HeldRequests(), 2);
+    EXPECT_FALSE(opener.ActivateHolderOf(other));
+    EXPECT_FALSE(opener.ActivateHolderOf(files.path() + "/missing.html"));
+    EXPECT_EQ(holder.HeldRequests(), 2);
+    EXPECT_EQ(bystander.HeldRequests(), 0);
+    // Coming forward for a held file is not a Next Window request.
+    EXPECT_EQ(holder.Requests(), 0);
 }
 
 TEST_F(InstanceLinkTest, AnEditorNeverActivatedCountsFromItsStart)
@@ -223,6 +283,10 @@ TEST_F(InstanceLinkTest, GarbageMessagesAreIgnoredAndTheConnectionClosed)
         {" activate\n", false},
         {QByteArray(4096, 'a'), false},
         {QByteArray("activate\0\n", 10), false},
+        {"holds 1\n", false},
+        {"holds 1 2 3\n", false},
+        {"holds x 2\n", false},
+        {"holds 1  2\n", false},
         {"activate\n", true},
     };
     int nExpected = 0;

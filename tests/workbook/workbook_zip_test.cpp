@@ -504,6 +504,61 @@ TEST_F(ZipTest, OneFileReachedByManyPathsIsPackedOnce)
     EXPECT_EQ(FilesBelow(m_book.GetBaseFolder()), QStringList({"index.html", "pic.png"}));
 }
 
+// The archive's body is "index.html". A cell linking a file of that name (the work folder's
+// copy of the body, or a page beside an HTML workbook) gets it packed under another name, so
+// the archive never holds a second "index.html" that extraction would put in the body's place.
+TEST_F(ZipTest, LinkedFileNamedLikeTheBodyIsPackedUnderAnotherName)
+{
+    CWorkbook::CSaveOptions options;
+    options.m_bBackup = false;
+
+    // A zip workbook whose answer links the body's name, its question changed and saved.
+    m_book.m_strPath = m_dir.path() + "/book.zip";
+    AddSet("First question", "<a href=\"index.html\">top</a>");
+    ASSERT_TRUE(SaveBook()) << m_strError.toStdString();
+    const QByteArray firstBody = ReadBytes(m_book.GetBaseFolder() + "index.html");
+    CWorkbook reopened;
+    reopened.m_strPath = m_book.m_strPath;
+    ASSERT_TRUE(reopened.Load(m_strError)) << m_strError.toStdString();
+    reopened.GetQSet(0).SetText(ColumnQuestion, "Changed question");
+    ASSERT_TRUE(reopened.Save(m_changed[0], m_changed[1], m_changed[2], m_changed[3], m_strError,
+                              options))
+        << m_strError.toStdString();
+    std::vector<CEntry> entries = ReadEntries(m_book.m_strPath);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].m_strName, "index.html");
+    EXPECT_EQ(entries[1].m_strName, "index(1).html");
+    EXPECT_EQ(entries[1].m_data, firstBody);
+    EXPECT_EQ(reopened.GetQSet(0).m_strAnswer, "<a href=\"index(1).html\">top</a>");
+    CWorkbook again;
+    again.m_strPath = m_book.m_strPath;
+    ASSERT_TRUE(again.Load(m_strError)) << m_strError.toStdString();
+    ASSERT_EQ(again.GetCount(), 1);
+    EXPECT_EQ(again.GetQSet(0).m_strQuestion, "Changed question");
+
+    // An HTML workbook linking a site's "index.html" turned into a zip.
+    const QString folder = m_dir.path() + "/html/";
+    ASSERT_TRUE(WriteBytes(folder + "site/index.html", "<html><body>the site</body></html>"));
+    ASSERT_TRUE(WriteBytes(folder + "book.html", "Question\n<a href=\"site/index.html\">site</a>\n"));
+    CWorkbook html;
+    html.m_strPath = folder + "book.html";
+    ASSERT_TRUE(html.Load(m_strError));
+    html.ChangeToZip();
+    ASSERT_TRUE(
+        html.Save(m_changed[0], m_changed[1], m_changed[2], m_changed[3], m_strError, options))
+        << m_strError.toStdString();
+    entries = ReadEntries(folder + "book.zip");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].m_strName, "index(1).html");
+    EXPECT_EQ(entries[1].m_data, "<html><body>the site</body></html>");
+    CWorkbook zipped;
+    zipped.m_strPath = folder + "book.zip";
+    ASSERT_TRUE(zipped.Load(m_strError)) << m_strError.toStdString();
+    ASSERT_EQ(zipped.GetCount(), 1);
+    EXPECT_EQ(zipped.GetQSet(0).m_strQuestion, "Question");
+    EXPECT_EQ(zipped.GetQSet(0).m_strAnswer, "<a href=\"index(1).html\">site</a>");
+}
+
 // A workbook from someone else names files elsewhere on the disk, a private key among them,
 // one of them through a path that climbs out of the workbook's folder. They are listed, each
 // once, and a save packs them only when asked to; the workbook's own folders are packed

@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# Two real editors and one workbook file, in a real X display (run under xvfb-run):
+#
+#   editor_one_file.sh second-open EDITOR CLI
+#       an editor has book.html open with unsaved changes; a second editor started with
+#       book.html does not open a copy of its own: the first one comes forward (it has the
+#       keyboard focus) and the second stays untitled.
+#   editor_one_file.sh save-over-other EDITOR CLI
+#       an editor has book.html open with unsaved changes; a second editor saves another
+#       workbook as book.html (Save As, replacing it). Ctrl+S in the first asks before it
+#       overwrites: Enter (Cancel) leaves the second editor's file as it is; Overwrite (Alt+O)
+#       writes the first editor's workbook.
+#
+# Every run has its own settings and temporary folder. Prints "FAIL: ..." and exits 1 on
+# the first broken expectation.
+set -uo pipefail
+
+scenario=${1:?scenario}
+editor=${2:?path of tovarel}
+
+title_suffix=' - "Tovarel" Workbook Editor'
+app_title='"Tovarel" Workbook Editor'
+
+sandbox=$(mktemp -d)
+pids=()
+cleanup()
+{
+    for pid in "${pids[@]}"; do
+        kill -KILL "$pid" 2>/dev/null
+    done
+    rm -rf "$sandbox"
+}
+trap cleanup EXIT
+
+fail()
+{
+    echo "FAIL: $*" >&2
+    for log in "$sandbox"/editor-*.log; do
+        [ -s "$log" ] || continue
+        echo "--- $(basename "$log")" >&2
+        tail -n 20 "$log" >&2
+    done
+    exit 1
+}
+
+source "$(dirname "$0")/editor_environment.sh"
+
+# Starts an editor with the arguments given, its output in editor-NAME.log; sets started_pid.
+start_editor()
+{
+    local name=$1
+    shift
+    "$editor" "$@" >"$sandbox/editor-$name.log" 2>&1 &
+    started_pid=$!
+    pids+=("$started_pid")
+}
+
+main_title()
+{
+    local name=${1//./\\.}
+    printf '^%s%s$' "${name//\*/\\*}" "$title_suffix"
+}
+
+# Prints the id of the first visible window of process $2 (any process when empty) whose
+# whole title matches $1.
+wait_for_title()
+{
+    local regex=$1 pid=${2:-} window
+    local args=(--sync --onlyvisible --name "$regex")
+    [ -n "$pid" ] && args=(--sync --onlyvisible --pid "$pid" --name "$regex")
+    window=$(timeout 60 xdotool search "${args[@]}" 2>/dev/null | head -n 1)
+    [ -n "$window" ] || fail "no window titled like '$regex' within 60 s" \
+                             "(windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|'))"
+    echo "$window"
+}
+
+focus()
+{
+    xdotool windowfocus --sync "$1" || fail "could not give window $1 the keyboard focus"
+    sleep 0.4
+}
+
+# Enter on the table opens its current cell in the edit pane; Tab takes the text typed back
+# into the cell, which makes it a change of the workbook.
+type_into_current_cell()
+{
+    local window=$1 text=$2
+    focus "$window"
+    xdotool key Return
+    sleep 0.3
+    xdotool type --delay 40 "$text"
+    sleep 0.2
+    xdotool key Tab
+    sleep 0.3
+}
+
+# The first editor with book.html open and a change typed into it; sets first and
+# first_pid.
+open_and_change_book()
+{
+    printf '%s\n' 'apple' 'りんご' '' 'cat' 'ねこ' >"$sandbox/book.html"
+    start_editor first "$sandbox/book.html"
+    first_pid=$started_pid
+    first=$(wait_for_title "$(main_title book.html)" "$first_pid") || exit 1
+    type_into_current_cell "$first" " first"
+    wait_for_title "$(main_title "book.html *")" "$first_pid" >/dev/null || exit 1
+}
+
+case "$scenario" in
+second-open)
+    open_and_change_book
+    start_editor second "$sandbox/book.html"
+    second_pid=$started_pid
+    second=$(wait_for_title "$(main_title Untitled)" "$second_pid") || exit 1
+    # The second editor asks the first before it would read the file.
+    focused=""
+    for _ in $(seq 1 50); do
+        focused=$(xdotool getwindowfocus 2>/dev/null)
+        [ "$focused" = "$first" ] && break
+        sleep 0.2
+    done
+    [ "$focused" = "$first" ] || fail "the first editor did not come forward (focus: $focused, first: $first, second: $second)"
+    sleep 1
+    name=$(xdotool getwindowname "$second")
+    [ "$name" = "Untitled$title_suffix" ] || fail "the second editor opened a copy: '$name'"
+    xdotool getwindowname "$first" | grep -qF 'book.html *' || fail "the first editor lost its changes"
+    ;;
+save-over-other)
+    open_and_change_book
+    printf '%s\n' 'second' 'editor' >"$sandbox/other.html"
+    start_editor second "$sandbox/other.html"
+    second_pid=$started_pid
+    second=$(wait_for_title "$(main_title other.html)" "$second_pid") || exit 1
+    focus "$second"
+    xdotool key ctrl+shift+s
+    dialog=$(wait_for_title '.' "$second_pid") || exit 1
+    sleep 1.5
+    # The second editor's own question whether to keep HTML comes first only for workbooks
+    # with local links; this one has none. The save dialog takes the whole path.
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$sandbox/book.html"
+    xdotool key Return
+    sleep 1
+    # The file dialog asks before it replaces the file.
+    xdotool key alt+y
+    wait_for_title "$(main_title book.html)" "$second_pid" >/dev/null || exit 1
+    grep -q '^second' "$sandbox/book.html" || fail "the second editor did not save over book.html"
+
+    focus "$first"
+    xdotool key ctrl+s
+    question=$(wait_for_title "^$app_title\$" "$first_pid") || exit 1
+    focus "$question"
+    xdotool key Return # Cancel
+    sleep 1
+    grep -q '^second' "$sandbox/book.html" || fail "Cancel still overwrote the second editor's save"
+    xdotool getwindowname "$first" | grep -qF 'book.html *' || fail "Cancel marked the first workbook saved"
+
+    focus "$first"
+    xdotool key ctrl+s
+    question=$(wait_for_title "^$app_title\$" "$first_pid") || exit 1
+    focus "$question"
+    xdotool key alt+o # Overwrite
+    wait_for_title "$(main_title book.html)" "$first_pid" >/dev/null || exit 1
+    grep -q '^apple first' "$sandbox/book.html" || fail "Overwrite did not write the first editor's workbook: $(head -c 200 "$sandbox/book.html")"
+    ;;
+*)
+    echo "unknown scenario: $scenario"
+    exit 2
+    ;;
+esac
+echo "PASS: $scenario"
