@@ -102,6 +102,21 @@ void PutBytes(QByteArray &bytes, const QByteArray &b)
     bytes.append(b);
 }
 
+// Whether a workbook of nRows sets can take nAdded more.
+bool FitsInWorkbook(int nRows, qint64 nAdded)
+{
+    return qint64(nRows) + nAdded <= kMaxQSetCount;
+}
+
+// A deleted row as it comes back: its texts (missing ones empty) and its bookmark.
+std::unique_ptr<CQSet> DeletedSet(const CJournalStep::CDeleted &item)
+{
+    const QStringList &t = item.m_arrText;
+    auto set = std::make_unique<CQSet>(t.value(0), t.value(1), t.value(2), t.value(3));
+    set->m_bBookmark = item.m_bBookmark;
+    return set;
+}
+
 } // namespace
 
 QByteArray Magic()
@@ -596,6 +611,8 @@ void CReplay::TakeOutPending()
 
 bool CReplay::ApplySnapshot(const CJournalSnapshot &snapshot)
 {
+    if (snapshot.m_arrSet.size() > size_t(kMaxQSetCount))
+        return false;
     std::vector<std::unique_ptr<CQSet>> sets;
     sets.reserve(snapshot.m_arrSet.size());
     for (const auto &item : snapshot.m_arrSet) {
@@ -617,26 +634,29 @@ bool CReplay::ApplyStep(const CJournalStep &step, bool bUndo)
 {
     const int nRows = m_book.GetCount();
     // Every index is checked before anything changes, so a step that does not fit leaves
-    // the workbook as it was.
+    // the workbook as it was. A damaged record may hold any value: sums of its numbers are
+    // taken in 64 bits, and no record may grow the workbook past what a workbook can hold
+    // (a few bytes of log would otherwise ask for millions of sets).
     switch (step.m_nKind) {
     case CJournalStep::Insert: {
-        if (step.m_nCount < 0 || step.m_nFirst < 0 || step.m_nCount > kMaxQSetCount)
+        const qint64 nFirst = step.m_nFirst;
+        const qint64 nCount = step.m_nCount;
+        if (nCount < 0 || nFirst < 0)
             return false;
         if (bUndo) {
-            if (step.m_nFirst + step.m_nCount > nRows)
+            if (nFirst + nCount > nRows)
                 return false;
             std::vector<bool> remove(size_t(nRows), false);
-            std::fill(remove.begin() + step.m_nFirst,
-                      remove.begin() + step.m_nFirst + step.m_nCount, true);
+            std::fill(remove.begin() + nFirst, remove.begin() + nFirst + nCount, true);
             m_book.RemoveQSets(remove);
         } else {
-            if (step.m_nFirst > nRows)
+            if (nFirst > nRows || !FitsInWorkbook(nRows, nCount))
                 return false;
             std::vector<std::pair<int, std::unique_ptr<CQSet>>> sets;
-            sets.reserve(size_t(step.m_nCount));
-            for (int i = 0; i < step.m_nCount; ++i)
-                sets.emplace_back(step.m_nFirst + i, std::make_unique<CQSet>(QString(), QString(),
-                                                                             QString(), QString()));
+            sets.reserve(size_t(nCount));
+            for (int i = 0; i < int(nCount); ++i)
+                sets.emplace_back(int(nFirst) + i, std::make_unique<CQSet>(QString(), QString(),
+                                                                           QString(), QString()));
             m_book.InsertQSets(std::move(sets));
         }
         return true;
@@ -645,24 +665,32 @@ bool CReplay::ApplyStep(const CJournalStep &step, bool bUndo)
         const auto &items = step.m_arrDeleted;
         // Recorded bottom row first, each index valid when its row went: walked in that
         // order they go, and in the other order they come back.
+        const bool bBottomFirst =
+            std::adjacent_find(items.begin(), items.end(), [](const auto &a, const auto &b) {
+                return a.m_nRow <= b.m_nRow;
+            }) == items.end();
         int nCount = nRows;
         if (bUndo) {
+            if (!FitsInWorkbook(nRows, qint64(items.size())))
+                return false;
             for (auto it = items.rbegin(); it != items.rend(); ++it) {
                 if (it->m_nRow < 0 || it->m_nRow > nCount)
                     return false;
                 ++nCount;
             }
-            for (auto it = items.rbegin(); it != items.rend(); ++it) {
-                const QStringList &t = it->m_arrText;
-                auto set = std::make_unique<CQSet>(t.value(0), t.value(1), t.value(2), t.value(3));
-                set->m_bBookmark = it->m_bBookmark;
-                m_book.InsertQSet(it->m_nRow, std::move(set));
+            if (bBottomFirst) {
+                // Walked upwards each row comes back at the index it had, which is its
+                // index once all are back: one pass over the workbook, as the table does.
+                std::vector<std::pair<int, std::unique_ptr<CQSet>>> sets;
+                sets.reserve(items.size());
+                for (auto it = items.rbegin(); it != items.rend(); ++it)
+                    sets.emplace_back(it->m_nRow, DeletedSet(*it));
+                m_book.InsertQSets(std::move(sets));
+            } else {
+                for (auto it = items.rbegin(); it != items.rend(); ++it)
+                    m_book.InsertQSet(it->m_nRow, DeletedSet(*it));
             }
         } else {
-            const bool bBottomFirst =
-                std::adjacent_find(items.begin(), items.end(), [](const auto &a, const auto &b) {
-                    return a.m_nRow <= b.m_nRow;
-                }) == items.end();
             for (const auto &item : items) {
                 if (item.m_nRow < 0 || item.m_nRow >= nCount)
                     return false;
