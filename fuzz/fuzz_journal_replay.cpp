@@ -53,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(content.m_nSoundLength <= log.size());
     FUZZ_CHECK(listed.m_nSoundLength >= content.m_nSoundLength);
     FUZZ_CHECK(content.m_bHeader || content.m_arrEntry.empty());
+    FUZZ_CHECK(listed.ChangeCount() >= 0 && content.ChangeCount() >= 0);
     if (!content.m_bHeader)
         return 0;
 

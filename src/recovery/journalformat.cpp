@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 namespace Journal {
@@ -399,12 +400,15 @@ bool DecodePending(const QByteArray &payload, CJournalPending &pending)
 
 int CLogContent::ChangeCount() const
 {
-    int nChanges = m_nFolded;
+    // A damaged snapshot may claim any count folded into it: the sum stops at the largest
+    // int instead of wrapping to a negative count.
+    qint64 nChanges = m_nFolded;
     for (const CEntry &entry : m_arrEntry) {
         if (entry.m_type != Snapshot && entry.m_type != Pending)
             ++nChanges;
     }
-    return nChanges + (TrailingPending() ? 1 : 0);
+    nChanges += TrailingPending() ? 1 : 0;
+    return int(std::min<qint64>(nChanges, std::numeric_limits<int>::max()));
 }
 
 const CJournalPending *CLogContent::TrailingPending() const

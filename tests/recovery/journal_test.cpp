@@ -448,6 +448,21 @@ QStringList Cells(const CWorkbook &book)
 
 } // namespace
 
+TEST(JournalRecords, TheChangeCountOfADamagedSnapshotStopsAtTheLargestInt)
+{
+    CWorkbook book;
+    Fill(book, {"q0"});
+    const QByteArray log = Log(
+        Untitled(),
+        {Journal::FrameRecord(Journal::Snapshot, Journal::EncodeSnapshot(book, INT_MAX - 1, 0, 0)),
+         StepRecord(Modify(0, "q0", "x")), StepRecord(Modify(0, "x", "y")),
+         Journal::FrameRecord(Journal::Pending, Journal::EncodePending({0, 0, "typing"}))});
+    for (const bool bDecode : {true, false}) {
+        SCOPED_TRACE(bDecode ? "rebuilding" : "listing");
+        EXPECT_EQ(Journal::ReadLog(log, bDecode).ChangeCount(), INT_MAX);
+    }
+}
+
 TEST(JournalReplay, AnUndoneDeleteGivesWhatPuttingBackEachRowInTurnGives)
 {
     // The rows' texts as the deletion recorded them: some with fewer than four columns,
