@@ -1,5 +1,6 @@
 #include "recovery/journalformat.h"
 
+#include "recovery/rowslots.h"
 #include "workbook/workbook.h"
 
 #include <QtEndian>
@@ -667,32 +668,19 @@ bool CReplay::ApplyStep(const CJournalStep &step, bool bUndo)
     }
     case CJournalStep::Delete: {
         const auto &items = step.m_arrDeleted;
-        // Recorded bottom row first, each index valid when its row went: walked in that
-        // order they go, and in the other order they come back.
-        const bool bBottomFirst =
-            std::adjacent_find(items.begin(), items.end(), [](const auto &a, const auto &b) {
-                return a.m_nRow <= b.m_nRow;
-            }) == items.end();
+        // Each index was valid when its row went (the table records the bottom row first,
+        // older or damaged logs may not): walked in that order the rows go, and in the
+        // other order they come back. Where each row was before the deletion is worked out
+        // first, so that the rows go or come back in one pass over the workbook.
+        if (bUndo && !FitsInWorkbook(nRows, qint64(items.size())))
+            return false;
+        const int nBefore = bUndo ? nRows + int(items.size()) : nRows;
         int nCount = nRows;
         if (bUndo) {
-            if (!FitsInWorkbook(nRows, qint64(items.size())))
-                return false;
             for (auto it = items.rbegin(); it != items.rend(); ++it) {
                 if (it->m_nRow < 0 || it->m_nRow > nCount)
                     return false;
                 ++nCount;
-            }
-            if (bBottomFirst) {
-                // Walked upwards each row comes back at the index it had, which is its
-                // index once all are back: one pass over the workbook, as the table does.
-                std::vector<std::pair<int, std::unique_ptr<CQSet>>> sets;
-                sets.reserve(items.size());
-                for (auto it = items.rbegin(); it != items.rend(); ++it)
-                    sets.emplace_back(it->m_nRow, DeletedSet(*it));
-                m_book.InsertQSets(std::move(sets));
-            } else {
-                for (auto it = items.rbegin(); it != items.rend(); ++it)
-                    m_book.InsertQSet(it->m_nRow, DeletedSet(*it));
             }
         } else {
             for (const auto &item : items) {
@@ -700,15 +688,30 @@ bool CReplay::ApplyStep(const CJournalStep &step, bool bUndo)
                     return false;
                 --nCount;
             }
-            if (bBottomFirst) {
-                std::vector<bool> remove(size_t(nRows), false);
-                for (const auto &item : items)
-                    remove[size_t(item.m_nRow)] = true;
-                m_book.RemoveQSets(remove);
-            } else {
-                for (const auto &item : items)
-                    m_book.RemoveQSet(item.m_nRow);
+        }
+        // The row that went first was at its recorded index; each later one was at the
+        // recorded index among the rows that had not gone yet.
+        CRowSlots rowSlots(static_cast<size_t>(nBefore));
+        std::vector<int> arrRowBefore;
+        arrRowBefore.reserve(items.size());
+        for (const auto &item : items)
+            arrRowBefore.push_back(int(rowSlots.Take(size_t(item.m_nRow))));
+        if (bUndo) {
+            std::vector<std::unique_ptr<CQSet>> back(static_cast<size_t>(nBefore));
+            for (size_t i = 0; i < items.size(); ++i)
+                back[size_t(arrRowBefore[i])] = DeletedSet(items[i]);
+            std::vector<std::pair<int, std::unique_ptr<CQSet>>> sets;
+            sets.reserve(items.size());
+            for (int row = 0; row < nBefore; ++row) {
+                if (back[size_t(row)])
+                    sets.emplace_back(row, std::move(back[size_t(row)]));
             }
+            m_book.InsertQSets(std::move(sets));
+        } else {
+            std::vector<bool> remove(size_t(nRows), false);
+            for (const int row : arrRowBefore)
+                remove[size_t(row)] = true;
+            m_book.RemoveQSets(remove);
         }
         return true;
     }

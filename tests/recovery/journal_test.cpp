@@ -463,7 +463,7 @@ TEST(JournalRecords, TheChangeCountOfADamagedSnapshotStopsAtTheLargestInt)
     }
 }
 
-TEST(JournalReplay, AnUndoneDeleteGivesWhatPuttingBackEachRowInTurnGives)
+TEST(JournalReplay, ADeletionAndItsUndoGiveWhatTakingOutAndPuttingBackEachRowInTurnGives)
 {
     // The rows' texts as the deletion recorded them: some with fewer than four columns,
     // some bookmarked.
@@ -472,10 +472,10 @@ TEST(JournalReplay, AnUndoneDeleteGivesWhatPuttingBackEachRowInTurnGives)
     };
     struct Case
     {
-        const char *name;
+        std::string name;
         std::vector<CJournalStep::CDeleted> items;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"rows apart, the first and the last among them",
          {item(9, {"q9", "a9", "h9", "s9"}, true), item(6, {"q6", "a6"}, false),
           item(5, {"q5", "a5", "h5", "s5"}, true), item(2, {}, false),
@@ -486,42 +486,53 @@ TEST(JournalReplay, AnUndoneDeleteGivesWhatPuttingBackEachRowInTurnGives)
           item(3, {"q3"}, true), item(2, {"q2"}, false), item(1, {"q1"}, false),
           item(0, {"q0"}, false)}},
         {"one row", {item(4, {"q4", "a4", "", "s4"}, true)}},
+        {"no row", {}},
         {"one by one from the top",
          {item(0, {"q0"}, false), item(0, {"q1"}, true), item(3, {"q4"}, false)}},
-        {"the same row twice", {item(3, {"q3"}, false), item(3, {"q4"}, false)}},
+        {"the same index twice", {item(3, {"q3"}, false), item(3, {"q4"}, false)}},
     };
+    // Rows in no order at all, each index valid among the rows left at its turn.
+    Case scattered{"scattered", {}};
+    unsigned seed = 12345;
+    for (int left = 10; left > 1; --left) {
+        seed = seed * 1103515245u + 12345u;
+        const int row = int((seed >> 16) % unsigned(left));
+        scattered.items.push_back(item(row, {QStringLiteral("x%1").arg(left)}, left % 2 == 0));
+    }
+    cases.push_back(scattered);
+
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         CJournalStep step;
         step.m_nKind = CJournalStep::Delete;
         step.m_arrDeleted = c.items;
+        const std::initializer_list<const char *> rows = {"r0", "r1", "r2", "r3", "r4",
+                                                          "r5", "r6", "r7", "r8", "r9"};
         CWorkbook book;
-        Fill(book, {"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9"});
+        Fill(book, rows);
         book.GetQSet(7).m_bBookmark = true;
+        CWorkbook expected;
+        Fill(expected, rows);
+        expected.GetQSet(7).m_bBookmark = true;
+
         const QByteArray log =
             Log(Untitled(), {StepRecord(step), CarriedRecord(Journal::Undo, step)});
         const CLogContent content = Journal::ReadLog(log);
         ASSERT_EQ(content.m_arrEntry.size(), 2u);
         Journal::CReplay replay(book);
-        ASSERT_TRUE(replay.Apply(content.m_arrEntry[0]));
 
-        // Each row put back at its recorded index, top row last recorded first.
-        CWorkbook expected;
-        Fill(expected, {});
-        for (int i = 0; i < book.GetCount(); ++i) {
-            const CQSet &set = book.GetQSet(i);
-            expected.m_arrQSet.push_back(std::make_unique<CQSet>(set.GetText(0), set.GetText(1),
-                                                                 set.GetText(2), set.GetText(3)));
-            expected.m_arrQSet.back()->m_bBookmark = set.m_bBookmark;
-        }
+        ASSERT_TRUE(replay.Apply(content.m_arrEntry[0]));
+        for (const auto &deleted : c.items)
+            expected.RemoveQSet(deleted.m_nRow);
+        EXPECT_EQ(Cells(book), Cells(expected));
+
+        ASSERT_TRUE(replay.Apply(content.m_arrEntry[1]));
         for (auto it = c.items.rbegin(); it != c.items.rend(); ++it) {
             const QStringList &t = it->m_arrText;
             auto set = std::make_unique<CQSet>(t.value(0), t.value(1), t.value(2), t.value(3));
             set->m_bBookmark = it->m_bBookmark;
             expected.InsertQSet(it->m_nRow, std::move(set));
         }
-
-        ASSERT_TRUE(replay.Apply(content.m_arrEntry[1]));
         EXPECT_EQ(Cells(book), Cells(expected));
     }
 }
