@@ -4,12 +4,15 @@
 // (type byte, 16-bit length, payload), the first meant as the header, which are framed with
 // their CRC here so that the fuzzer reaches the decoders and the replay instead of stopping
 // at the checksum. Every record replayed must keep the workbook within what a workbook can
-// hold, and a record that does not fit must leave it as it was.
+// hold, a record that does not fit must leave it as it was, and a deletion must give what
+// taking out or putting back its rows one at a time gives.
 #include "fuzzinput.h"
 #include "recovery/journalformat.h"
 #include "workbook/workbook.h"
 
 #include <QStringList>
+
+#include <vector>
 
 namespace {
 
@@ -17,16 +20,37 @@ namespace {
 // held to the count.
 constexpr int kComparedSets = 256;
 
-QStringList Cells(const CWorkbook &book)
+// Each set as its four texts and "*" when bookmarked.
+using CRows = std::vector<QStringList>;
+
+CRows Rows(const CWorkbook &book)
 {
-    QStringList cells;
+    CRows rows;
     for (int i = 0; i < book.GetCount(); ++i) {
         const CQSet &set = book.GetQSet(i);
+        QStringList row;
         for (int col = 0; col < kColumnCount; ++col)
-            cells << set.GetText(col);
-        cells << (set.m_bBookmark ? QStringLiteral("*") : QString());
+            row << set.GetText(col);
+        rows.push_back(row << (set.m_bBookmark ? QStringLiteral("*") : QString()));
     }
-    return cells;
+    return rows;
+}
+
+// What a deletion that fitted gives when its rows are taken out, or put back, one at a time.
+CRows DeletedRowByRow(CRows rows, const CJournalStep &step, bool bUndo)
+{
+    const auto &items = step.m_arrDeleted;
+    if (!bUndo) {
+        for (const auto &item : items)
+            rows.erase(rows.begin() + item.m_nRow);
+        return rows;
+    }
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        const QStringList &t = it->m_arrText;
+        rows.insert(rows.begin() + it->m_nRow, {t.value(0), t.value(1), t.value(2), t.value(3),
+                                                it->m_bBookmark ? QStringLiteral("*") : QString()});
+    }
+    return rows;
 }
 
 } // namespace
@@ -68,12 +92,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Journal::CReplay replay(book);
     for (const Journal::CLogContent::CEntry &entry : content.m_arrEntry) {
         const bool bCompare = book.GetCount() <= kComparedSets;
-        const QStringList before = bCompare ? Cells(book) : QStringList();
+        const CRows before = bCompare ? Rows(book) : CRows();
+        const bool bPaneText = replay.PendingText().m_nRow >= 0;
         const bool bApplied = replay.Apply(entry);
         FUZZ_CHECK(book.GetCount() <= kMaxQSetCount);
         if (!bApplied) {
-            FUZZ_CHECK(!bCompare || Cells(book) == before);
+            FUZZ_CHECK(!bCompare || Rows(book) == before);
             break;
+        }
+        // A deletion, in whatever order its rows were recorded, goes and comes back in one
+        // pass with the same result as row by row.
+        if (bCompare && !bPaneText && entry.m_pStep &&
+            entry.m_pStep->m_nKind == CJournalStep::Delete) {
+            FUZZ_CHECK(Rows(book) ==
+                       DeletedRowByRow(before, *entry.m_pStep, entry.m_type == Journal::Undo));
         }
         const CJournalPending &pending = replay.PendingText();
         FUZZ_CHECK(pending.m_nRow < book.GetCount());
