@@ -2,13 +2,23 @@
 
 #include <stdexcept>
 
+namespace {
+
+// The lowest set bit of i: the length of the range node i of the tree covers.
+size_t LowBit(size_t i)
+{
+    return i & (~i + 1);
+}
+
+} // namespace
+
 CRowSlots::CRowSlots(size_t nSlots) : m_tree(nSlots + 1), m_nFree(nSlots)
 {
     // Every slot free: each node counts the whole range it covers.
     for (size_t i = 1; i <= nSlots; ++i)
-        m_tree[i] = i & (~i + 1);
+        m_tree[i] = LowBit(i);
     while (m_nTopBit * 2 <= nSlots)
-        m_nTopBit = m_nTopBit == 0 ? 1 : m_nTopBit * 2;
+        m_nTopBit *= 2;
 }
 
 size_t CRowSlots::Take(size_t nFree)
@@ -25,7 +35,7 @@ size_t CRowSlots::Take(size_t nFree)
             nLeft -= m_tree[pos];
         }
     }
-    for (size_t i = pos + 1; i < m_tree.size(); i += i & (~i + 1))
+    for (size_t i = pos + 1; i < m_tree.size(); i += LowBit(i))
         --m_tree[i];
     --m_nFree;
     return pos;

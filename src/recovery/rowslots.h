@@ -18,8 +18,8 @@ public:
     size_t FreeCount() const { return m_nFree; }
 
 private:
-    // m_tree[i] (from 1) counts the free slots i - lowbit(i) to i - 1.
+    // m_tree[i] (from 1) counts the free slots from i - LowBit(i) to i - 1.
     std::vector<size_t> m_tree;
     size_t m_nFree;
-    size_t m_nTopBit = 0; // the highest power of two not above the slot count
+    size_t m_nTopBit = 1; // the highest power of two not above the slot count (or 1)
 };
