@@ -2,12 +2,14 @@
 // to the journal (a small edit, a Sort, a Replace All; the time reported is that hand-over
 // alone, the "writer_ms" counter how long the journal's thread then took to encode and write
 // it, starting the log again from a snapshot when it outgrew the workbook, and "log_mb" what
-// the log holds then), rebuilding the workbook from a journal of 10000 small steps, and
-// closing the workbook right after it was opened.
+// the log holds then), rebuilding the workbook from a journal of 10000 small steps and from
+// one that deleted half of it and undid that, and closing the workbook right after it was
+// opened.
 #include "support/benchdata.h"
 #include "support/benchtable.h"
 
 #include "recovery/journalfolder.h"
+#include "recovery/journalformat.h"
 #include "recovery/recoveryjournal.h"
 #include "table/journalstep.h"
 #include "table/tablectrl.h"
@@ -191,6 +193,41 @@ void RebuildFrom10000SmallSteps(benchmark::State &state)
     state.counters["steps"] = applied;
 }
 BENCHMARK(RebuildFrom10000SmallSteps)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Every other row of the largest workbook deleted and the deletion undone, replayed on the
+// workbook the log starts from (rebuilt, not timed, for every iteration): the rows come
+// back in one pass, as the table's own undo brings them back.
+void RebuildAfterUndoingADeleteOfHalf(benchmark::State &state)
+{
+    const CWorkbook &largest = LargestWorkbook();
+    CJournalStep step;
+    step.m_nKind = CJournalStep::Delete;
+    for (int row = kLargestWorkbook - 1; row >= 0; row -= 2) { // bottom row first
+        const CQSet &set = largest.GetQSet(row);
+        step.m_arrDeleted.push_back(
+            {row,
+             {set.GetText(0), set.GetText(1), set.GetText(2), set.GetText(3)},
+             set.m_bBookmark});
+    }
+    const QByteArray payload = Journal::EncodeStep(step);
+    const QByteArray log =
+        Journal::Magic() + Journal::FrameRecord(Journal::Header, Journal::EncodeHeader({})) +
+        Journal::FrameRecord(Journal::Step, payload) + Journal::FrameRecord(Journal::Undo, payload);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<CWorkbook> book = MakeWorkbook(kLargestWorkbook);
+        state.ResumeTiming();
+        const Journal::CReplayResult result = Journal::ReplayLog(Journal::ReadLog(log), *book);
+        state.PauseTiming();
+        if (result.m_nApplied != 2 || book->GetCount() != kLargestWorkbook)
+            state.SkipWithError("the deletion and its undo did not replay");
+        book.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = double(step.m_arrDeleted.size());
+    state.counters["log_mb"] = double(log.size()) / 1e6;
+}
+BENCHMARK(RebuildAfterUndoingADeleteOfHalf)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A workbook closed right after it was opened: the copy of its file under way stops, so the
 // journal's thread is free again at once instead of after copying the whole file.

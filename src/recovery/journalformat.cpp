@@ -1,5 +1,6 @@
 #include "recovery/journalformat.h"
 
+#include "recovery/rowslots.h"
 #include "workbook/workbook.h"
 
 #include <QtEndian>
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 namespace Journal {
@@ -100,6 +102,21 @@ void PutBytes(QByteArray &bytes, const QByteArray &b)
 {
     PutInt(bytes, qint32(b.size()));
     bytes.append(b);
+}
+
+// Whether a workbook of nRows sets can take nAdded more.
+bool FitsInWorkbook(int nRows, qint64 nAdded)
+{
+    return qint64(nRows) + nAdded <= kMaxQSetCount;
+}
+
+// A deleted row as it comes back: its texts (missing ones empty) and its bookmark.
+std::unique_ptr<CQSet> DeletedSet(const CJournalStep::CDeleted &item)
+{
+    const QStringList &t = item.m_arrText;
+    auto set = std::make_unique<CQSet>(t.value(0), t.value(1), t.value(2), t.value(3));
+    set->m_bBookmark = item.m_bBookmark;
+    return set;
 }
 
 } // namespace
@@ -384,12 +401,15 @@ bool DecodePending(const QByteArray &payload, CJournalPending &pending)
 
 int CLogContent::ChangeCount() const
 {
-    int nChanges = m_nFolded;
+    // A damaged snapshot may claim any count folded into it: the sum stops at the largest
+    // int instead of wrapping to a negative count.
+    qint64 nChanges = m_nFolded;
     for (const CEntry &entry : m_arrEntry) {
         if (entry.m_type != Snapshot && entry.m_type != Pending)
             ++nChanges;
     }
-    return nChanges + (TrailingPending() ? 1 : 0);
+    nChanges += TrailingPending() ? 1 : 0;
+    return int(std::min<qint64>(nChanges, std::numeric_limits<int>::max()));
 }
 
 const CJournalPending *CLogContent::TrailingPending() const
@@ -596,6 +616,8 @@ void CReplay::TakeOutPending()
 
 bool CReplay::ApplySnapshot(const CJournalSnapshot &snapshot)
 {
+    if (snapshot.m_arrSet.size() > size_t(kMaxQSetCount))
+        return false;
     std::vector<std::unique_ptr<CQSet>> sets;
     sets.reserve(snapshot.m_arrSet.size());
     for (const auto &item : snapshot.m_arrSet) {
@@ -617,34 +639,42 @@ bool CReplay::ApplyStep(const CJournalStep &step, bool bUndo)
 {
     const int nRows = m_book.GetCount();
     // Every index is checked before anything changes, so a step that does not fit leaves
-    // the workbook as it was.
+    // the workbook as it was. A damaged record may hold any value: sums of its numbers are
+    // taken in 64 bits, and no record may grow the workbook past what a workbook can hold
+    // (a few bytes of log would otherwise ask for millions of sets).
     switch (step.m_nKind) {
     case CJournalStep::Insert: {
-        if (step.m_nCount < 0 || step.m_nFirst < 0 || step.m_nCount > kMaxQSetCount)
+        const qint64 nFirst = step.m_nFirst;
+        const qint64 nCount = step.m_nCount;
+        if (nCount < 0 || nFirst < 0)
             return false;
         if (bUndo) {
-            if (step.m_nFirst + step.m_nCount > nRows)
+            if (nFirst + nCount > nRows)
                 return false;
             std::vector<bool> remove(size_t(nRows), false);
-            std::fill(remove.begin() + step.m_nFirst,
-                      remove.begin() + step.m_nFirst + step.m_nCount, true);
+            std::fill(remove.begin() + nFirst, remove.begin() + nFirst + nCount, true);
             m_book.RemoveQSets(remove);
         } else {
-            if (step.m_nFirst > nRows)
+            if (nFirst > nRows || !FitsInWorkbook(nRows, nCount))
                 return false;
             std::vector<std::pair<int, std::unique_ptr<CQSet>>> sets;
-            sets.reserve(size_t(step.m_nCount));
-            for (int i = 0; i < step.m_nCount; ++i)
-                sets.emplace_back(step.m_nFirst + i, std::make_unique<CQSet>(QString(), QString(),
-                                                                             QString(), QString()));
+            sets.reserve(size_t(nCount));
+            for (int i = 0; i < int(nCount); ++i)
+                sets.emplace_back(int(nFirst) + i, std::make_unique<CQSet>(QString(), QString(),
+                                                                           QString(), QString()));
             m_book.InsertQSets(std::move(sets));
         }
         return true;
     }
     case CJournalStep::Delete: {
         const auto &items = step.m_arrDeleted;
-        // Recorded bottom row first, each index valid when its row went: walked in that
-        // order they go, and in the other order they come back.
+        // Each index was valid when its row went (the table records the bottom row first,
+        // older or damaged logs may not): walked in that order the rows go, and in the
+        // other order they come back. Where each row was before the deletion is worked out
+        // first, so that the rows go or come back in one pass over the workbook.
+        if (bUndo && !FitsInWorkbook(nRows, qint64(items.size())))
+            return false;
+        const int nBefore = bUndo ? nRows + int(items.size()) : nRows;
         int nCount = nRows;
         if (bUndo) {
             for (auto it = items.rbegin(); it != items.rend(); ++it) {
@@ -652,31 +682,36 @@ bool CReplay::ApplyStep(const CJournalStep &step, bool bUndo)
                     return false;
                 ++nCount;
             }
-            for (auto it = items.rbegin(); it != items.rend(); ++it) {
-                const QStringList &t = it->m_arrText;
-                auto set = std::make_unique<CQSet>(t.value(0), t.value(1), t.value(2), t.value(3));
-                set->m_bBookmark = it->m_bBookmark;
-                m_book.InsertQSet(it->m_nRow, std::move(set));
-            }
         } else {
-            const bool bBottomFirst =
-                std::adjacent_find(items.begin(), items.end(), [](const auto &a, const auto &b) {
-                    return a.m_nRow <= b.m_nRow;
-                }) == items.end();
             for (const auto &item : items) {
                 if (item.m_nRow < 0 || item.m_nRow >= nCount)
                     return false;
                 --nCount;
             }
-            if (bBottomFirst) {
-                std::vector<bool> remove(size_t(nRows), false);
-                for (const auto &item : items)
-                    remove[size_t(item.m_nRow)] = true;
-                m_book.RemoveQSets(remove);
-            } else {
-                for (const auto &item : items)
-                    m_book.RemoveQSet(item.m_nRow);
+        }
+        // The row that went first was at its recorded index; each later one was at the
+        // recorded index among the rows that had not gone yet.
+        CRowSlots rowSlots(static_cast<size_t>(nBefore));
+        std::vector<int> arrRowBefore;
+        arrRowBefore.reserve(items.size());
+        for (const auto &item : items)
+            arrRowBefore.push_back(int(rowSlots.Take(size_t(item.m_nRow))));
+        if (bUndo) {
+            std::vector<std::unique_ptr<CQSet>> back(static_cast<size_t>(nBefore));
+            for (size_t i = 0; i < items.size(); ++i)
+                back[size_t(arrRowBefore[i])] = DeletedSet(items[i]);
+            std::vector<std::pair<int, std::unique_ptr<CQSet>>> sets;
+            sets.reserve(items.size());
+            for (int row = 0; row < nBefore; ++row) {
+                if (back[size_t(row)])
+                    sets.emplace_back(row, std::move(back[size_t(row)]));
             }
+            m_book.InsertQSets(std::move(sets));
+        } else {
+            std::vector<bool> remove(size_t(nRows), false);
+            for (const int row : arrRowBefore)
+                remove[size_t(row)] = true;
+            m_book.RemoveQSets(remove);
         }
         return true;
     }

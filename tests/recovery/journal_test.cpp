@@ -15,6 +15,8 @@
 
 #include <sys/stat.h>
 
+#include <climits>
+
 namespace {
 
 using Journal::CLogContent;
@@ -310,6 +312,229 @@ TEST(JournalRecords, ACutShortOrDamagedLogReplaysEveryRecordBeforeTheDamage)
     EXPECT_FALSE(Journal::ReadLog(badHeader).m_bHeader);
     EXPECT_FALSE(Journal::ReadLog(QByteArray("garbage")).m_bHeader);
     EXPECT_FALSE(Journal::ReadLog(QByteArray()).m_bHeader);
+}
+
+namespace {
+
+CJournalStep InsertStep(int first, int count)
+{
+    CJournalStep step;
+    step.m_nKind = CJournalStep::Insert;
+    step.m_nFirst = first;
+    step.m_nCount = count;
+    return step;
+}
+
+// A deletion of the rows in the order given, each row's question "d<row>".
+CJournalStep DeleteStep(std::initializer_list<int> rows)
+{
+    CJournalStep step;
+    step.m_nKind = CJournalStep::Delete;
+    for (const int row : rows)
+        step.m_arrDeleted.push_back({row, {QStringLiteral("d%1").arg(row)}, false});
+    return step;
+}
+
+QByteArray CarriedRecord(Journal::RecordType type, const CJournalStep &step)
+{
+    return Journal::FrameRecord(type, Journal::EncodeStep(step));
+}
+
+CJournalHeader Blank(int sets)
+{
+    CJournalHeader header;
+    header.m_nBlankSets = sets;
+    return header;
+}
+
+} // namespace
+
+TEST(JournalReplay, AnUndoneInsertReachingPastTheLastRowIsDamageNotACrash)
+{
+    struct Case
+    {
+        int first;
+        int count;
+        bool fits;
+    };
+    // The first ones wrap around when first + count is taken in 32 bits.
+    const Case cases[] = {{0x7FFFFFF0, 0x100, false},
+                          {INT_MAX, 1, false},
+                          {1, INT_MAX, false},
+                          {1, 1, false},
+                          {0, 2, false},
+                          {-1, 1, false},
+                          {0, 1, true},
+                          {1, 0, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << " + " << c.count);
+        CWorkbook book;
+        Fill(book, {"q0"});
+        const QByteArray log =
+            Log(Blank(1), {CarriedRecord(Journal::Undo, InsertStep(c.first, c.count))});
+        const Journal::CReplayResult result = Journal::ReplayLog(Journal::ReadLog(log), book);
+        EXPECT_EQ(result.m_nApplied, c.fits ? 1 : 0);
+        EXPECT_EQ(result.m_nLost, c.fits ? 0 : 1);
+        EXPECT_EQ(book.GetCount(), c.fits ? 1 - c.count : 1);
+    }
+}
+
+TEST(JournalReplay, NoRecordGrowsTheWorkbookPastTheLargestCount)
+{
+    const QByteArray undo = Journal::FrameRecord(Journal::Undo, {});
+    const QByteArray redo = Journal::FrameRecord(Journal::Redo, {});
+    struct Case
+    {
+        const char *name;
+        std::vector<QByteArray> records;
+        int applied;
+        int count; // the sets after the replay, above the two fewer than the largest count
+    };
+    const Case cases[] = {
+        {"an insert up to the largest count, then one row more",
+         {StepRecord(InsertStep(0, 2)), StepRecord(InsertStep(0, 1))},
+         1,
+         2},
+        {"an insert of the largest count at once",
+         {StepRecord(InsertStep(kMaxQSetCount - 2, kMaxQSetCount))},
+         0,
+         0},
+        {"a redo carrying its insert", {CarriedRecord(Journal::Redo, InsertStep(0, 3))}, 0, 0},
+        {"the undo of a deletion", {CarriedRecord(Journal::Undo, DeleteStep({2, 1, 0}))}, 0, 0},
+        {"the redo of an insert after an undone deletion filled its room",
+         {StepRecord(InsertStep(0, 2)), undo, CarriedRecord(Journal::Undo, DeleteStep({1, 0})),
+          redo},
+         3,
+         2},
+    };
+    CWorkbook book;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        book.NewWorkbook(kMaxQSetCount - 2);
+        const Journal::CReplayResult result =
+            Journal::ReplayLog(Journal::ReadLog(Log(Blank(kMaxQSetCount - 2), c.records)), book);
+        EXPECT_EQ(result.m_nApplied, c.applied);
+        EXPECT_EQ(result.m_nLost, int(c.records.size()) - c.applied);
+        EXPECT_EQ(book.GetCount(), kMaxQSetCount - 2 + c.count);
+    }
+
+    // A snapshot read from a log never holds more (its decoding stops there); one made by
+    // hand is held to the same limit.
+    auto snapshot = std::make_shared<CJournalSnapshot>();
+    snapshot->m_arrSet.resize(size_t(kMaxQSetCount) + 1);
+    Fill(book, {"q0"});
+    Journal::CReplay replay(book);
+    EXPECT_FALSE(replay.Apply({Journal::Snapshot, nullptr, snapshot, nullptr, 0}));
+    EXPECT_EQ(Questions(book), QStringList{"q0"});
+    snapshot->m_arrSet.pop_back();
+    EXPECT_TRUE(replay.Apply({Journal::Snapshot, nullptr, snapshot, nullptr, 0}));
+    EXPECT_EQ(book.GetCount(), kMaxQSetCount);
+}
+
+namespace {
+
+// Every cell of every set, with "*" after a bookmarked set's last cell.
+QStringList Cells(const CWorkbook &book)
+{
+    QStringList list;
+    for (int i = 0; i < book.GetCount(); ++i) {
+        for (int col = 0; col < kColumnCount; ++col)
+            list << book.GetQSet(i).GetText(col);
+        if (book.GetQSet(i).m_bBookmark)
+            list.back() += u'*';
+    }
+    return list;
+}
+
+} // namespace
+
+TEST(JournalRecords, TheChangeCountOfADamagedSnapshotStopsAtTheLargestInt)
+{
+    CWorkbook book;
+    Fill(book, {"q0"});
+    const QByteArray log = Log(
+        Untitled(),
+        {Journal::FrameRecord(Journal::Snapshot, Journal::EncodeSnapshot(book, INT_MAX - 1, 0, 0)),
+         StepRecord(Modify(0, "q0", "x")), StepRecord(Modify(0, "x", "y")),
+         Journal::FrameRecord(Journal::Pending, Journal::EncodePending({0, 0, "typing"}))});
+    for (const bool bDecode : {true, false}) {
+        SCOPED_TRACE(bDecode ? "rebuilding" : "listing");
+        EXPECT_EQ(Journal::ReadLog(log, bDecode).ChangeCount(), INT_MAX);
+    }
+}
+
+TEST(JournalReplay, ADeletionAndItsUndoGiveWhatTakingOutAndPuttingBackEachRowInTurnGives)
+{
+    // The rows' texts as the deletion recorded them: some with fewer than four columns,
+    // some bookmarked.
+    auto item = [](int row, QStringList texts, bool bookmark) {
+        return CJournalStep::CDeleted{row, std::move(texts), bookmark};
+    };
+    struct Case
+    {
+        std::string name;
+        std::vector<CJournalStep::CDeleted> items;
+    };
+    std::vector<Case> cases = {
+        {"rows apart, the first and the last among them",
+         {item(9, {"q9", "a9", "h9", "s9"}, true), item(6, {"q6", "a6"}, false),
+          item(5, {"q5", "a5", "h5", "s5"}, true), item(2, {}, false),
+          item(0, {"q0", "a0", "h0", "s0"}, false)}},
+        {"every row",
+         {item(9, {"q9"}, false), item(8, {"q8"}, true), item(7, {"q7"}, false),
+          item(6, {"q6"}, false), item(5, {"q5"}, false), item(4, {"q4"}, false),
+          item(3, {"q3"}, true), item(2, {"q2"}, false), item(1, {"q1"}, false),
+          item(0, {"q0"}, false)}},
+        {"one row", {item(4, {"q4", "a4", "", "s4"}, true)}},
+        {"no row", {}},
+        {"one by one from the top",
+         {item(0, {"q0"}, false), item(0, {"q1"}, true), item(3, {"q4"}, false)}},
+        {"the same index twice", {item(3, {"q3"}, false), item(3, {"q4"}, false)}},
+    };
+    // Rows in no order at all, each index valid among the rows left at its turn.
+    Case scattered{"scattered", {}};
+    unsigned seed = 12345;
+    for (int left = 10; left > 1; --left) {
+        seed = seed * 1103515245u + 12345u;
+        const int row = int((seed >> 16) % unsigned(left));
+        scattered.items.push_back(item(row, {QStringLiteral("x%1").arg(left)}, left % 2 == 0));
+    }
+    cases.push_back(scattered);
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CJournalStep step;
+        step.m_nKind = CJournalStep::Delete;
+        step.m_arrDeleted = c.items;
+        const std::initializer_list<const char *> rows = {"r0", "r1", "r2", "r3", "r4",
+                                                          "r5", "r6", "r7", "r8", "r9"};
+        CWorkbook book;
+        Fill(book, rows);
+        book.GetQSet(7).m_bBookmark = true;
+        CWorkbook expected;
+        Fill(expected, rows);
+        expected.GetQSet(7).m_bBookmark = true;
+
+        const QByteArray log =
+            Log(Untitled(), {StepRecord(step), CarriedRecord(Journal::Undo, step)});
+        const CLogContent content = Journal::ReadLog(log);
+        ASSERT_EQ(content.m_arrEntry.size(), 2u);
+        Journal::CReplay replay(book);
+
+        ASSERT_TRUE(replay.Apply(content.m_arrEntry[0]));
+        for (const auto &deleted : c.items)
+            expected.RemoveQSet(deleted.m_nRow);
+        EXPECT_EQ(Cells(book), Cells(expected));
+
+        ASSERT_TRUE(replay.Apply(content.m_arrEntry[1]));
+        for (auto it = c.items.rbegin(); it != c.items.rend(); ++it) {
+            const QStringList &t = it->m_arrText;
+            auto set = std::make_unique<CQSet>(t.value(0), t.value(1), t.value(2), t.value(3));
+            set->m_bBookmark = it->m_bBookmark;
+            expected.InsertQSet(it->m_nRow, std::move(set));
+        }
+        EXPECT_EQ(Cells(book), Cells(expected));
+    }
 }
 
 namespace {
