@@ -249,7 +249,7 @@ void ListJournalsWithALargeLog(benchmark::State &state)
               Journal::FrameRecord(Journal::Header, Journal::EncodeHeader(header)));
     // Each step replaces a cell of half a million characters by another.
     const QString before(500000, u'a'), after(500000, u'b');
-    constexpr int kSteps = 200;
+    constexpr int kSteps = 100; // 2 MB each: the text is kept as UTF-16
     for (int i = 0; i < kSteps; ++i) {
         CJournalStep step;
         step.m_nKind = CJournalStep::Modify;
