@@ -67,16 +67,20 @@ bool WriteDurably(const QString &path, const QByteArray &bytes)
 bool CopyOrigin(const CJournalOrigin &origin, const QString &target, QByteArray &hash,
                 const std::function<bool()> &abandoned)
 {
-    const int in = ::open(QFile::encodeName(origin.m_strPath).constData(), O_RDONLY | O_CLOEXEC);
+    // Without waiting: a FIFO put in the file's place would block open() for ever (and the
+    // editor's close with it); the checks below then refuse it.
+    const int in = ::open(QFile::encodeName(origin.m_strPath).constData(),
+                          O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (in < 0)
         return false;
     struct stat before
     {
     };
     CAtomicFile out(target);
-    if (::fstat(in, &before) != 0 || origin.m_nSize < 0 || before.st_size != origin.m_nSize ||
-        MTimeNs(before) != origin.m_nMTimeNs || quint64(before.st_dev) != origin.m_nDevice ||
-        quint64(before.st_ino) != origin.m_nInode || !OpenJournalFile(out)) {
+    if (::fstat(in, &before) != 0 || !S_ISREG(before.st_mode) || origin.m_nSize < 0 ||
+        before.st_size != origin.m_nSize || MTimeNs(before) != origin.m_nMTimeNs ||
+        quint64(before.st_dev) != origin.m_nDevice || quint64(before.st_ino) != origin.m_nInode ||
+        !OpenJournalFile(out)) {
         ::close(in);
         return false;
     }

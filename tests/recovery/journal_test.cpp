@@ -455,6 +455,24 @@ TEST_F(JournalWriter, AFileThatChangedBeforeItWasCopiedIsNeverReplayedOnTheWrong
     EXPECT_FALSE(error.isEmpty());
 }
 
+TEST_F(JournalWriter, AFifoPutInPlaceOfTheFileBeforeItWasCopiedIsRefusedWithoutWaiting)
+{
+    const CJournalOrigin read = CJournalOrigin::OfFile(m_path, false);
+    ASSERT_TRUE(QFile::remove(m_path));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(m_path).constData(), 0600), 0);
+    // In a child with an alarm: a copy that waits for a writer fails the test instead of
+    // hanging it.
+    const std::string result = RunInChild([&]() -> std::string {
+        ::alarm(20);
+        CRecoveryJournal journal;
+        journal.Restart(read);
+        RecordStep(journal, Modify(0, "q0", "mine"));
+        journal.Flush();
+        return journal.LastError().isEmpty() ? "the FIFO was taken for the file" : "";
+    });
+    EXPECT_EQ(result, "");
+}
+
 TEST_F(JournalWriter, ASaveStartsTheLogAgainFromTheSavedFile)
 {
     CRecoveryJournal journal;

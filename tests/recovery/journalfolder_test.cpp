@@ -167,7 +167,7 @@ TEST_F(JournalFolderTest, AJournalsFolderThatIsALinkOrAnotherUsersHoldsNoJournal
         ASSERT_TRUE(ChangeOwner(folder));
         EXPECT_FALSE(CheckRecoveryFolder(error));
         EXPECT_TRUE(ListJournals().empty());
-        EXPECT_TRUE(RemoveUnusedJournalFolders() == false);
+        EXPECT_FALSE(RemoveUnusedJournalFolders());
     }
 }
 
