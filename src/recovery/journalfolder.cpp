@@ -276,16 +276,11 @@ bool HashFile(const QString &path, qint64 nSize, bool bJournalFile, QByteArray &
         return false;
     QFile file;
     bool ok =
-        st.st_size == nSize && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
-    if (!ok) {
-        ::close(fd);
-        return false;
-    }
+        st.st_size == nSize && file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
     // No more than the size expected, however the file grows meanwhile.
     QCryptographicHash sha(QCryptographicHash::Sha256);
-    QByteArray buffer(qsizetype(1) << 20, Qt::Uninitialized);
-    qint64 nLeft = nSize;
-    while (ok && nLeft > 0) {
+    QByteArray buffer(qsizetype(std::clamp<qint64>(nSize, 1, 1 << 20)), Qt::Uninitialized);
+    for (qint64 nLeft = nSize; ok && nLeft > 0;) {
         const qint64 n = file.read(buffer.data(), std::min<qint64>(nLeft, buffer.size()));
         ok = n > 0;
         if (ok) {
@@ -293,6 +288,8 @@ bool HashFile(const QString &path, qint64 nSize, bool bJournalFile, QByteArray &
             nLeft -= n;
         }
     }
+    file.close();
+    ::close(fd);
     if (ok)
         hash = sha.result();
     return ok;
