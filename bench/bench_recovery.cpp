@@ -15,6 +15,7 @@
 #include "table/tablectrl.h"
 #include "workbook/workbook.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -260,5 +261,51 @@ void LoadWithoutJournal(benchmark::State &state)
     }
 }
 BENCHMARK(LoadWithoutJournal)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Listing the journals when one of them holds a log of about 200 MB (an editor that was
+// killed in the middle of large edits): the listing reads the header and counts the records,
+// on the job's thread at start, without copying the log into memory.
+void ListJournalsWithALargeLog(benchmark::State &state)
+{
+    UsePrivateStateFolder();
+    QString error;
+    if (!PrepareRecoveryFolder(error)) {
+        state.SkipWithError(error.toUtf8().constData());
+        return;
+    }
+    const QString folder = RecoveryFolder() + QStringLiteral("large-log/");
+    QDir().mkpath(folder);
+    QFile log(folder + QStringLiteral("log"));
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        state.SkipWithError("cannot write the log");
+        return;
+    }
+    CJournalHeader header;
+    header.m_nBlankSets = 1;
+    log.write(Journal::Magic() +
+              Journal::FrameRecord(Journal::Header, Journal::EncodeHeader(header)));
+    // Each step replaces a cell of half a million characters by another.
+    const QString before(500000, u'a'), after(500000, u'b');
+    constexpr int kSteps = 100; // 2 MB each: the text is kept as UTF-16
+    for (int i = 0; i < kSteps; ++i) {
+        CJournalStep step;
+        step.m_nKind = CJournalStep::Modify;
+        step.m_nCurRowBefore = step.m_nCurRowAfter = 0;
+        step.m_nCurColBefore = step.m_nCurColAfter = 0;
+        step.m_arrModified.push_back({0, 0, i % 2 ? after : before, i % 2 ? before : after});
+        log.write(Journal::FrameRecord(Journal::Step, Journal::EncodeStep(step)));
+    }
+    log.close();
+    int changes = 0;
+    for (auto _ : state) {
+        const std::vector<CJournalInfo> list = ListJournals();
+        changes = list.empty() ? 0 : list.front().m_nChanges;
+    }
+    if (changes != kSteps)
+        state.SkipWithError("the listing counted the records wrong");
+    state.counters["log_mb"] = double(QFileInfo(log).size()) / 1e6;
+    RemoveJournalFolder(folder);
+}
+BENCHMARK(ListJournalsWithALargeLog)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -19,6 +19,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,12 +37,22 @@ QString RecoveryFolder()
 bool PrepareRecoveryFolder(QString &strError)
 {
     const QString folder = RecoveryFolder();
-    // The folders above are ordinary ones of the user's; only the last one is private.
-    if (const int code = CreateFolderTree(PathFolderOf(folder.chopped(1)))) {
+    // Missing folders above are made private too, as for every XDG base folder: one that
+    // others may write lets them put a journals' folder of their own in its place.
+    if (const int code = CreateFolderTree(PathFolderOf(folder.chopped(1)), 0700)) {
         strError = CFileException(folder, code).GetErrorMessage();
         return false;
     }
     return PrepareOwnedFolder(folder, strError);
+}
+
+bool CheckRecoveryFolder(QString &strError)
+{
+    const QString folder = RecoveryFolder();
+    if (CheckOwnedFolder(folder, strError))
+        return true;
+    struct stat st;
+    return ::lstat(QFile::encodeName(folder.chopped(1)).constData(), &st) != 0 && errno == ENOENT;
 }
 
 CJournalLock::~CJournalLock()
@@ -91,30 +102,130 @@ void CJournalLock::Release()
 
 namespace {
 
-QByteArray ReadAll(const QString &path)
+// Whether an open file may be read: a regular file (a device such as /dev/zero never ends),
+// and for a file of a journal's folder (or that folder) the user's own. 0 or why not (EINVAL
+// for no regular file, EPERM for another user's).
+int CheckOpenFile(int fd, bool bFolder, bool bJournalFile, struct stat &st)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    if (::fstat(fd, &st) != 0)
+        return errno;
+    if (!bFolder && !S_ISREG(st.st_mode))
+        return EINVAL;
+    if (bJournalFile && st.st_uid != ::geteuid())
+        return EPERM;
+    return 0;
 }
 
+// Opens a file for reading without waiting (opening a FIFO would wait for a writer for ever)
+// and only when CheckOpenFile allows it. A file of a journal's folder is reached through
+// that folder and the file itself, neither of them a symbolic link. -1 with errno (ELOOP
+// for a link, as CheckOpenFile says otherwise).
+int OpenRegularFile(const QString &path, bool bJournalFile, struct stat &st)
+{
+    constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = -1;
+    int error = 0;
+    if (!bJournalFile) {
+        fd = ::open(QFile::encodeName(path).constData(), kFlags);
+        error = fd < 0 ? errno : CheckOpenFile(fd, false, false, st);
+    } else {
+        const qsizetype slash = path.lastIndexOf(u'/');
+        const int folderFd = ::open(QFile::encodeName(path.left(slash)).constData(),
+                                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        error = folderFd < 0 ? errno : CheckOpenFile(folderFd, true, true, st);
+        if (error == 0) {
+            fd = ::openat(folderFd, QFile::encodeName(path.mid(slash + 1)).constData(),
+                          kFlags | O_NOFOLLOW);
+            error = fd < 0 ? errno : CheckOpenFile(fd, false, true, st);
+        }
+        if (folderFd >= 0)
+            ::close(folderFd);
+    }
+    if (error == 0)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    errno = error;
+    return -1;
+}
+
+CJournalInfo::Refusal RefusalOf(int error)
+{
+    switch (error) {
+    case ELOOP:
+        return CJournalInfo::Refusal::Link;
+    case EPERM:
+        return CJournalInfo::Refusal::OtherUser;
+    case EINVAL:
+        return CJournalInfo::Refusal::NotAFile;
+    default:
+        return CJournalInfo::Refusal::None;
+    }
+}
+
+// The records of an open log. A log can be hundreds of megabytes: with bMap (the journal's
+// lock is held, so no editor cuts the log meanwhile) it is mapped rather than copied.
+Journal::CLogContent ReadLogFile(int fd, qint64 nSize, bool bMap, bool bDecodeSteps)
+{
+    if (bMap && nSize > 0) {
+        void *mapped = ::mmap(nullptr, size_t(nSize), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (mapped != MAP_FAILED) {
+            ::madvise(mapped, size_t(nSize), MADV_SEQUENTIAL);
+            Journal::CLogContent content = Journal::ReadLog(
+                QByteArray::fromRawData(static_cast<const char *>(mapped), nSize), bDecodeSteps);
+            ::munmap(mapped, size_t(nSize));
+            return content;
+        }
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return {};
+    return Journal::ReadLog(file.readAll(), bDecodeSteps);
+}
+
+// The folder <id>/ as lstat sees it: false when it is no folder (and no link) at all.
+bool CheckJournalFolder(const QString &folder, CJournalInfo::Refusal &refusal)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(folder.chopped(1)).constData(), &st) != 0)
+        return false;
+    if (S_ISLNK(st.st_mode))
+        refusal = CJournalInfo::Refusal::Link;
+    else if (!S_ISDIR(st.st_mode))
+        return false;
+    else if (st.st_uid != ::geteuid())
+        refusal = CJournalInfo::Refusal::OtherUser;
+    return true;
+}
+
+// Fills info from the journal's folder and log; false when id names no journal (no folder,
+// or a folder without a log).
 bool ReadInfo(const QString &id, CJournalInfo &info)
 {
     info.m_strId = id;
     info.m_strFolder = RecoveryFolder() + id + u'/';
-    const QString logPath = info.m_strFolder + QStringLiteral("log");
-    const QFileInfo logInfo(logPath);
-    if (!logInfo.isFile())
+    if (!CheckJournalFolder(info.m_strFolder, info.m_refusal))
         return false;
-    info.m_lastChange = logInfo.lastModified();
-    const Journal::CLogContent content = Journal::ReadLog(ReadAll(logPath), false);
+    if (info.m_refusal != CJournalInfo::Refusal::None)
+        return true;
+    struct stat st;
+    const int fd = OpenRegularFile(info.m_strFolder + QStringLiteral("log"), true, st);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return false;
+        info.m_refusal = RefusalOf(errno);
+        return true; // listed, unreadable
+    }
+    info.m_lastChange = QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 +
+                                                       st.st_mtim.tv_nsec / 1000000);
+    CJournalLock probe;
+    info.m_bHeld = !probe.TryLock(info.m_strFolder, false);
+    const Journal::CLogContent content = ReadLogFile(fd, st.st_size, !info.m_bHeld, false);
+    ::close(fd);
     info.m_bReadable = content.m_bHeader;
     info.m_header = content.m_header;
     info.m_nChanges = content.ChangeCount();
     info.m_nLost = content.m_nLost;
-    CJournalLock probe;
-    info.m_bHeld = !probe.TryLock(info.m_strFolder, false);
     return true;
 }
 
@@ -128,11 +239,16 @@ bool IsJournalId(const QString &id)
 std::vector<CJournalInfo> ListJournals()
 {
     std::vector<CJournalInfo> list;
-    const QDir folder(RecoveryFolder());
-    const QStringList ids = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    QString strError;
+    if (!CheckRecoveryFolder(strError))
+        return list;
+    // Links too, so that they are listed as refused.
+    const QStringList ids =
+        QDir(RecoveryFolder())
+            .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString &id : ids) {
         CJournalInfo info;
-        if (ReadInfo(id, info))
+        if (IsJournalId(id) && ReadInfo(id, info))
             list.push_back(std::move(info));
     }
     std::stable_sort(list.begin(), list.end(), [](const CJournalInfo &a, const CJournalInfo &b) {
@@ -143,7 +259,8 @@ std::vector<CJournalInfo> ListJournals()
 
 bool FindJournal(const QString &strId, CJournalInfo &info)
 {
-    return IsJournalId(strId) && ReadInfo(strId, info);
+    QString strError;
+    return IsJournalId(strId) && CheckRecoveryFolder(strError) && ReadInfo(strId, info);
 }
 
 bool RemoveJournalFolder(const QString &folder)
@@ -151,27 +268,47 @@ bool RemoveJournalFolder(const QString &folder)
     return DeleteFolderTree(folder, true) == 0;
 }
 
-bool HashFile(const QString &path, QByteArray &hash, qint64 &nSize)
+bool HashFile(const QString &path, qint64 nSize, bool bJournalFile, QByteArray &hash)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    struct stat st;
+    const int fd = OpenRegularFile(path, bJournalFile, st);
+    if (fd < 0)
         return false;
+    QFile file;
+    bool ok =
+        st.st_size == nSize && file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
+    // No more than the size expected, however the file grows meanwhile.
     QCryptographicHash sha(QCryptographicHash::Sha256);
-    if (!sha.addData(&file))
-        return false;
-    hash = sha.result();
-    nSize = file.size();
-    return true;
+    QByteArray buffer(qsizetype(std::clamp<qint64>(nSize, 1, 1 << 20)), Qt::Uninitialized);
+    for (qint64 nLeft = nSize; ok && nLeft > 0;) {
+        const qint64 n = file.read(buffer.data(), std::min<qint64>(nLeft, buffer.size()));
+        ok = n > 0;
+        if (ok) {
+            sha.addData(QByteArrayView(buffer.constData(), n));
+            nLeft -= n;
+        }
+    }
+    file.close();
+    ::close(fd);
+    if (ok)
+        hash = sha.result();
+    return ok;
 }
 
 bool RemoveUnusedJournalFolders()
 {
     bool bAll = true;
     const QString root = RecoveryFolder();
+    QString strError;
+    if (!CheckRecoveryFolder(strError))
+        return false;
     const QDir folder(root);
     const QStringList ids = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QString &id : ids) {
         const QString path = root + id + u'/';
+        CJournalInfo::Refusal refusal = CJournalInfo::Refusal::None;
+        if (!CheckJournalFolder(path, refusal) || refusal != CJournalInfo::Refusal::None)
+            continue; // not this user's to delete
         if (QFileInfo(path + QStringLiteral("log")).exists())
             continue;
         // A folder without its lock file may be one an editor is making just now; it is
@@ -205,7 +342,7 @@ bool BuildJournalWorkbook(const QString &folder, const Journal::CLogContent &con
         book.m_strPath = header.m_strPath;
         book.m_bZip = header.m_bZip;
     } else {
-        if (header.m_strBaseName.isEmpty()) {
+        if (header.m_strBaseName.isEmpty() || header.m_strBaseName.contains(u'/')) {
             strError = LoadString(IDS_RECOVER_NO_COPY);
             return false;
         }
@@ -213,8 +350,7 @@ bool BuildJournalWorkbook(const QString &folder, const Journal::CLogContent &con
         // changed since; the copy's hash tells that it is the file the log began from.
         const QString copy = folder + header.m_strBaseName;
         QByteArray hash;
-        qint64 nSize = 0;
-        if (!HashFile(copy, hash, nSize) || hash != header.m_hash) {
+        if (!HashFile(copy, header.m_nSize, true, hash) || hash != header.m_hash) {
             strError = LoadString(IDS_RECOVER_NO_COPY);
             return false;
         }
@@ -235,8 +371,17 @@ bool BuildJournalWorkbook(const QString &folder, const Journal::CLogContent &con
 bool RebuildJournal(const CJournalInfo &info, CWorkbook &book, CRebuildResult &result,
                     QString &strError)
 {
-    const Journal::CLogContent content =
-        Journal::ReadLog(ReadAll(info.m_strFolder + QStringLiteral("log")), true);
+    struct stat st;
+    const int fd = info.m_refusal == CJournalInfo::Refusal::None
+                       ? OpenRegularFile(info.m_strFolder + QStringLiteral("log"), true, st)
+                       : -1;
+    if (fd < 0) {
+        strError = LoadString(IDS_RECOVER_UNREADABLE);
+        return false;
+    }
+    // The caller may hold the lock (the editor) or not (tovarel-cli): the log is copied.
+    const Journal::CLogContent content = ReadLogFile(fd, st.st_size, false, true);
+    ::close(fd);
     if (!content.m_bHeader) {
         strError = LoadString(IDS_RECOVER_UNREADABLE);
         return false;
@@ -246,10 +391,12 @@ bool RebuildJournal(const CJournalInfo &info, CWorkbook &book, CRebuildResult &r
     result.m_nSoundLength = result.m_replay.m_nEnd;
     const CJournalHeader &header = content.m_header;
     if (!header.m_strPath.isEmpty()) {
+        // Whatever the header names (a FIFO, a device) is looked at without waiting, and
+        // no further than the size the copy had.
         QByteArray diskHash;
-        qint64 nDiskSize = 0;
-        result.m_bDiskChanged =
-            !HashFile(header.m_strPath, diskHash, nDiskSize) || diskHash != header.m_hash;
+        result.m_bDiskChanged = header.m_nSize < 0 ||
+                                !HashFile(header.m_strPath, header.m_nSize, false, diskHash) ||
+                                diskHash != header.m_hash;
     }
     return true;
 }

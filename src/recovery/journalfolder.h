@@ -18,8 +18,13 @@ class CWorkbook;
 // The journals' folder with a trailing "/": $XDG_STATE_HOME/tovarel/recovery/, or
 // ~/.local/state/tovarel/recovery/ without XDG_STATE_HOME (or with a relative one).
 QString RecoveryFolder();
-// Creates the folder (mode 0700) when missing; false with strError when it cannot be used.
+// Creates the folder (mode 0700, and its missing parents 0700) when missing; false with
+// strError when it cannot be used.
 bool PrepareRecoveryFolder(QString &strError);
+// Whether the journals' folder may be read: a real folder of this user, no symbolic link.
+// Another user who could write a parent folder could otherwise put journals of their own
+// here. True when it does not exist (there is nothing to read); false with strError.
+bool CheckRecoveryFolder(QString &strError);
 
 // An flock held on a journal's lock file; released when destroyed.
 class CJournalLock
@@ -52,10 +57,16 @@ struct CJournalInfo
     int m_nLost = 0;        // records a damage makes unusable
     QDateTime m_lastChange; // when the log was last written
     bool m_bHeld = false;   // a running editor holds it
+    // Why the journal is not read at all: its folder or log could have been put there by
+    // someone else, to have their content rebuilt (and saved over a file of their choice)
+    // by this user's editor.
+    enum class Refusal { None, Link, OtherUser, NotAFile };
+    Refusal m_refusal = Refusal::None;
 };
-// Every journal in the journals' folder, newest change first.
+// Every journal in the journals' folder, newest change first; the refused ones are listed
+// too, with nothing read of them. Nothing when the folder itself is refused.
 std::vector<CJournalInfo> ListJournals();
-// The journal of that id; false when there is none.
+// The journal of that id (perhaps a refused one); false when there is none.
 bool FindJournal(const QString &strId, CJournalInfo &info);
 // Deletes a journal's folder; its lock goes with it.
 bool RemoveJournalFolder(const QString &folder);
@@ -85,5 +96,8 @@ struct CRebuildResult
 bool RebuildJournal(const CJournalInfo &info, CWorkbook &book, CRebuildResult &result,
                     QString &strError);
 
-// The SHA-256 of a file's bytes and its size; false when it cannot be read.
-bool HashFile(const QString &path, QByteArray &hash, qint64 &nSize);
+// The SHA-256 of a regular file that holds nSize bytes; false when it cannot be read, is no
+// regular file (a FIFO or a device named in a journal must not hang the reader) or holds
+// another size. bJournalFile: a file of a journal's folder, which must also be the user's
+// own and no symbolic link (a workbook's own path may lead through links).
+bool HashFile(const QString &path, qint64 nSize, bool bJournalFile, QByteArray &hash);

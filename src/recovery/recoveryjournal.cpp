@@ -67,16 +67,20 @@ bool WriteDurably(const QString &path, const QByteArray &bytes)
 bool CopyOrigin(const CJournalOrigin &origin, const QString &target, QByteArray &hash,
                 const std::function<bool()> &abandoned)
 {
-    const int in = ::open(QFile::encodeName(origin.m_strPath).constData(), O_RDONLY | O_CLOEXEC);
+    // Without waiting: a FIFO put in the file's place would block open() for ever (and the
+    // editor's close with it); the checks below then refuse it.
+    const int in = ::open(QFile::encodeName(origin.m_strPath).constData(),
+                          O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (in < 0)
         return false;
     struct stat before
     {
     };
     CAtomicFile out(target);
-    if (::fstat(in, &before) != 0 || origin.m_nSize < 0 || before.st_size != origin.m_nSize ||
-        MTimeNs(before) != origin.m_nMTimeNs || quint64(before.st_dev) != origin.m_nDevice ||
-        quint64(before.st_ino) != origin.m_nInode || !OpenJournalFile(out)) {
+    if (::fstat(in, &before) != 0 || !S_ISREG(before.st_mode) || origin.m_nSize < 0 ||
+        before.st_size != origin.m_nSize || MTimeNs(before) != origin.m_nMTimeNs ||
+        quint64(before.st_dev) != origin.m_nDevice || quint64(before.st_ino) != origin.m_nInode ||
+        !OpenJournalFile(out)) {
         ::close(in);
         return false;
     }
@@ -361,6 +365,7 @@ void CRecoveryJournal::CloseJournal(bool bDelete)
         ::close(m_nLogFd);
         m_nLogFd = -1;
     }
+    m_bLogHasTail = false;
     QString folder;
     {
         std::lock_guard lock(m_mutex);
@@ -456,6 +461,7 @@ bool CRecoveryJournal::StartLog(const QByteArray &firstRecord)
     }
     m_nLogSize = log.size();
     m_nLogStart = log.size();
+    m_bLogHasTail = false;
     m_nWorkbookSize =
         firstRecord.isEmpty() ? std::max<qint64>(header.m_nSize, 0) : firstRecord.size();
     // Copies of the file that no log names any more go.
@@ -478,13 +484,31 @@ void CRecoveryJournal::WritePending()
         m_pending.clear();
         return;
     }
+    // A failed write may have left part of a record behind, and records appended after it
+    // could never be read: the log is cut back to its last whole record before anything
+    // else goes into it.
+    if (m_bLogHasTail && !CutLogBack())
+        return; // the batch waits (its failure was said already)
     // A power loss keeps what fdatasync reached; a record written only in part is cut off
     // by its length and checksum when the log is read.
-    if (!WriteAll(m_nLogFd, m_pending.constData(), m_pending.size()) || ::fdatasync(m_nLogFd) != 0)
-        Fail(GetSystemErrorText(errno));
-    else
+    if (WriteAll(m_nLogFd, m_pending.constData(), m_pending.size()) && ::fdatasync(m_nLogFd) == 0) {
         m_nLogSize += m_pending.size();
-    m_pending.clear();
+        m_pending.clear();
+        return;
+    }
+    const int error = errno;
+    // The batch stays and goes again with the next one (once the disk has room, say), so
+    // that the records after it still apply to what the log holds.
+    CutLogBack();
+    Fail(GetSystemErrorText(error));
+}
+
+bool CRecoveryJournal::CutLogBack()
+{
+    // The offset too: an adopted log is not written in append mode.
+    m_bLogHasTail = ::ftruncate(m_nLogFd, m_nLogSize) != 0 ||
+                    ::lseek(m_nLogFd, m_nLogSize, SEEK_SET) != m_nLogSize;
+    return !m_bLogHasTail;
 }
 
 void CRecoveryJournal::CompactIfLarge()

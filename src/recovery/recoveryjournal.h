@@ -91,6 +91,9 @@ private:
     bool StartLog(const QByteArray &firstRecord);
     void Append(const QByteArray &frame);
     void WritePending();
+    // Cuts the log back to its last whole record after a failed write; false when it
+    // could not be cut (m_bLogHasTail stays set).
+    bool CutLogBack();
     void CompactIfLarge();
     // bProtectionLost: the changes are not kept as they should be (the failure handler
     // hears of it once per workbook).
@@ -114,6 +117,7 @@ private:
     int m_nLogFd = -1; // the log exists
     QByteArray m_pending;
     qint64 m_nLogSize = 0;      // what the log holds on disk
+    bool m_bLogHasTail = false; // bytes of a failed write follow m_nLogSize
     qint64 m_nLogStart = 0;     // its header and snapshot
     qint64 m_nWorkbookSize = 0; // the workbook as the journal keeps it (copy or snapshot)
     std::atomic<qint64> m_nCompactionFloor{1 << 20};

@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -97,7 +98,8 @@ public:
     // Blocks until the running job (if any) has ended; only for the end of the window's life.
     void WaitForJob();
     // Recover Workbooks, when journals of editors that no longer run hold unsaved changes;
-    // next runs afterwards (also when there was nothing to offer).
+    // next runs afterwards (also when there was nothing to offer). The journals are read by
+    // a job, so the view is busy until the question comes.
     void OfferRecovery(std::function<void()> next);
     // Returns once every change handed to the recovery journal is on disk.
     void FlushJournal();
@@ -315,6 +317,10 @@ private:
     // the journal copies that file and no other).
     void JournalWorkbookReplaced(const CJournalOrigin &origin);
     void JournalWorkbookSaved(const CJournalOrigin &origin);
+    // locks: those of the journals offered, given up once the question is answered.
+    void AskWhichJournalToRestore(std::vector<CJournalInfo> offered,
+                                  std::map<QString, CJournalLock> &locks,
+                                  std::function<void()> next);
     void RestoreJournal(const CJournalInfo &info, CJournalLock lock, std::function<void()> next);
     const CMRUFileList *m_pRecent = nullptr;
     QString m_strPreviewUnavailable; // why there is no preview, when there is none

@@ -95,30 +95,49 @@ void CMainView::FlushJournal()
 
 void CMainView::OfferRecovery(std::function<void()> next)
 {
-    // Copies of workbooks that editors read and then ended without a change.
-    RemoveUnusedJournalFolders();
-    // Each journal offered is locked while the dialog is up, so an editor started meanwhile
-    // does not offer it too.
-    std::vector<CJournalInfo> offered;
-    std::map<QString, CJournalLock> locks;
-    for (CJournalInfo &info : ListJournals()) {
-        if (info.m_bHeld || !info.m_bReadable)
-            continue;
-        CJournalLock lock;
-        if (!lock.TryLock(info.m_strFolder, false))
-            continue;
-        if (info.m_nChanges == 0 && info.m_nLost == 0) {
-            // Saved just before the editor ended: nothing to recover.
-            RemoveJournalFolder(info.m_strFolder);
-            continue;
-        }
-        locks.emplace(info.m_strId, std::move(lock));
-        offered.push_back(std::move(info));
-    }
-    if (offered.empty()) {
-        next();
-        return;
-    }
+    // The journals are read by a job: a log can be hundreds of megabytes, and the window
+    // shows and paints meanwhile. Each journal offered is locked until the question is
+    // answered, so an editor started meanwhile does not offer it too.
+    struct CListJob
+    {
+        std::vector<CJournalInfo> m_arrOffered;
+        std::map<QString, CJournalLock> m_locks;
+    };
+    auto job = std::make_shared<CListJob>();
+    StartJob(
+        [job] {
+            // Copies of workbooks that editors read and then ended without a change.
+            RemoveUnusedJournalFolders();
+            for (CJournalInfo &info : ListJournals()) {
+                if (info.m_bHeld || !info.m_bReadable)
+                    continue;
+                CJournalLock lock;
+                if (!lock.TryLock(info.m_strFolder, false))
+                    continue;
+                if (info.m_nChanges == 0 && info.m_nLost == 0) {
+                    // Saved just before the editor ended: nothing to recover.
+                    RemoveJournalFolder(info.m_strFolder);
+                    continue;
+                }
+                job->m_locks.emplace(info.m_strId, std::move(lock));
+                job->m_arrOffered.push_back(std::move(info));
+            }
+            return !job->m_arrOffered.empty();
+        },
+        [this, job, next = std::move(next)](bool bAny) mutable {
+            if (bAny)
+                AskWhichJournalToRestore(std::move(job->m_arrOffered), job->m_locks,
+                                         std::move(next));
+            else
+                next();
+        },
+        false);
+}
+
+void CMainView::AskWhichJournalToRestore(std::vector<CJournalInfo> offered,
+                                         std::map<QString, CJournalLock> &locks,
+                                         std::function<void()> next)
+{
     CRecoverDialog dialog(std::move(offered), this);
     dialog.m_fnConfirmDiscard = m_fnConfirmDiscardJournal;
     dialog.m_fnDiscard = [&locks](const CJournalInfo &info) {
@@ -126,6 +145,7 @@ void CMainView::OfferRecovery(std::function<void()> next)
         locks.erase(info.m_strId);
     };
     if (dialog.exec() != QDialog::Accepted) {
+        locks.clear(); // all of them stay for the next start
         next();
         return;
     }

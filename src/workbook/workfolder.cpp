@@ -25,6 +25,20 @@ namespace {
 
 constexpr int kStrFolderRefused = 5320;
 
+QByteArray NativeFolderPath(const QString &path)
+{
+    QString folder = path;
+    if (folder.endsWith(u'/') && folder.size() > 1)
+        folder.chop(1);
+    return QFile::encodeName(folder);
+}
+
+// lstat's view of a folder that no other user can have put there or redirected elsewhere.
+bool IsOwnedFolder(const struct stat &st)
+{
+    return !S_ISLNK(st.st_mode) && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+}
+
 } // namespace
 
 // Makes sure path is a real folder of this user with mode 0700, creating it when missing.
@@ -32,10 +46,7 @@ constexpr int kStrFolderRefused = 5320;
 // read the extracted files or to redirect them through a link; such a folder is refused.
 bool PrepareOwnedFolder(const QString &path, QString &strError)
 {
-    QString folder = path;
-    if (folder.endsWith(u'/') && folder.size() > 1)
-        folder.chop(1);
-    const QByteArray native = QFile::encodeName(folder);
+    const QByteArray native = NativeFolderPath(path);
     struct stat st;
     if (::lstat(native.constData(), &st) != 0) {
         if (errno != ENOENT || (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) ||
@@ -44,12 +55,26 @@ bool PrepareOwnedFolder(const QString &path, QString &strError)
             return false;
         }
     }
-    if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+    if (!IsOwnedFolder(st)) {
         strError = LoadString(kStrFolderRefused).arg(path);
         return false;
     }
     if ((st.st_mode & 07777) != 0700 && ::chmod(native.constData(), 0700) != 0) {
         strError = GetSystemErrorText(errno);
+        return false;
+    }
+    return true;
+}
+
+bool CheckOwnedFolder(const QString &path, QString &strError)
+{
+    struct stat st;
+    if (::lstat(NativeFolderPath(path).constData(), &st) != 0) {
+        strError = GetSystemErrorText(errno);
+        return false;
+    }
+    if (!IsOwnedFolder(st)) {
+        strError = LoadString(kStrFolderRefused).arg(path);
         return false;
     }
     return true;
@@ -149,7 +174,7 @@ QString GetTitlePart(const QString &path)
     return name.left(name.size() - extension.size());
 }
 
-int CreateFolderTree(const QString &path)
+int CreateFolderTree(const QString &path, int nMode)
 {
     QString folder = path;
     while (folder.size() > 1 && folder.endsWith(u'/'))
@@ -162,10 +187,10 @@ int CreateFolderTree(const QString &path)
         return S_ISDIR(st.st_mode) ? 0 : EEXIST;
     const QString parent = GetFolderPart(folder);
     if (!parent.isEmpty() && parent != folder) {
-        if (const int code = CreateFolderTree(parent))
+        if (const int code = CreateFolderTree(parent, nMode))
             return code;
     }
-    if (::mkdir(native.constData(), 0777) != 0 && errno != EEXIST)
+    if (::mkdir(native.constData(), mode_t(nMode)) != 0 && errno != EEXIST)
         return errno;
     return 0;
 }

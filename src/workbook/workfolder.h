@@ -24,6 +24,9 @@ QString NewExtractFolder();
 // Makes sure path is a real folder of this user with mode 0700, creating it when missing; a
 // symbolic link, a non-folder or another user's folder is refused (strError says why).
 bool PrepareOwnedFolder(const QString &path, QString &strError);
+// Whether path is a real folder of this user, as PrepareOwnedFolder requires, without
+// creating or changing anything; false with strError (also when it does not exist).
+bool CheckOwnedFolder(const QString &path, QString &strError);
 // The per-user folder, as PrepareOwnedFolder checks it.
 bool PrepareUserTempFolder(QString &strError);
 // The per-user folder and the work folder in it.
@@ -43,8 +46,9 @@ QString GetFolderPart(const QString &path);
 // The file name without its extension.
 QString GetTitlePart(const QString &path);
 
-// System error numbers (errno), 0 on success.
-int CreateFolderTree(const QString &path);
+// Creates path and its missing parents, each with nMode (less the umask); folders that
+// exist are left as they are. System error numbers (errno), 0 on success.
+int CreateFolderTree(const QString &path, int nMode = 0777);
 // Deletes the folder's content, and the folder itself with bRemoveSelf; 0 when the path does
 // not exist. The walk goes through folder handles, never by path, and never follows a
 // symbolic link: a link (or one swapped in for a subfolder during the walk) is removed as

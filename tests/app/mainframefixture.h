@@ -136,6 +136,8 @@ protected:
         m_app = std::make_unique<CTovarelEditorApp>();
         ASSERT_TRUE(m_app->InitInstance({}));
         QApplication::processEvents();
+        // The journals of unsaved work are read by a job at start.
+        WaitIdle();
     }
     CMainFrame *Frame() const { return m_app->GetMainFrame(); }
     CMainView *View() const { return Frame()->GetView(); }

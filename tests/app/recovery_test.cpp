@@ -186,6 +186,37 @@ TEST_F(RecoveryTest, LaterKeepsTheJournalAndADamagedOneSaysHowManyChangesWereLos
     EXPECT_TRUE(ok.m_texts[0].contains(u'1')) << ok.m_texts[0].toStdString();
 }
 
+TEST_F(RecoveryTest, TheJournalsAreReadWhileTheWindowGoesOnAndOfferedOnceRead)
+{
+    LeaveJournal("typed before the kill");
+    bool bShown = false;
+    bool bNext = false;
+    // Answers Later whenever the question comes, so that a question asked inside
+    // OfferRecovery cannot hang the test.
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto *dialog = qobject_cast<CRecoverDialog *>(QApplication::activeModalWidget())) {
+            bShown = true;
+            dialog->GetLaterButton()->click();
+        }
+    });
+    answer.start();
+    View()->OfferRecovery([&] { bNext = true; });
+    // Nothing is read on the window thread: the question comes after the call returns,
+    // and the view refuses commands meanwhile.
+    EXPECT_FALSE(bShown);
+    EXPECT_TRUE(View()->IsBusy());
+    QDeadlineTimer deadline(5000);
+    while (!bNext && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(bShown);
+    EXPECT_TRUE(bNext);
+    EXPECT_FALSE(View()->IsBusy());
+    ASSERT_EQ(Journals().size(), 1u);
+    EXPECT_FALSE(Journals()[0].m_bHeld) << "Later gives the journal up";
+}
+
 TEST_F(RecoveryTest, AJournalWithNoChangeSinceTheSaveIsNeverOfferedAndIsRemoved)
 {
     TypeIntoCell(0, 0, "x");

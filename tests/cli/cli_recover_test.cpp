@@ -122,3 +122,56 @@ TEST_F(CliRecoverTest, AZipJournalKeepsItsPicturesWhenTheArchiveOnDiskIsGone)
     EXPECT_TRUE(run.m_err.contains("changed on disk")) << run.m_err.toStdString();
     EXPECT_TRUE(EntryNames(out).contains("dot.png")) << EntryNames(out).join(',').toStdString();
 }
+
+TEST_F(CliRecoverTest, RecoverNeverWritesThroughASymbolicLinkAtOut)
+{
+    const QString book = Write("book.html", "q0\na0\n\n");
+    QString id;
+    {
+        CRecoveryJournal journal;
+        RecordChange(journal, book, "typed", "q0");
+        id = journal.Folder().section(u'/', -2, -2);
+    }
+    const QString existing = Write("existing.txt", "keep");
+    const QString nowhere = m_dir.path() + "/nowhere.txt";
+    for (const QString &target : {nowhere, existing}) {
+        SCOPED_TRACE(target.toStdString());
+        const QString out = m_dir.path() + "/link-" + QFileInfo(target).baseName() + ".html";
+        ASSERT_TRUE(QFile::link(target, out));
+        const CRun run = RunCli({"recover", id, out});
+        EXPECT_EQ(run.m_nExit, 1);
+        EXPECT_TRUE(run.m_err.contains("exists")) << run.m_err.toStdString();
+        EXPECT_EQ(QFileInfo(out).symLinkTarget(), target) << "the link stays as it was";
+    }
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("keep"));
+}
+
+TEST_F(CliRecoverTest, AJournalThatIsASymbolicLinkIsListedAsRefusedAndNeverRecovered)
+{
+    const QString book = Write("book.html", "q0\na0\n\n");
+    QString folder;
+    {
+        CRecoveryJournal journal;
+        RecordChange(journal, book, "typed", "q0");
+        folder = journal.Folder().chopped(1);
+    }
+    // The journal put in place by a link, as someone who could write the journals' folder
+    // would plant one.
+    const QString id = folder.section(u'/', -1);
+    const QString planted = m_dir.path() + "/planted";
+    ASSERT_TRUE(QFile::rename(folder, planted));
+    ASSERT_TRUE(QFile::link(planted, folder));
+
+    const CRun list = RunCli({"recover", "--list"});
+    ASSERT_EQ(list.m_nExit, 0) << list.m_err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(list.m_out), id + "\t-\t-\t-\trefused: a symbolic link\n");
+
+    const QString out = m_dir.path() + "/rebuilt.html";
+    const CRun run = RunCli({"recover", id, out});
+    EXPECT_EQ(run.m_nExit, 1);
+    EXPECT_TRUE(run.m_err.contains("refused")) << run.m_err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out));
+}

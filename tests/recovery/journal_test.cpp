@@ -6,6 +6,8 @@
 #include "workbook/workbook.h"
 #include "workbook/ziparchive.h"
 
+#include "support/childrun.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -13,6 +15,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <climits>
@@ -675,6 +680,24 @@ TEST_F(JournalWriter, AFileThatChangedBeforeItWasCopiedIsNeverReplayedOnTheWrong
     EXPECT_FALSE(error.isEmpty());
 }
 
+TEST_F(JournalWriter, AFifoPutInPlaceOfTheFileBeforeItWasCopiedIsRefusedWithoutWaiting)
+{
+    const CJournalOrigin read = CJournalOrigin::OfFile(m_path, false);
+    ASSERT_TRUE(QFile::remove(m_path));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(m_path).constData(), 0600), 0);
+    // In a child with an alarm: a copy that waits for a writer fails the test instead of
+    // hanging it.
+    const std::string result = RunInChild([&]() -> std::string {
+        ::alarm(20);
+        CRecoveryJournal journal;
+        journal.Restart(read);
+        RecordStep(journal, Modify(0, "q0", "mine"));
+        journal.Flush();
+        return journal.LastError().isEmpty() ? "the FIFO was taken for the file" : "";
+    });
+    EXPECT_EQ(result, "");
+}
+
 TEST_F(JournalWriter, ASaveStartsTheLogAgainFromTheSavedFile)
 {
     CRecoveryJournal journal;
@@ -985,4 +1008,51 @@ TEST_F(JournalWriter, PaneTextStaysARecordOfItsOwnAfterASnapshot)
     EXPECT_EQ(Questions(book), (QStringList{"a step longer than the whole file", "typing"}));
     EXPECT_EQ(result.m_replay.m_strPendingBefore, QStringLiteral("q1"))
         << "the snapshot holds the cell without the pane's text";
+}
+
+TEST_F(JournalWriter, RecordsAfterAFailedWriteAreReadBackOnceTheDiskTakesThemAgain)
+{
+    // In a child: the file size limit stands for a full disk, and it holds for the whole
+    // process.
+    const std::string result = RunInChild([&]() -> std::string {
+        std::signal(SIGXFSZ, SIG_IGN);
+        CRecoveryJournal journal;
+        journal.Restart(CJournalOrigin::OfFile(m_path, false));
+        RecordStep(journal, Modify(0, "q0", "one"));
+        journal.Flush();
+        const QString log = journal.Folder() + "log";
+        const qint64 nSound = QFileInfo(log).size();
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        const rlim_t unlimited = limit.rlim_cur;
+        // Room for a few bytes of the next record only.
+        limit.rlim_cur = rlim_t(nSound + 8);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        RecordStep(journal, Modify(1, "q1", "two"));
+        journal.Flush();
+        if (journal.LastError().isEmpty())
+            return "the write did not fail";
+        if (QFileInfo(log).size() != nSound)
+            return "the part of the record written stays in the log";
+        // Room again: the journal goes on, the record that failed included.
+        limit.rlim_cur = unlimited;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        RecordStep(journal, Modify(0, "one", "three"));
+        journal.Flush();
+        const std::vector<CJournalInfo> list = ListJournals();
+        if (list.size() != 1)
+            return "journals: " + std::to_string(list.size());
+        if (list[0].m_nLost != 0 || list[0].m_nChanges != 3)
+            return "changes " + std::to_string(list[0].m_nChanges) + ", lost " +
+                   std::to_string(list[0].m_nLost);
+        CWorkbook book;
+        CRebuildResult rebuilt;
+        QString error;
+        if (!RebuildJournal(list[0], book, rebuilt, error))
+            return "not rebuilt: " + error.toStdString();
+        if (Questions(book) != QStringList{"three", "two"})
+            return "rebuilt: " + Questions(book).join(u',').toStdString();
+        return {};
+    });
+    EXPECT_EQ(result, "");
 }
