@@ -216,12 +216,11 @@ TEST_F(MainFrameTest, TheEndOfTheSessionDuringAJobFinishesTheJobThenAgrees)
         OpenFile(big);
         if (job != Job::Open)
             View()->GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("edited"));
-        {
-            CMessageBoxAnswer yes(QMessageBox::Yes);
-            if (job == Job::Save)
-                ASSERT_TRUE(Commands()->Execute(ID_FILE_SAVE));
-            else
-                View()->OpenDroppedFile(other);
+        if (job == Job::Save) {
+            ASSERT_TRUE(Commands()->Execute(ID_FILE_SAVE));
+        } else {
+            CMessageBoxAnswer yes(QMessageBox::Yes); // the edit is saved before the open
+            View()->OpenDroppedFile(other);
         }
         ASSERT_TRUE(View()->IsBusy());
         // A drop that came during the job waits for it.
@@ -231,8 +230,9 @@ TEST_F(MainFrameTest, TheEndOfTheSessionDuringAJobFinishesTheJobThenAgrees)
         EXPECT_TRUE(Frame()->PrepareSessionEnd());
         EXPECT_FALSE(View()->IsBusy());
         EXPECT_TRUE(none.m_texts.isEmpty()) << none.m_texts.join(u'|').toStdString();
-        if (job != Job::Open)
+        if (job != Job::Open) {
             EXPECT_TRUE(ReadFile(big).contains("edited"));
+        }
         EXPECT_EQ(View()->GetWorkbook().m_strPath, job == Job::Save ? big : other);
         EXPECT_FALSE(View()->GetWorkbook().IsModified());
         EXPECT_TRUE(Frame()->isVisible());
