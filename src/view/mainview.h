@@ -320,7 +320,7 @@ private:
     KeyPrefix m_keyPrefix = KeyPrefix::None; // Ctrl+T or Ctrl+E waiting for its second key
     bool m_bSplitDrag = false;
     bool m_bForwardingChar = false;
-    QThread *m_pJob = nullptr; // the running job
+    QThread *m_pJob = nullptr;        // the running job
     std::function<void()> m_fnEndJob; // joins the running job's thread and delivers its end
     std::unique_ptr<CBusyInputBlocker> m_pInputBlocker;
     std::vector<std::function<void()>> m_arrIdleWaiters;

@@ -79,7 +79,8 @@ void CMainView::FinishJob()
     while (IsBusy())
         EndJob();
     // What waited for the job (a close, a drop) runs from the event loop, after the caller.
-    QMetaObject::invokeMethod(this, [this] { RunIdleWaiters(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { RunIdleWaiters(); }, Qt::QueuedConnection);
 }
 
 void CMainView::SetBusyState(bool bBusy, bool bWritesWorkbook)
