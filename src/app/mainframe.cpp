@@ -293,6 +293,9 @@ void CMainFrame::StorePlacement()
 
 bool CMainFrame::PrepareSessionEnd()
 {
+    // A file being read or written is finished first; its end may be this window's own
+    // close (the save its closing steps asked for), or let a close that waited for it go on.
+    m_wndView->FinishJob();
     if (m_bClosed)
         return true;
     if (m_bClosing || !m_wndView->PrepareSessionEnd())
@@ -310,13 +313,13 @@ void CMainFrame::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    if (m_bClosing)
+    if (m_bClosing || m_bCloseAfterJob)
         return; // the closing steps under way end it (or keep the window) themselves
     if (m_wndView->IsBusy()) {
         // A file is being read or written: the close comes back once that has ended.
-        m_bClosing = true;
+        m_bCloseAfterJob = true;
         m_wndView->WhenIdle([this] {
-            m_bClosing = false;
+            m_bCloseAfterJob = false;
             close();
         });
         return;

@@ -41,10 +41,11 @@ public:
     // Fills the Recent Files submenu from the stored list (as when it opens).
     void RefreshRecentFilesMenu();
 
-    // The closing steps when the session ends (the session manager asks): the questions
-    // are answered and a save done before this returns. False: the session should not end.
-    // When the end is then cancelled by another program the window stays, and its next
-    // close runs the closing steps again, asking again when anything changed meanwhile.
+    // The closing steps when the session ends (the session manager asks): a file being read
+    // or written is finished, the questions are answered and a save done before this
+    // returns. False: the session should not end. When the end is then cancelled by another
+    // program the window stays, and its next close runs the closing steps again, asking
+    // again when anything changed meanwhile.
     bool PrepareSessionEnd();
 
 Q_SIGNALS:
@@ -74,8 +75,9 @@ private:
     QMenu *m_pRecentMenu = nullptr;
     CMRUFileList m_arrRecent;
     bool m_bClosed = false;
-    bool m_bClosing = false;       // the closing steps wait for a save, or for a job to end
-    bool m_bInCloseEvent = false;  // the closing steps run inside closeEvent
-    bool m_bSessionAnswered = false;   // the session's end was agreed to ...
+    bool m_bClosing = false;            // the closing steps wait for an answer or a save
+    bool m_bCloseAfterJob = false;      // a close waits for the running job to end
+    bool m_bInCloseEvent = false;       // the closing steps run inside closeEvent
+    bool m_bSessionAnswered = false;    // the session's end was agreed to ...
     unsigned m_nSessionChangeCount = 0; // ... with the view's change count at that moment
 };

@@ -97,7 +97,8 @@ bool CTovarelEditorApp::InitInstance(const QStringList &files)
         comeForward();
     });
 
-    // Logging off or shutting down asks the same question as closing; Cancel refuses it.
+    // Logging off or shutting down asks the same question as closing, after a file being read
+    // or written has been finished (the session manager asks only once); Cancel refuses it.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
         if (manager.allowsInteraction() && !m_pMainFrame->PrepareSessionEnd())
             manager.cancel();

@@ -67,9 +67,9 @@ public:
     void OpenWorkbook(const CMRUFileInfo &entry,
                       std::function<void(bool, const QString &)> done);
     void PrepareClose(Done done);
-    // The closing steps when the session ends: the same questions, but a save runs to its
-    // end before this returns (the session manager waits for the answer). False: the user
-    // cancelled, the session should not end.
+    // The closing steps when the session ends: the running job is finished first, then the
+    // same questions, but a save runs to its end before this returns (the session manager
+    // waits for the answer). False: the user cancelled, the session should not end.
     bool PrepareSessionEnd();
     // A file dropped on the window or named on the command line.
     void OpenDroppedFile(const QString &path);
@@ -97,6 +97,10 @@ public:
     void WhenIdle(std::function<void()> fn);
     // Blocks until the running job (if any) has ended; only for the end of the window's life.
     void WaitForJob();
+    // Ends the running job (if any) before returning, as if it had ended on its own: for a
+    // caller that must answer now, such as the session's end. What waited for it
+    // (WhenIdle) runs later, from the event loop.
+    void FinishJob();
     // Recover Workbooks, when journals of editors that no longer run hold unsaved changes;
     // next runs afterwards (also when there was nothing to offer). The journals are read by
     // a job, so the view is busy until the question comes.
@@ -192,6 +196,7 @@ private:
                   bool bWritesWorkbook);
     void SetBusyState(bool bBusy, bool bWritesWorkbook);
     void RunIdleWaiters();
+    void EndJob();
     // The save itself, once the questions before it are answered. bCheckDisk: the file is
     // the one this window read or wrote last, and someone else may have written it since.
     void RunSave(bool bGatherOutside, bool bCheckDisk, Done done);
@@ -333,7 +338,8 @@ private:
     KeyPrefix m_keyPrefix = KeyPrefix::None; // Ctrl+T or Ctrl+E waiting for its second key
     bool m_bSplitDrag = false;
     bool m_bForwardingChar = false;
-    QThread *m_pJob = nullptr; // the running job
+    QThread *m_pJob = nullptr;        // the running job
+    std::function<void()> m_fnEndJob; // joins the running job's thread and delivers its end
     std::unique_ptr<CBusyInputBlocker> m_pInputBlocker;
     std::vector<std::function<void()>> m_arrIdleWaiters;
     bool m_bJobsInline = false; // the session is ending: jobs run to their end at once

@@ -525,10 +525,10 @@ void CMainView::PrepareClose(Done done)
 
 bool CMainView::PrepareSessionEnd()
 {
-    if (IsBusy())
-        return false; // a file is being written: the session waits for another try
-    // The session manager waits for the answer, so a save runs to its end here; the work
-    // folder stays, since another program may still cancel the end of the session.
+    // The session manager waits for the answer and asks only once, so a file being read or
+    // written is finished first and a save runs to its end here; the work folder stays,
+    // since another program may still cancel the end of the session.
+    FinishJob();
     bool bGoOn = false;
     m_bJobsInline = true;
     DestroyModelessDialogs();

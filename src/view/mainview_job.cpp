@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <memory>
+#include <utility>
 
 void CMainView::StartJob(std::function<bool()> work, std::function<void(bool)> done,
                          bool bWritesWorkbook)
@@ -27,19 +28,26 @@ void CMainView::StartJob(std::function<bool()> work, std::function<void(bool)> d
     {
         std::function<bool()> m_work;
         bool m_bResult = false;
+        bool m_bEnded = false; // its end was delivered (by FinishJob, ahead of the signal)
     };
     auto job = std::make_shared<CJob>(CJob{std::move(work)});
     QThread *thread = QThread::create([job] { job->m_bResult = job->m_work(); });
     m_pJob = thread;
     SetBusyState(true, bWritesWorkbook);
+    m_fnEndJob = [this, thread, job, done = std::move(done)] {
+        job->m_bEnded = true;
+        thread->wait();
+        delete thread;
+        m_pJob = nullptr;
+        SetBusyState(false, false);
+        done(job->m_bResult);
+    };
     connect(
         thread, &QThread::finished, this,
-        [this, thread, job, done] {
-            thread->wait();
-            delete thread;
-            m_pJob = nullptr;
-            SetBusyState(false, false);
-            done(job->m_bResult);
+        [this, job] {
+            if (job->m_bEnded)
+                return;
+            EndJob();
             RunIdleWaiters();
         },
         Qt::QueuedConnection);
@@ -49,12 +57,30 @@ void CMainView::StartJob(std::function<bool()> work, std::function<void(bool)> d
     // No thread could be started (the system is out of them): the work is done here, with
     // the window frozen meanwhile, rather than not at all.
     disconnect(thread, &QThread::finished, this, nullptr);
-    delete thread;
-    m_pJob = nullptr;
-    const bool bResult = job->m_work();
-    SetBusyState(false, false);
-    done(bResult);
+    job->m_bResult = job->m_work();
+    EndJob();
     RunIdleWaiters();
+}
+
+void CMainView::EndJob()
+{
+    // Taken out first: the end may start the next job, which sets its own.
+    const std::function<void()> fnEnd = std::exchange(m_fnEndJob, {});
+    fnEnd();
+}
+
+void CMainView::FinishJob()
+{
+    if (!IsBusy())
+        return;
+    // Waiting here runs no event: the job's thread is joined and its end delivered as the
+    // queued signal would deliver it. An end may start another job (the open that follows
+    // a save); that one is finished too.
+    while (IsBusy())
+        EndJob();
+    // What waited for the job (a close, a drop) runs from the event loop, after the caller.
+    QMetaObject::invokeMethod(
+        this, [this] { RunIdleWaiters(); }, Qt::QueuedConnection);
 }
 
 void CMainView::SetBusyState(bool bBusy, bool bWritesWorkbook)

@@ -200,6 +200,86 @@ TEST_F(MainFrameTest, TheEndOfTheSessionSavesBeforeItAnswers)
     EXPECT_TRUE(ReadFile(path).contains("kept"));
 }
 
+// The session manager asks once: a job running when it asks is finished and the answer
+// given, instead of a refusal that nobody repeats.
+TEST_F(MainFrameTest, TheEndOfTheSessionDuringAJobFinishesTheJobThenAgrees)
+{
+    const QString big = Path(QStringLiteral("big.html"));
+    const QString other = Path(QStringLiteral("other.html"));
+    const QString dropped = Path(QStringLiteral("dropped.html"));
+    WriteFile(other, "other\r\nanswer\r\n");
+    WriteFile(dropped, "dropped\r\nanswer\r\n");
+    enum class Job { Save, Open, SaveThenTheOpenItWasFor };
+    for (const Job job : {Job::Save, Job::Open, Job::SaveThenTheOpenItWasFor}) {
+        SCOPED_TRACE(int(job));
+        WriteFile(big, LargeWorkbook(100000, "first"));
+        OpenFile(big);
+        if (job != Job::Open)
+            View()->GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("edited"));
+        if (job == Job::Save) {
+            ASSERT_TRUE(Commands()->Execute(ID_FILE_SAVE));
+        } else {
+            CMessageBoxAnswer yes(QMessageBox::Yes); // the edit is saved before the open
+            View()->OpenDroppedFile(other);
+        }
+        ASSERT_TRUE(View()->IsBusy());
+        // A drop that came during the job waits for it.
+        View()->OpenDroppedFile(dropped);
+
+        CMessageBoxAnswer none(QMessageBox::Cancel, 0);
+        EXPECT_TRUE(Frame()->PrepareSessionEnd());
+        EXPECT_FALSE(View()->IsBusy());
+        EXPECT_TRUE(none.m_texts.isEmpty()) << none.m_texts.join(u'|').toStdString();
+        if (job != Job::Open) {
+            EXPECT_TRUE(ReadFile(big).contains("edited"));
+        }
+        EXPECT_EQ(View()->GetWorkbook().m_strPath, job == Job::Save ? big : other);
+        EXPECT_FALSE(View()->GetWorkbook().IsModified());
+        EXPECT_TRUE(Frame()->isVisible());
+
+        // What waited for the job runs afterwards, from the event loop.
+        Settle();
+        WaitIdle();
+        EXPECT_EQ(View()->GetWorkbook().m_strPath, dropped);
+        EXPECT_EQ(View()->GetWorkbook().GetQSet(0).GetText(0), QStringLiteral("dropped"));
+    }
+}
+
+// A close that was under way when the session's end came, waiting for its save or for a job
+// to end, ends with the session's answer instead of refusing the end of the session.
+TEST_F(MainFrameTest, TheEndOfTheSessionDuringACloseFinishesItsSaveAndTheWindowCloses)
+{
+    const QString path = Path(QStringLiteral("closing.html"));
+    for (const bool bCloseWaitsForTheSave : {false, true}) {
+        SCOPED_TRACE(bCloseWaitsForTheSave);
+        if (!Frame()->isVisible()) {
+            m_app.reset();
+            Start();
+        }
+        WriteFile(path, LargeWorkbook(100000, "first"));
+        OpenFile(path);
+        View()->GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("edited"));
+        if (bCloseWaitsForTheSave) {
+            // The save is running when the close comes.
+            ASSERT_TRUE(Commands()->Execute(ID_FILE_SAVE));
+            EXPECT_FALSE(Frame()->close());
+        } else {
+            // The close asks, and saves.
+            CMessageBoxAnswer yes(QMessageBox::Yes);
+            EXPECT_FALSE(Frame()->close());
+            ASSERT_EQ(yes.m_texts.size(), 1);
+        }
+        ASSERT_TRUE(View()->IsBusy());
+
+        CMessageBoxAnswer none(QMessageBox::Cancel, 0);
+        EXPECT_TRUE(Frame()->PrepareSessionEnd());
+        EXPECT_TRUE(ReadFile(path).contains("edited"));
+        Settle();
+        EXPECT_FALSE(Frame()->isVisible());
+        EXPECT_TRUE(none.m_texts.isEmpty()) << none.m_texts.join(u'|').toStdString();
+    }
+}
+
 TEST_F(MainFrameTest, FilesFromOutsideTheWorkbooksFoldersArePackedOnlyWhenTheUserAgrees)
 {
     ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("book")));

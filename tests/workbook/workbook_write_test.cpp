@@ -136,7 +136,7 @@ TEST_F(WritingTest, BodyLayoutCases)
     }
 }
 
-TEST_F(WritingTest, SpecExampleWithBookmark)
+TEST_F(WritingTest, HeaderThenBookmarkLineThenSetsWithTheSupplementAfterItsMarker)
 {
     AddSet("Q1", "A1");
     AddSet("Q2", "A2", "", "S2");

@@ -3,8 +3,11 @@
 #
 #   package_test.sh DEB
 #
-# apt-get installs DEB (its dependencies are the machine's already; recommended packages
-# are not fetched), /usr/bin/tovarel-cli --version runs, the installed desktop entry passes
+# Nothing in DEB may be written by others than its owner (a folder others may write to lets
+# them replace a program every user runs), and its programs carry the hardening of Debian's
+# build flags (PIE, read-only relocations bound at start, stack protector, fortified
+# functions). apt-get installs DEB (its dependencies are the machine's already; recommended
+# packages are not fetched), /usr/bin/tovarel-cli --version runs, the installed desktop entry passes
 # desktop-file-validate, /usr/bin/tovarel shows its window in a real X display (started
 # here with xvfb-run), and apt-get remove leaves none of the package's files behind.
 # Prints "FAIL: ..." and exits 1 on the first broken expectation.
@@ -35,6 +38,25 @@ export DEBIAN_FRONTEND=noninteractive
 # The files the package holds (directories such as /usr/bin stay, they are not its own).
 dpkg-deb --fsys-tarfile "$deb" | tar -t | sed -n 's|^\./|/|p' | grep -v '/$' >"$sandbox/files"
 [ -s "$sandbox/files" ] || fail "the package holds no files"
+
+dpkg-deb --fsys-tarfile "$deb" | tar -tv >"$sandbox/modes"
+awk 'substr($1, 6, 1) == "w" || substr($1, 9, 1) == "w"' "$sandbox/modes" >"$sandbox/writable"
+[ ! -s "$sandbox/writable" ] || fail "others may write to these in the package:
+$(cat "$sandbox/writable")"
+
+dpkg-deb -x "$deb" "$sandbox/root"
+for program in usr/bin/tovarel usr/bin/tovarel-cli usr/libexec/tovarel/tovarel-cli-pdf; do
+    elf="$sandbox/root/$program"
+    [ -f "$elf" ] || fail "the package holds no $program"
+    readelf -h "$elf" | grep -q 'Type:.*DYN' || fail "$program is not position independent"
+    readelf -lW "$elf" | grep -q 'GNU_RELRO' || fail "$program has no read-only relocations"
+    readelf -dW "$elf" | grep -Eq 'FLAGS.*(BIND_NOW| NOW)' || fail "$program binds lazily"
+    readelf --dyn-syms -W "$elf" >"$sandbox/symbols"
+    grep -q ' __stack_chk_fail' "$sandbox/symbols" || fail "$program has no stack protector"
+    grep -Eq ' __[a-z0-9_]+_chk(@| |$)' <(grep -v __stack_chk_fail "$sandbox/symbols") \
+        || fail "$program calls no fortified function"
+done
+echo "modes and hardening of the package's programs: as they should be"
 
 apt-get install -y -q --no-install-recommends "$deb" >"$sandbox/log" 2>&1 \
     || fail "apt-get install $deb failed"
