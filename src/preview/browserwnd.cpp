@@ -71,7 +71,8 @@ QString ScriptString(const QString &text)
 } // namespace
 
 // The page of the pane: lets only its own page load in it and passes every link the user
-// follows back to the pane.
+// follows back to the pane. The page never navigates itself: a refresh in a cell would
+// reload it over and over or replace it (with about:blank, say) behind the pane's back.
 class CBrowserWnd::CPage : public QWebEnginePage
 {
 public:
@@ -85,9 +86,10 @@ protected:
     {
         if (!isMainFrame)
             return false; // the cells' frames stay empty, like their scripts
-        if (url.adjusted(QUrl::RemoveFragment) == m_pOwner->m_urlPage ||
-            url == QUrl(QStringLiteral("about:blank")))
-            return true;
+        // The pane's own loads arrive as typed, which a page cannot make itself; a link the
+        // user follows within the page stays on it.
+        if (url.adjusted(QUrl::RemoveFragment) == m_pOwner->m_urlPage)
+            return type == NavigationTypeTyped || type == NavigationTypeLinkClicked;
         if (type == NavigationTypeLinkClicked)
             m_pOwner->FollowLink(url);
         return false;
