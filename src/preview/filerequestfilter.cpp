@@ -2,6 +2,7 @@
 
 #include <QMutexLocker>
 #include <QUrl>
+#include <QWebEngineUrlRequestInfo>
 
 CFileRequestFilter::CFileRequestFilter(QObject *parent) : QWebEngineUrlRequestInterceptor(parent)
 {

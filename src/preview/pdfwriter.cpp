@@ -16,6 +16,8 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
+#include <utility>
+
 #include <unistd.h>
 
 namespace {
