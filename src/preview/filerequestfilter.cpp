@@ -4,9 +4,7 @@
 #include <QUrl>
 #include <QWebEngineUrlRequestInfo>
 
-CFileRequestFilter::CFileRequestFilter(QObject *parent) : QWebEngineUrlRequestInterceptor(parent)
-{
-}
+CFileRequestFilter::CFileRequestFilter(QObject *parent) : QWebEngineUrlRequestInterceptor(parent) {}
 
 void CFileRequestFilter::SetScope(const CFileScope &scope)
 {

@@ -167,9 +167,8 @@ public:
 bool PageShowsAnything(QPDFPageObjectHelper &page)
 {
     bool found = false;
-    page.forEachImage(true, [&](QPDFObjectHandle &, QPDFObjectHandle &, const std::string &) {
-        found = true;
-    });
+    page.forEachImage(
+        true, [&](QPDFObjectHandle &, QPDFObjectHandle &, const std::string &) { found = true; });
     if (found)
         return true;
     CShownMarkFinder finder;

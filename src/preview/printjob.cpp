@@ -55,8 +55,8 @@ QPageLayout CPrintJob::LayoutOfPrinter(const QPrinter &printer)
     return result;
 }
 
-bool CPrintJob::StartPdf(const QString &strPage, const CFileScope &files,
-                         const QPageLayout &layout, const QString &strOutPath)
+bool CPrintJob::StartPdf(const QString &strPage, const CFileScope &files, const QPageLayout &layout,
+                         const QString &strOutPath)
 {
     return Begin(strPage, files, layout, strOutPath);
 }

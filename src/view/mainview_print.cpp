@@ -6,8 +6,8 @@
 #include "platform/strings.h"
 #include "preview/pdfwriter.h"
 #include "preview/printjob.h"
-#include "preview/printprogress.h"
 #include "preview/printpage.h"
+#include "preview/printprogress.h"
 #include "table/tablectrl.h"
 #include "view/commandmanager.h"
 #include "view/outsidefiles.h"
@@ -45,10 +45,9 @@ std::optional<CFileScope> AskPrintableFiles(QWidget *parent, const CWorkbook &wo
     const QStringList outside = workbook.ListOutsideLinkedFiles();
     if (outside.isEmpty())
         return files;
-    const auto answer =
-        QMessageBox::question(parent, LoadString(IDS_APP_TITLE),
-                              OutsideFilesQuestion(kStrPrintOutsideFiles, outside),
-                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    const auto answer = QMessageBox::question(
+        parent, LoadString(IDS_APP_TITLE), OutsideFilesQuestion(kStrPrintOutsideFiles, outside),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (answer != QMessageBox::Yes && answer != QMessageBox::No)
         return std::nullopt;
     if (answer == QMessageBox::Yes) {
@@ -139,8 +138,7 @@ void CMainView::OnFileExportPdf()
     auto *job = new CPrintJob(this);
     const QPageLayout layout =
         MakePrintLayout(PaperOfLocale(QLocale::system()), QPageLayout::Portrait);
-    if (!job->StartPdf(MakePrintPageText(), *files, layout,
-                       QFileInfo(chosen).absoluteFilePath())) {
+    if (!job->StartPdf(MakePrintPageText(), *files, layout, QFileInfo(chosen).absoluteFilePath())) {
         delete job;
         return;
     }

@@ -7,10 +7,10 @@
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
-#include <QRegularExpression>
-#include <QUrl>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QUrl>
 
 namespace {
 

@@ -138,12 +138,13 @@ TEST_F(CliPdfTest, PicturesFromOutsideTheWorkbooksFoldersArePrintedOnlyWithGathe
     const QString secret = Write("home/private.png", png);
     Write("book/own.png", png);
     // The outside picture by two paths, shrunk out of sight.
-    const QString book = Write(
-        "book/book.html",
-        QStringLiteral("<img src=\"own.png\" width=\"50\">\n<img src=\"%1\" "
-                       "style=\"width:1px;height:1px;opacity:.01\"><img src=\"../home/private.png\">\n")
-            .arg(QUrl::fromLocalFile(secret).toString())
-            .toUtf8());
+    const QString book =
+        Write("book/book.html",
+              QStringLiteral(
+                  "<img src=\"own.png\" width=\"50\">\n<img src=\"%1\" "
+                  "style=\"width:1px;height:1px;opacity:.01\"><img src=\"../home/private.png\">\n")
+                  .arg(QUrl::fromLocalFile(secret).toString())
+                  .toUtf8());
     const QString out = m_dir.path() + "/book.pdf";
     const auto images = [&] {
         return Tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), out})
@@ -255,8 +256,8 @@ TEST_F(CliPdfTest, HelpDescribesPdfAndTheNewExchangeOptions)
 {
     const CRun help = RunCli({"--help"});
     for (const char *text : {"pdf FILE OUT.pdf [--page-size A4|Letter] [--landscape] [--font NAME]",
-                             "[--size POINTS] [--gather-outside]",
-                             "[--media DIR] [--keep-empty]", "[--skip-first-row]"})
+                             "[--size POINTS] [--gather-outside]", "[--media DIR] [--keep-empty]",
+                             "[--skip-first-row]"})
         EXPECT_TRUE(help.m_out.contains(text)) << text;
 }
 

@@ -1,8 +1,8 @@
 #include "platform/resource.h"
+#include "platform/strings.h"
 #include "preview/browserfindwnd.h"
 #include "preview/browserwnd.h"
 #include "preview/pageslices.h"
-#include "platform/strings.h"
 #include "workbook/workbook.h"
 
 #include <QAction>
@@ -681,8 +681,9 @@ TEST_F(BrowserWndTest, ARefreshInACellNeitherReplacesNorReloadsThePage)
         EXPECT_EQ(Page()->url(), shown);
         EXPECT_EQ(Eval(QStringLiteral("document.body.getAttribute('data-mark')")).toString(),
                   QStringLiteral("1"));
-        EXPECT_TRUE(Eval(QStringLiteral("document.body.innerText")).toString().contains(
-            QStringLiteral("still shown")));
+        EXPECT_TRUE(Eval(QStringLiteral("document.body.innerText"))
+                        .toString()
+                        .contains(QStringLiteral("still shown")));
     }
 }
 

@@ -265,9 +265,9 @@ TEST_F(PrintPdfTest, PicturesAndBookmarkColoursArePrinted)
     book->m_arrQSet[1]->m_bBookmark = true;
     const QString pdf = Path("colours.pdf");
     // The bookmark colour is 0x0000FF: red.
-    ASSERT_EQ(WritePdf(PageOf(*book), pdf, A4(), CPdfWriter::kSliceRows, nullptr,
-                       book->GetOwnFiles()),
-              CPdfWriter::Done);
+    ASSERT_EQ(
+        WritePdf(PageOf(*book), pdf, A4(), CPdfWriter::kSliceRows, nullptr, book->GetOwnFiles()),
+        CPdfWriter::Done);
 
     QPdfDocument document;
     ASSERT_EQ(document.load(pdf), QPdfDocument::Error::None);
@@ -473,9 +473,9 @@ TEST_F(PrintPdfTest, OnlyTheFilesOfTheScopeAreLoadedIntoTheDocument)
     ASSERT_EQ(book->ListOutsideLinkedFiles(), QStringList{secret});
 
     const QString own = Path("own.pdf");
-    ASSERT_EQ(WritePdf(PageOf(*book), own, A4(), CPdfWriter::kSliceRows, nullptr,
-                       book->GetOwnFiles()),
-              CPdfWriter::Done);
+    ASSERT_EQ(
+        WritePdf(PageOf(*book), own, A4(), CPdfWriter::kSliceRows, nullptr, book->GetOwnFiles()),
+        CPdfWriter::Done);
     EXPECT_EQ(PdfImageCount(own), 1);
     EXPECT_TRUE(PdfText(own).contains(QStringLiteral("Visible")));
     EXPECT_FALSE(PdfText(own).contains(QStringLiteral("OUTSIDE STYLE")));
@@ -505,8 +505,7 @@ TEST(FileRequestFilter, LetsThroughOnlyFilesOfTheScopeAndDataInTheAddress)
         bool allowed;
     } cases[] = {
         {QUrl::fromLocalFile(dir.filePath(QStringLiteral("book/own.png"))).toString(), true},
-        {QUrl::fromLocalFile(dir.filePath(QStringLiteral("book/../secret.png"))).toString(),
-         false},
+        {QUrl::fromLocalFile(dir.filePath(QStringLiteral("book/../secret.png"))).toString(), false},
         {QUrl::fromLocalFile(dir.filePath(QStringLiteral("secret.png"))).toString(), false},
         {QStringLiteral("data:image/png;base64,iVBORw0KGgo="), true},
         {QStringLiteral("https://example.com/pixel.png"), false},

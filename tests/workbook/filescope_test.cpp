@@ -28,15 +28,12 @@ TEST(FileScope, HoldsTheFilesUnderItsFoldersAndTheFilesAddedByWhereTheyReallyAre
         const char *name;
         bool held;
     } cases[] = {
-        {"book/pic.png", true},
-        {"book/sub/deep.png", true},
-        {"book/sub/../pic.png", true},
-        {"book/../home/secret.png", false},
-        {"book/link-out.png", false},  // a link in the folder to a file elsewhere
-        {"home/link-in.png", true},    // a link elsewhere to a file of the folder
-        {"book2/near.png", false},     // a folder whose name starts like the book's
-        {"home/secret.png", false},
-        {"home/agreed.png", true},
+        {"book/pic.png", true},         {"book/sub/deep.png", true},
+        {"book/sub/../pic.png", true},  {"book/../home/secret.png", false},
+        {"book/link-out.png", false}, // a link in the folder to a file elsewhere
+        {"home/link-in.png", true},   // a link elsewhere to a file of the folder
+        {"book2/near.png", false},    // a folder whose name starts like the book's
+        {"home/secret.png", false},     {"home/agreed.png", true},
         {"book/link-agreed.png", true}, // the added file by another path
         {"book/missing.png", false},
     };
