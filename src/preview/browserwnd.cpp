@@ -168,6 +168,7 @@ bool CBrowserWnd::CreateWnd(QWidget *pParent)
         "  if (a && /^about:/i.test(a.getAttribute('href'))) e.preventDefault();"
         "}, true);"));
     m_pPage->scripts().insert(keepRowLinks);
+    CancelPageRefresh(m_pPage);
 
     m_pView = new QWebEngineView(this);
     m_pView->setPage(m_pPage);
@@ -216,6 +217,11 @@ bool CBrowserWnd::CreateWnd(QWidget *pParent)
 
     connect(m_pPage, &QWebEnginePage::titleChanged, this, &CBrowserWnd::OnTitleChanged);
     connect(m_pPage, &QWebEnginePage::loadFinished, this, &CBrowserWnd::OnLoadFinished);
+    // A renderer that gave up answers no question about its page.
+    connect(m_pPage, &QWebEnginePage::renderProcessTerminated, this, [this] {
+        if (m_bLoading)
+            PageReady(false);
+    });
     connect(m_pPage, &QWebEnginePage::linkHovered, this, &CBrowserWnd::OnLinkHovered);
     connect(m_pPage, &QWebEnginePage::selectionChanged, this, &CBrowserWnd::selectionChanged);
     connect(m_pPage, &QWebEnginePage::newWindowRequested, this,
@@ -312,8 +318,24 @@ void CBrowserWnd::OnTitleChanged(const QString &text)
 
 void CBrowserWnd::OnLoadFinished(bool ok)
 {
-    if (m_pPage->url().adjusted(QUrl::RemoveFragment) != m_urlPage)
-        return; // a page replaced before it finished
+    // Not a page replaced before it finished, nor a navigation the page tried and was
+    // refused after it had loaded.
+    if (!m_bLoading || m_pPage->url().adjusted(QUrl::RemoveFragment) != m_urlPage)
+        return;
+    if (ok) {
+        PageReady(true);
+        return;
+    }
+    // A page stopped at its load event to cancel a refresh is complete all the same.
+    const int serial = m_nPageSerial;
+    AskWhetherRefreshCancelled(m_pPage, [this, serial](bool stopped) {
+        if (serial == m_nPageSerial && m_bLoading)
+            PageReady(stopped);
+    });
+}
+
+void CBrowserWnd::PageReady(bool ok)
+{
     m_bLoading = false;
     // A search of the page before goes on from where it was; a search of this page must
     // start afresh, or its first Find Next may report the old page's result.

@@ -112,6 +112,7 @@ bool CPdfWriter::Start(const QString &strPage, const CFileScope &files, const QP
         m_pPage = new CPage(m_pProfile, this);
         QWebEngineSettings *settings = m_pPage->settings();
         RestrictWorkbookPage(settings);
+        CancelPageRefresh(m_pPage);
         settings->setAttribute(QWebEngineSettings::PrintElementBackgrounds, true);
         connect(m_pPage, &QWebEnginePage::loadFinished, this, &CPdfWriter::OnLoadFinished);
     }
@@ -180,10 +181,24 @@ void CPdfWriter::OnLoadFinished(bool ok)
         m_pPage->url().adjusted(QUrl::RemoveFragment) != m_pPage->m_urlSlice)
         return;
     m_bAwaitingLoad = false;
-    if (!ok) {
-        Finish(Failed, LoadString(kStrLayoutFailed));
+    if (ok) {
+        PrintSlice();
         return;
     }
+    // A slice stopped at its load event to cancel a refresh is complete all the same.
+    AskWhetherRefreshCancelled(m_pPage,
+                               [self = QPointer<CPdfWriter>(this), job = m_nJob](bool stopped) {
+                                   if (!self || self->m_nJob != job || !self->m_bRunning)
+                                       return;
+                                   if (stopped)
+                                       self->PrintSlice();
+                                   else
+                                       self->Finish(Failed, LoadString(kStrLayoutFailed));
+                               });
+}
+
+void CPdfWriter::PrintSlice()
+{
     // The pictures are in: the load has finished.
     QPointer<CPdfWriter> self(this);
     const int job = m_nJob;

@@ -64,6 +64,7 @@ private:
 
     void LoadSlice();
     void OnLoadFinished(bool ok);
+    void PrintSlice();
     void OnSlicePrinted(const QByteArray &pdf);
     // The engine has finished printing for a job that ended meanwhile.
     void OnStalePrintEnded();

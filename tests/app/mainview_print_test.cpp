@@ -25,14 +25,16 @@ QString PdfText(const QString &path)
     return QString::fromUtf8(process.readAllStandardOutput()).simplified();
 }
 
-// The images of a PDF as pdfimages lists them.
+// The images of 40 by 40 pixels in a PDF, as pdfimages lists them (a picture that could not
+// be loaded is drawn as a small icon of its own).
 int PdfImageCount(const QString &path)
 {
     QProcess process;
     process.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path});
     EXPECT_TRUE(process.waitForFinished(60000));
     return int(QString::fromUtf8(process.readAllStandardOutput())
-                   .count(QRegularExpression(QStringLiteral("\\n\\s*\\d+\\s+\\d+\\s+image"))));
+                   .count(QRegularExpression(
+                       QStringLiteral("\\n\\s*\\d+\\s+\\d+\\s+image\\s+40\\s+40\\s"))));
 }
 
 class MainViewPrintTest : public MainFrameTest

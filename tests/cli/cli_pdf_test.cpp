@@ -135,7 +135,11 @@ TEST_F(CliPdfTest, PicturesFromOutsideTheWorkbooksFoldersArePrintedOnlyWithGathe
     const QByteArray png =
         QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1Pe"
                                "AAAADElEQVR4nGNgYPgPAAEDAQAIicLsAAAAAElFTkSuQmCC");
-    const QString secret = Write("home/private.png", png);
+    // Three pixels square, told apart from the workbook's own one-pixel picture.
+    const QString secret =
+        Write("home/private.png", QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAMAAAADCAIAAADZ"
+                                                         "SiLoAAAAEElEQVR4nGM4wcAAQQxYWABwngcJ6rTY"
+                                                         "3wAAAABJRU5ErkJggg=="));
     Write("book/own.png", png);
     // The outside picture by two paths, shrunk out of sight.
     const QString book =
@@ -146,9 +150,11 @@ TEST_F(CliPdfTest, PicturesFromOutsideTheWorkbooksFoldersArePrintedOnlyWithGathe
                   .arg(QUrl::fromLocalFile(secret).toString())
                   .toUtf8());
     const QString out = m_dir.path() + "/book.pdf";
+    // The outside picture's images: a picture that could not be loaded is drawn as a small
+    // icon of its own.
     const auto images = [&] {
         return Tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), out})
-            .count(QRegularExpression(QStringLiteral("\\n\\s*\\d+\\s+\\d+\\s+image")));
+            .count(QRegularExpression(QStringLiteral("\\n\\s*\\d+\\s+\\d+\\s+image\\s+3\\s+3\\s")));
     };
 
     CRun run = RunCli({"pdf", book, out});
@@ -158,12 +164,12 @@ TEST_F(CliPdfTest, PicturesFromOutsideTheWorkbooksFoldersArePrintedOnlyWithGathe
                                         "puts it in)\n")
                              .arg(secret)
                              .toUtf8());
-    EXPECT_EQ(images(), 1);
+    EXPECT_EQ(images(), 0);
 
     run = RunCli({"pdf", book, out, "--gather-outside"});
     EXPECT_EQ(run.m_nExit, 0) << run.m_err.constData();
     EXPECT_EQ(run.m_err, "");
-    EXPECT_GE(images(), 2);
+    EXPECT_GE(images(), 1);
 }
 
 TEST_F(CliPdfTest, ALargeWorkbookReportsItsProgressOnStandardError)

@@ -442,11 +442,13 @@ TEST(PdfContent, APdfShowsSomethingOnlyWithTextOrAPicture)
     EXPECT_FALSE(PdfShowsAnything("no PDF at all"));
 }
 
-// The images of a PDF as pdfimages lists them.
-int PdfImageCount(const QString &path)
+// The images of a PDF of the given size in pixels, as pdfimages lists them (a picture that
+// could not be loaded is drawn as a small icon of its own).
+int PdfImageCount(const QString &path, int nSize)
 {
     return int(RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path})
-                   .count(QRegularExpression(QStringLiteral("\\n\\s*\\d+\\s+\\d+\\s+image"))));
+                   .count(QRegularExpression(
+                       QStringLiteral("\\n\\s*\\d+\\s+\\d+\\s+image\\s+%1\\s+%1\\s").arg(nSize))));
 }
 
 TEST_F(PrintPdfTest, OnlyTheFilesOfTheScopeAreLoadedIntoTheDocument)
@@ -456,9 +458,10 @@ TEST_F(PrintPdfTest, OnlyTheFilesOfTheScopeAreLoadedIntoTheDocument)
     QImage picture(40, 40, QImage::Format_RGB32);
     picture.fill(QColor(0, 160, 0));
     ASSERT_TRUE(picture.save(Path("book/own.png")));
-    picture.fill(QColor(200, 0, 0));
+    QImage secretPicture(30, 30, QImage::Format_RGB32);
+    secretPicture.fill(QColor(200, 0, 0));
     const QString secret = Path("private/secret.png");
-    ASSERT_TRUE(picture.save(secret));
+    ASSERT_TRUE(secretPicture.save(secret));
     ASSERT_TRUE(QFile::link(secret, Path("book/alias.png")));
     const QString style = Path("private/style.css");
     ASSERT_TRUE(WriteBytes(style, "td::after { content: 'OUTSIDE STYLE'; }"));
@@ -476,7 +479,8 @@ TEST_F(PrintPdfTest, OnlyTheFilesOfTheScopeAreLoadedIntoTheDocument)
     ASSERT_EQ(
         WritePdf(PageOf(*book), own, A4(), CPdfWriter::kSliceRows, nullptr, book->GetOwnFiles()),
         CPdfWriter::Done);
-    EXPECT_EQ(PdfImageCount(own), 1);
+    EXPECT_EQ(PdfImageCount(own, 40), 1);
+    EXPECT_EQ(PdfImageCount(own, 30), 0);
     EXPECT_TRUE(PdfText(own).contains(QStringLiteral("Visible")));
     EXPECT_FALSE(PdfText(own).contains(QStringLiteral("OUTSIDE STYLE")));
 
@@ -487,7 +491,8 @@ TEST_F(PrintPdfTest, OnlyTheFilesOfTheScopeAreLoadedIntoTheDocument)
     const QString all = Path("all.pdf");
     ASSERT_EQ(WritePdf(PageOf(*book), all, A4(), CPdfWriter::kSliceRows, nullptr, agreed),
               CPdfWriter::Done);
-    EXPECT_GE(PdfImageCount(all), 2);
+    EXPECT_EQ(PdfImageCount(all, 40), 1);
+    EXPECT_GE(PdfImageCount(all, 30), 1);
     EXPECT_FALSE(PdfText(all).contains(QStringLiteral("OUTSIDE STYLE")));
 }
 
