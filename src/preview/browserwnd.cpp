@@ -106,7 +106,8 @@ CBrowserWnd::CBrowserWnd()
 
 CBrowserWnd::~CBrowserWnd()
 {
-    delete m_pFindWnd; // owned by the main window, but it searches our page
+    delete m_pFindWnd;  // owned by the main window, but it searches our page
+    m_bLoading = false; // answers to the page's questions find no load to finish
     // The page must go before its profile.
     delete m_pView;
     delete m_pPage;

@@ -29,9 +29,9 @@ constexpr int kStrNotPreviewPage = 5609;
 } // namespace
 
 // The page the slices are laid out in: it goes only where the writer sends it, and keeps
-// quiet about the console. A page that navigates itself (a refresh in a cell, even one to
-// the slice itself or to about:blank) would replace or reload the document while it is
-// being printed.
+// quiet about the console. A page that navigated itself (a refresh in a cell) would replace
+// or reload the document while it is printed; the engine does not ask about a refresh to
+// about:blank, which CancelPageRefresh stops before it starts.
 class CPdfWriter::CPage : public QWebEnginePage
 {
 public:
@@ -66,6 +66,9 @@ CPdfWriter::~CPdfWriter()
 {
     StopJoin();
     m_pTempDir.reset();
+    // The engine may answer the callbacks of a page it deletes: they find no job.
+    m_bRunning = false;
+    ++m_nJob;
     // The page must go before its profile.
     delete m_pPage;
     delete m_pProfile;
