@@ -56,6 +56,14 @@ int LoadWorkbook(const QString &path, CWorkbook &book)
     return ExitOk;
 }
 
+void WarnOfOutsideFiles(const QStringList &arrFiles, const QString &strWhatBecomesOfIt)
+{
+    for (const QString &file : arrFiles)
+        Print(stderr, QStringLiteral("tovarel-cli: warning: '%1' lies outside the workbook's "
+                                     "folders; %2\n")
+                          .arg(file, strWhatBecomesOfIt));
+}
+
 int SaveWorkbookAs(CWorkbook &book, const QString &path, const CWorkbook::CSaveOptions &options)
 {
     if (!HasWorkbookExtension(path)) {
@@ -63,13 +71,10 @@ int SaveWorkbookAs(CWorkbook &book, const QString &path, const CWorkbook::CSaveO
         return ExitFailed;
     }
     book.m_strPath = QFileInfo(path).absoluteFilePath();
-    if (book.IsZip() && !options.m_bGatherOutside) {
-        for (const QString &file : book.ListOutsideLinkedFiles())
-            Print(stderr, QStringLiteral("tovarel-cli: warning: '%1' lies outside the workbook's "
-                                         "folders; it is not packed and its links stay as they "
-                                         "are (--gather-outside packs it)\n")
-                              .arg(file));
-    }
+    if (book.IsZip() && !options.m_bGatherOutside)
+        WarnOfOutsideFiles(book.ListOutsideLinkedFiles(),
+                           QStringLiteral("it is not packed and its links stay as they are "
+                                          "(--gather-outside packs it)"));
     CChangedInfoArray changed[kColumnCount];
     QString error;
     if (!book.Save(changed[0], changed[1], changed[2], changed[3], error, options)) {
@@ -210,14 +215,16 @@ QString CliUsage()
         "      written, with exit code 1.\n"
         "      --skip-first-row: the first row is a spreadsheet's row of column titles.\n"
         "  pdf FILE OUT.pdf [--page-size A4|Letter] [--landscape] [--font NAME]\n"
-        "      [--size POINTS]\n"
+        "      [--size POINTS] [--gather-outside]\n"
         "      Writes the editor's printed document of FILE as OUT.pdf: the preview page\n"
         "      with the header row on every page, each set kept on one page, pictures and\n"
         "      bookmark colours, and \"n / N\" page numbers; its text stays text. The paper\n"
         "      is A4, or Letter in the United States and Canada (from the locale), with\n"
         "      15 mm margins; the font and size as for preview. Renders offscreen without a\n"
         "      display; a large workbook reports its progress on standard error. Nothing is\n"
-        "      written on error.\n"
+        "      written on error. Files the cells link to from outside the workbook's\n"
+        "      folders (as for convert) are left out, each named in a warning on standard\n"
+        "      error, unless --gather-outside is given; no other outside file is loaded.\n"
         "  recover --list\n"
         "      Lists the editor's recovery journals (unsaved changes kept in\n"
         "      $XDG_STATE_HOME/tovarel/recovery/, else ~/.local/state/tovarel/recovery/),\n"

@@ -16,6 +16,9 @@ int UsageError(const QString &message);
 bool HasWorkbookExtension(const QString &path);
 // Loads path as the editor opens a file; on failure prints why and gives the exit code.
 int LoadWorkbook(const QString &path, CWorkbook &book);
+// Names each of arrFiles (linked files outside a workbook's own folders) once in a warning on
+// standard error that says what becomes of it.
+void WarnOfOutsideFiles(const QStringList &arrFiles, const QString &strWhatBecomesOfIt);
 // Saves book as path (its extension chooses the kind); on failure prints why.
 int SaveWorkbookAs(CWorkbook &book, const QString &path, const CWorkbook::CSaveOptions &options);
 // A column number 0 to 3, as the CLI numbers the columns.

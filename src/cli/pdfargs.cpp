@@ -15,6 +15,10 @@ int ParsePdfArgs(const QStringList &args, CPdfArgs &parsed)
             parsed.m_bLandscape = true;
             continue;
         }
+        if (arg == QLatin1String("--gather-outside")) {
+            parsed.m_bGatherOutside = true;
+            continue;
+        }
         if (!arg.startsWith(QLatin1String("--"))) {
             files << arg;
             continue;

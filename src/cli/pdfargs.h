@@ -15,6 +15,8 @@ struct CPdfArgs
     QString m_strOut;
     Paper m_paper = PaperOfLocale;
     bool m_bLandscape = false;
+    // Whether the document may show files from outside the workbook's own folders.
+    bool m_bGatherOutside = false;
     std::optional<QString> m_font;
     std::optional<int> m_size;
 };

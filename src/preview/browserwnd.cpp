@@ -71,7 +71,8 @@ QString ScriptString(const QString &text)
 } // namespace
 
 // The page of the pane: lets only its own page load in it and passes every link the user
-// follows back to the pane.
+// follows back to the pane. The page never navigates itself: a refresh in a cell would
+// reload it over and over or replace it (with about:blank, say) behind the pane's back.
 class CBrowserWnd::CPage : public QWebEnginePage
 {
 public:
@@ -85,9 +86,10 @@ protected:
     {
         if (!isMainFrame)
             return false; // the cells' frames stay empty, like their scripts
-        if (url.adjusted(QUrl::RemoveFragment) == m_pOwner->m_urlPage ||
-            url == QUrl(QStringLiteral("about:blank")))
-            return true;
+        // The pane's own loads arrive as typed, which a page cannot make itself; a link the
+        // user follows within the page stays on it.
+        if (url.adjusted(QUrl::RemoveFragment) == m_pOwner->m_urlPage)
+            return type == NavigationTypeTyped || type == NavigationTypeLinkClicked;
         if (type == NavigationTypeLinkClicked)
             m_pOwner->FollowLink(url);
         return false;
@@ -104,7 +106,8 @@ CBrowserWnd::CBrowserWnd()
 
 CBrowserWnd::~CBrowserWnd()
 {
-    delete m_pFindWnd; // owned by the main window, but it searches our page
+    delete m_pFindWnd;  // owned by the main window, but it searches our page
+    m_bLoading = false; // answers to the page's questions find no load to finish
     // The page must go before its profile.
     delete m_pView;
     delete m_pPage;
@@ -166,6 +169,7 @@ bool CBrowserWnd::CreateWnd(QWidget *pParent)
         "  if (a && /^about:/i.test(a.getAttribute('href'))) e.preventDefault();"
         "}, true);"));
     m_pPage->scripts().insert(keepRowLinks);
+    CancelPageRefresh(m_pPage);
 
     m_pView = new QWebEngineView(this);
     m_pView->setPage(m_pPage);
@@ -214,6 +218,11 @@ bool CBrowserWnd::CreateWnd(QWidget *pParent)
 
     connect(m_pPage, &QWebEnginePage::titleChanged, this, &CBrowserWnd::OnTitleChanged);
     connect(m_pPage, &QWebEnginePage::loadFinished, this, &CBrowserWnd::OnLoadFinished);
+    // A renderer that gave up answers no question about its page.
+    connect(m_pPage, &QWebEnginePage::renderProcessTerminated, this, [this] {
+        if (m_bLoading)
+            PageReady(false);
+    });
     connect(m_pPage, &QWebEnginePage::linkHovered, this, &CBrowserWnd::OnLinkHovered);
     connect(m_pPage, &QWebEnginePage::selectionChanged, this, &CBrowserWnd::selectionChanged);
     connect(m_pPage, &QWebEnginePage::newWindowRequested, this,
@@ -310,8 +319,24 @@ void CBrowserWnd::OnTitleChanged(const QString &text)
 
 void CBrowserWnd::OnLoadFinished(bool ok)
 {
-    if (m_pPage->url().adjusted(QUrl::RemoveFragment) != m_urlPage)
-        return; // a page replaced before it finished
+    // Not a page replaced before it finished, nor a navigation the page tried and was
+    // refused after it had loaded.
+    if (!m_bLoading || m_pPage->url().adjusted(QUrl::RemoveFragment) != m_urlPage)
+        return;
+    if (ok) {
+        PageReady(true);
+        return;
+    }
+    // A page stopped at its load event to cancel a refresh is complete all the same.
+    const int serial = m_nPageSerial;
+    AskWhetherRefreshCancelled(m_pPage, [this, serial](bool stopped) {
+        if (serial == m_nPageSerial && m_bLoading)
+            PageReady(stopped);
+    });
+}
+
+void CBrowserWnd::PageReady(bool ok)
+{
     m_bLoading = false;
     // A search of the page before goes on from where it was; a search of this page must
     // start afresh, or its first Find Next may report the old page's result.

@@ -99,6 +99,8 @@ private:
     void FollowLink(const QUrl &url);
     void OnTitleChanged(const QString &text);
     void OnLoadFinished(bool ok);
+    // The page of the last load is shown (ok), or could not be.
+    void PageReady(bool ok);
     void OnLinkHovered(const QString &url);
     void ShowContextMenu(const QPoint &pos);
     void ActivateFocusedLink(QObject *target, const QKeyEvent &key);
@@ -138,7 +140,7 @@ private:
     QString m_strEdgeRowOnLoad; // anchor of a row to show at the view's top or bottom
     bool m_bEdgeRowAtTop = false;
     QString m_strHoveredLink;
-    QString m_strPressedLink; // the row link under the pressed button
+    QString m_strPressedLink;       // the row link under the pressed button
     bool m_bUnhoveredPress = false; // the left button went down with no link hovered
     QPoint m_ptUnhoveredPress;
     bool m_bPassKeys = false; // Enter goes to the page unseen (it was no link's)

@@ -145,6 +145,43 @@ void WritePdf(QPDF &pdf, const QString &strOutPath, const std::atomic<bool> *pCa
         throw std::runtime_error(file.errorString().toStdString());
 }
 
+// Finds the first operator of a content stream that shows text or an inline picture.
+class CShownMarkFinder : public QPDFObjectHandle::ParserCallbacks
+{
+public:
+    bool m_bFound = false;
+
+    void handleObject(QPDFObjectHandle object) override
+    {
+        if (!object.isOperator())
+            return;
+        const std::string op = object.getOperatorValue();
+        if (op == "Tj" || op == "TJ" || op == "'" || op == "\"" || op == "BI") {
+            m_bFound = true;
+            terminateParsing();
+        }
+    }
+    void handleEOF() override {}
+};
+
+bool PageShowsAnything(QPDFPageObjectHelper &page)
+{
+    bool found = false;
+    page.forEachImage(
+        true, [&](QPDFObjectHandle &, QPDFObjectHandle &, const std::string &) { found = true; });
+    if (found)
+        return true;
+    CShownMarkFinder finder;
+    page.parseContents(&finder);
+    // Text drawn inside a form (a group of the page's drawing) counts as well.
+    page.forEachFormXObject(true,
+                            [&](QPDFObjectHandle &form, QPDFObjectHandle &, const std::string &) {
+                                if (!finder.m_bFound)
+                                    QPDFPageObjectHelper(form).parseContents(&finder);
+                            });
+    return finder.m_bFound;
+}
+
 std::unique_ptr<QPDF> OpenPdf(const QString &path)
 {
     auto pdf = std::make_unique<QPDF>();
@@ -165,6 +202,22 @@ int CountPdfPages(const QByteArray &pdf, QString &strError)
     } catch (const std::exception &e) {
         strError = QString::fromStdString(e.what());
         return -1;
+    }
+}
+
+bool PdfShowsAnything(const QByteArray &pdf)
+{
+    try {
+        QPDF document;
+        document.setSuppressWarnings(true);
+        document.processMemoryFile("slice", pdf.constData(), size_t(pdf.size()));
+        for (QPDFPageObjectHelper &page : QPDFPageDocumentHelper(document).getAllPages()) {
+            if (PageShowsAnything(page))
+                return true;
+        }
+        return false;
+    } catch (const std::exception &) {
+        return false;
     }
 }
 

@@ -14,6 +14,10 @@
 // The number of pages of a PDF held in memory; -1 (and strError) when it is no PDF.
 int CountPdfPages(const QByteArray &pdf, QString &strError);
 
+// Whether a PDF held in memory shows anything on any page: text, or a picture. False for a
+// document of empty pages, and for one that is no PDF.
+bool PdfShowsAnything(const QByteArray &pdf);
+
 // Joins the pages of the files arrParts, in order, into the file strOutPath, numbering
 // them "n / N" centred in the bottom margin; the row links of the preview page
 // ("about:Workbook#n"), which lead nowhere outside the editor, are left out. The file is

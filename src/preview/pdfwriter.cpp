@@ -2,6 +2,7 @@
 
 #include "platform/strings.h"
 #include "preview/browserwnd.h"
+#include "preview/filerequestfilter.h"
 #include "preview/pdfpages.h"
 #include "preview/printpage.h"
 #include "preview/privateengine.h"
@@ -15,6 +16,8 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
+#include <utility>
+
 #include <unistd.h>
 
 namespace {
@@ -25,24 +28,36 @@ constexpr int kStrNotPreviewPage = 5609;
 
 } // namespace
 
-// The page the slices are laid out in: it loads the slice it is given and nothing else,
-// and keeps quiet about the console.
+// The page the slices are laid out in: it goes only where the writer sends it, and keeps
+// quiet about the console. A page that navigated itself (a refresh in a cell) would replace
+// or reload the document while it is printed; the engine does not ask about a refresh to
+// about:blank, which CancelPageRefresh stops before it starts.
 class CPdfWriter::CPage : public QWebEnginePage
 {
 public:
     CPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent) {}
     QUrl m_urlSlice;
 
-protected:
-    bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override
+    // Loads url as the writer's own navigation, the only kind the page accepts.
+    void Go(const QUrl &url)
     {
-        return isMainFrame && (url.adjusted(QUrl::RemoveFragment) == m_urlSlice ||
-                               url == QUrl(QStringLiteral("about:blank")));
+        m_urlSent = url;
+        load(url);
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        // Loads through the API arrive as typed; a page cannot make one of those itself.
+        return isMainFrame && type == NavigationTypeTyped && url == m_urlSent;
     }
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int,
                                   const QString &) override
     {
     }
+
+private:
+    QUrl m_urlSent;
 };
 
 CPdfWriter::CPdfWriter(QObject *parent) : QObject(parent) {}
@@ -51,6 +66,9 @@ CPdfWriter::~CPdfWriter()
 {
     StopJoin();
     m_pTempDir.reset();
+    // The engine may answer the callbacks of a page it deletes: they find no job.
+    m_bRunning = false;
+    ++m_nJob;
     // The page must go before its profile.
     delete m_pPage;
     delete m_pProfile;
@@ -66,7 +84,8 @@ bool CPdfWriter::EngineAvailable(QString *pReason)
     return false;
 }
 
-bool CPdfWriter::Start(const QString &strPage, const QPageLayout &layout, const QString &strOutPath)
+bool CPdfWriter::Start(const QString &strPage, const CFileScope &files, const QPageLayout &layout,
+                       const QString &strOutPath)
 {
     if (m_bRunning)
         return false;
@@ -87,12 +106,16 @@ bool CPdfWriter::Start(const QString &strPage, const QPageLayout &layout, const 
     }
 
     if (!m_pPage) {
-        // A profile that keeps nothing on disk, and a page that runs no script of the
-        // workbook's cells and reaches nothing but local files.
+        // A profile that keeps nothing on disk and loads no file but those of the job, and
+        // a page that runs no script of the workbook's cells and reaches nothing but local
+        // files.
         m_pProfile = NewPrivateProfile(this);
+        m_pFilter = new CFileRequestFilter(m_pProfile);
+        m_pProfile->setUrlRequestInterceptor(m_pFilter);
         m_pPage = new CPage(m_pProfile, this);
         QWebEngineSettings *settings = m_pPage->settings();
         RestrictWorkbookPage(settings);
+        CancelPageRefresh(m_pPage);
         settings->setAttribute(QWebEngineSettings::PrintElementBackgrounds, true);
         connect(m_pPage, &QWebEnginePage::loadFinished, this, &CPdfWriter::OnLoadFinished);
     }
@@ -119,7 +142,15 @@ bool CPdfWriter::Start(const QString &strPage, const QPageLayout &layout, const 
             Qt::QueuedConnection);
         return true;
     }
-    LoadSlice();
+    CFileScope scope = files;
+    scope.AddFolder(m_pTempDir->path()); // the slices themselves
+    m_pFilter->SetScope(scope);
+    // The page is not touched while the engine prints it (for a job cancelled meanwhile):
+    // the first slice loads once that print has ended.
+    if (m_bPrinting)
+        m_bSliceDeferred = true;
+    else
+        LoadSlice();
     return true;
 }
 
@@ -140,34 +171,71 @@ void CPdfWriter::LoadSlice()
     }
     file.close();
     m_pPage->m_urlSlice = QUrl::fromLocalFile(path);
-    m_pPage->load(m_pPage->m_urlSlice);
+    m_bAwaitingLoad = true;
+    m_pPage->Go(m_pPage->m_urlSlice);
 }
 
 void CPdfWriter::OnLoadFinished(bool ok)
 {
-    if (!m_bRunning || m_joinThread.joinable() ||
+    // Only the end of the slice's own load counts: a navigation the page tried and was
+    // refused ends a load too, also while the slice is printing, when anything done to the
+    // page would pull the document from under the engine.
+    if (!m_bRunning || !m_bAwaitingLoad ||
         m_pPage->url().adjusted(QUrl::RemoveFragment) != m_pPage->m_urlSlice)
         return;
-    if (!ok) {
-        Finish(Failed, LoadString(kStrLayoutFailed));
+    m_bAwaitingLoad = false;
+    if (ok) {
+        PrintSlice();
         return;
     }
+    // A slice stopped at its load event to cancel a refresh is complete all the same.
+    AskWhetherRefreshCancelled(m_pPage,
+                               [self = QPointer<CPdfWriter>(this), job = m_nJob](bool stopped) {
+                                   if (!self || self->m_nJob != job || !self->m_bRunning)
+                                       return;
+                                   if (stopped)
+                                       self->PrintSlice();
+                                   else
+                                       self->Finish(Failed, LoadString(kStrLayoutFailed));
+                               });
+}
+
+void CPdfWriter::PrintSlice()
+{
     // The pictures are in: the load has finished.
     QPointer<CPdfWriter> self(this);
     const int job = m_nJob;
+    m_bPrinting = true;
     m_pPage->printToPdf(
         [self, job](const QByteArray &pdf) {
-            if (self && self->m_nJob == job && self->m_bRunning)
+            if (!self)
+                return;
+            self->m_bPrinting = false;
+            if (self->m_nJob == job && self->m_bRunning)
                 self->OnSlicePrinted(pdf);
+            else
+                self->OnStalePrintEnded();
         },
         m_layout);
+}
+
+void CPdfWriter::OnStalePrintEnded()
+{
+    if (m_bRunning) {
+        if (std::exchange(m_bSliceDeferred, false))
+            LoadSlice();
+        return;
+    }
+    m_pPage->Go(QUrl(QStringLiteral("about:blank")));
 }
 
 void CPdfWriter::OnSlicePrinted(const QByteArray &pdf)
 {
     QString error;
     const int pages = pdf.isEmpty() ? -1 : CountPdfPages(pdf, error);
-    if (pages < 0) {
+    // Every page of a slice shows at least the header row: a slice that shows nothing was
+    // not the workbook's page when it printed.
+    if (pages < 0 || !PdfShowsAnything(pdf)) {
         Finish(Failed, error.isEmpty() ? LoadString(kStrLayoutFailed) : error);
         return;
     }
@@ -239,7 +307,8 @@ void CPdfWriter::Cancel()
         m_pJoinCancel->store(true);
         return;
     }
-    m_pPage->triggerAction(QWebEnginePage::Stop);
+    if (m_bAwaitingLoad)
+        m_pPage->triggerAction(QWebEnginePage::Stop);
     Finish(Cancelled, {});
 }
 
@@ -250,10 +319,13 @@ void CPdfWriter::Finish(Result result, const QString &strError)
     m_pTempDir.reset();
     m_arrPartFiles.clear();
     m_slices.Clear();
-    // Let the engine free the last slice's layout.
+    m_bAwaitingLoad = false;
+    m_bSliceDeferred = false;
+    // Let the engine free the last slice's layout, once it no longer prints it.
     if (m_pPage) {
         m_pPage->m_urlSlice.clear();
-        m_pPage->setUrl(QUrl(QStringLiteral("about:blank")));
+        if (!m_bPrinting)
+            m_pPage->Go(QUrl(QStringLiteral("about:blank")));
     }
     Q_EMIT finished(result, strError, result == Done ? m_nPages : 0);
 }

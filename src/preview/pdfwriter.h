@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+class CFileRequestFilter;
+class CFileScope;
 class QTemporaryDir;
 class QWebEnginePage;
 class QWebEngineProfile;
@@ -36,9 +38,11 @@ public:
     void SetSliceRows(int nRows) { m_nSliceRows = nRows; }
 
     // Starts writing strPage (a workbook's preview page) on paper layout as the PDF
-    // strOutPath, which is replaced only by a complete document. False when a job is
-    // running already or the page is not a workbook's preview page.
-    bool Start(const QString &strPage, const QPageLayout &layout, const QString &strOutPath);
+    // strOutPath, which is replaced only by a complete document. The page may load only the
+    // local files that files holds. False when a job is running already or the page is not
+    // a workbook's preview page.
+    bool Start(const QString &strPage, const CFileScope &files, const QPageLayout &layout,
+               const QString &strOutPath);
     // Stops the job: finished(Cancelled) follows, once nothing is left of it on disk.
     void Cancel();
     bool IsRunning() const { return m_bRunning; }
@@ -60,12 +64,16 @@ private:
 
     void LoadSlice();
     void OnLoadFinished(bool ok);
+    void PrintSlice();
     void OnSlicePrinted(const QByteArray &pdf);
+    // The engine has finished printing for a job that ended meanwhile.
+    void OnStalePrintEnded();
     void StartJoin();
     void Finish(Result result, const QString &strError);
     void StopJoin();
 
     QWebEngineProfile *m_pProfile = nullptr;
+    CFileRequestFilter *m_pFilter = nullptr;
     CPage *m_pPage = nullptr;
     std::unique_ptr<QTemporaryDir> m_pTempDir;
     CPageSlices m_slices;
@@ -79,6 +87,9 @@ private:
     int m_nJob = 0; // tells the callbacks of a cancelled job from those of a new one
     bool m_bRunning = false;
     bool m_bCancelled = false;
+    bool m_bAwaitingLoad = false;  // the slice's load is under way; no printing has begun
+    bool m_bPrinting = false;      // the engine prints the page; nothing may navigate it
+    bool m_bSliceDeferred = false; // a new job's first slice waits for that print to end
     std::shared_ptr<std::atomic<bool>> m_pJoinCancel;
     std::thread m_joinThread;
 };

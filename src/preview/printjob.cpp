@@ -55,13 +55,14 @@ QPageLayout CPrintJob::LayoutOfPrinter(const QPrinter &printer)
     return result;
 }
 
-bool CPrintJob::StartPdf(const QString &strPage, const QPageLayout &layout,
+bool CPrintJob::StartPdf(const QString &strPage, const CFileScope &files, const QPageLayout &layout,
                          const QString &strOutPath)
 {
-    return Begin(strPage, layout, strOutPath);
+    return Begin(strPage, files, layout, strOutPath);
 }
 
-bool CPrintJob::StartPrint(const QString &strPage, std::unique_ptr<QPrinter> pPrinter)
+bool CPrintJob::StartPrint(const QString &strPage, const CFileScope &files,
+                           std::unique_ptr<QPrinter> pPrinter)
 {
     m_pPrinter = std::move(pPrinter);
     m_pTempDir =
@@ -69,12 +70,13 @@ bool CPrintJob::StartPrint(const QString &strPage, std::unique_ptr<QPrinter> pPr
     if (!m_pTempDir->isValid())
         return false;
     m_strDocument = m_pTempDir->filePath(QStringLiteral("workbook.pdf"));
-    return Begin(strPage, LayoutOfPrinter(*m_pPrinter), m_strDocument);
+    return Begin(strPage, files, LayoutOfPrinter(*m_pPrinter), m_strDocument);
 }
 
-bool CPrintJob::Begin(const QString &strPage, const QPageLayout &layout, const QString &strOutPath)
+bool CPrintJob::Begin(const QString &strPage, const CFileScope &files, const QPageLayout &layout,
+                      const QString &strOutPath)
 {
-    if (!m_pWriter->Start(strPage, layout, strOutPath))
+    if (!m_pWriter->Start(strPage, files, layout, strOutPath))
         return false;
     auto *parent = qobject_cast<QWidget *>(this->parent());
     m_pProgress = new CPrintProgress(parent ? parent->window() : nullptr);

@@ -34,12 +34,15 @@ public:
     // A job still running is cancelled: nothing of it is left on disk.
     ~CPrintJob() override;
 
-    // Writes strPage (a workbook's preview page) as the PDF strOutPath.
-    bool StartPdf(const QString &strPage, const QPageLayout &layout, const QString &strOutPath);
+    // Writes strPage (a workbook's preview page) as the PDF strOutPath; the page may load
+    // only the local files that files holds.
+    bool StartPdf(const QString &strPage, const CFileScope &files, const QPageLayout &layout,
+                  const QString &strOutPath);
     // Prints strPage on pPrinter as its dialog set it up: its paper and orientation, its
     // pages and copies. A printer that writes a PDF file gets the document itself (text
     // stays text); a real printer gets each page drawn.
-    bool StartPrint(const QString &strPage, std::unique_ptr<QPrinter> pPrinter);
+    bool StartPrint(const QString &strPage, const CFileScope &files,
+                    std::unique_ptr<QPrinter> pPrinter);
     // Draws the pages even for a printer that writes a PDF file (for tests of the drawing).
     void SetDrawPdfPrinterPages(bool bDraw) { m_bDrawPdfPrinterPages = bDraw; }
 
@@ -55,7 +58,8 @@ Q_SIGNALS:
     void finished(int result, const QString &strError);
 
 private:
-    bool Begin(const QString &strPage, const QPageLayout &layout, const QString &strOutPath);
+    bool Begin(const QString &strPage, const CFileScope &files, const QPageLayout &layout,
+               const QString &strOutPath);
     void OnProgress(int nPages, int nSlicesDone, int nSlices);
     void OnWriterFinished(int result, const QString &strError);
     void PrintDocument();

@@ -6,10 +6,11 @@
 #include "platform/strings.h"
 #include "preview/pdfwriter.h"
 #include "preview/printjob.h"
-#include "preview/printprogress.h"
 #include "preview/printpage.h"
+#include "preview/printprogress.h"
 #include "table/tablectrl.h"
 #include "view/commandmanager.h"
+#include "view/outsidefiles.h"
 #include "workbook/workbook.h"
 
 #include <QFileDialog>
@@ -18,11 +19,14 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <optional>
+
 namespace {
 
 constexpr int kStrPdfFilter = 5606;
 constexpr int kStrPdfFailed = 5610;
 constexpr int kStrPrintFailed = 5611;
+constexpr int kStrPrintOutsideFiles = 5614;
 
 // The PDF beside the workbook, named after it; "Untitled.pdf" for an untitled one.
 QString DefaultPdfPath(const QString &workbookPath)
@@ -31,6 +35,26 @@ QString DefaultPdfPath(const QString &workbookPath)
         return LoadString(IDS_UNTITLED) + QStringLiteral(".pdf");
     const QFileInfo info(workbookPath);
     return info.dir().filePath(info.completeBaseName() + QStringLiteral(".pdf"));
+}
+
+// The local files the printed page may load: the workbook's own, and those from outside its
+// folders only when the user agrees, as a zip save packs them. Nothing when the user cancels.
+std::optional<CFileScope> AskPrintableFiles(QWidget *parent, const CWorkbook &workbook)
+{
+    CFileScope files = workbook.GetOwnFiles();
+    const QStringList outside = workbook.ListOutsideLinkedFiles();
+    if (outside.isEmpty())
+        return files;
+    const auto answer = QMessageBox::question(
+        parent, LoadString(IDS_APP_TITLE), OutsideFilesQuestion(kStrPrintOutsideFiles, outside),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (answer != QMessageBox::Yes && answer != QMessageBox::No)
+        return std::nullopt;
+    if (answer == QMessageBox::Yes) {
+        for (const QString &file : outside)
+            files.AddFile(file);
+    }
+    return files;
 }
 
 } // namespace
@@ -108,10 +132,13 @@ void CMainView::OnFileExportPdf()
     }
     if (chosen.isEmpty())
         return;
+    const std::optional<CFileScope> files = AskPrintableFiles(this, m_workbook);
+    if (!files)
+        return;
     auto *job = new CPrintJob(this);
     const QPageLayout layout =
         MakePrintLayout(PaperOfLocale(QLocale::system()), QPageLayout::Portrait);
-    if (!job->StartPdf(MakePrintPageText(), layout, QFileInfo(chosen).absoluteFilePath())) {
+    if (!job->StartPdf(MakePrintPageText(), *files, layout, QFileInfo(chosen).absoluteFilePath())) {
         delete job;
         return;
     }
@@ -138,8 +165,11 @@ void CMainView::OnFilePrint()
     }
     if (!accepted)
         return;
+    const std::optional<CFileScope> files = AskPrintableFiles(this, m_workbook);
+    if (!files)
+        return;
     auto *job = new CPrintJob(this);
-    if (!job->StartPrint(MakePrintPageText(), std::move(printer))) {
+    if (!job->StartPrint(MakePrintPageText(), *files, std::move(printer))) {
         delete job;
         QMessageBox::warning(this, LoadString(IDS_APP_TITLE),
                              LoadString(kStrPrintFailed).arg(QString()));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "workbook/changedinfo.h"
+#include "workbook/filescope.h"
 #include "workbook/filestamp.h"
 #include "workbook/qset.h"
 
@@ -61,6 +62,9 @@ public:
     void AdoptContent(CWorkbook &loaded);
 
     bool HasLocalLinks() const;
+    // The files in the workbook's own folders (its extraction folder, the folder of
+    // m_strPath, m_strHtmlFolder, m_arrOwnFolders): what it may use without asking.
+    CFileScope GetOwnFiles() const;
     // The existing local files the cells link to that lie outside the workbook's own folders
     // (its extraction folder, the folder of m_strPath, m_strHtmlFolder, m_arrOwnFolders):
     // what a zip save packs only with CSaveOptions::m_bGatherOutside. Absolute paths, each

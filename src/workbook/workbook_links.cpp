@@ -7,6 +7,7 @@
 #include "platform/pathutil.h"
 #include "platform/strings.h"
 #include "text/htmlscan.h"
+#include "workbook/filescope.h"
 #include "workbook/workfolder.h"
 #include "workbook/ziparchive.h"
 
@@ -16,7 +17,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <map>
 #include <set>
 #include <utility>
@@ -82,17 +82,6 @@ bool IsRegularFile(const QString &path)
 {
     struct stat st;
     return StatRegularFile(path, st);
-}
-
-// The path with every link and "." or ".." step resolved; empty when it does not exist.
-QString RealPath(const QString &path)
-{
-    char *real = ::realpath(QFile::encodeName(path).constData(), nullptr);
-    if (!real)
-        return {};
-    const QString result = QFile::decodeName(real);
-    std::free(real);
-    return result;
 }
 
 // A name for a copy in an archive's folder that no file there has yet, nor the archive's
@@ -190,25 +179,8 @@ std::vector<CWorkbook::CLinkedFile> CWorkbook::ClassifyLocalLinks() const
     if (values.isEmpty())
         return files;
 
-    // The workbook's own folders, as the files in them are compared: by their real paths,
-    // so that neither ".." steps nor symbolic links lead a file out of them unnoticed.
     const QString folder = m_strExtractFolder;
-    QStringList ownFolders{folder, m_strHtmlFolder};
-    if (!m_strPath.isEmpty())
-        ownFolders.append(PathFolderOf(m_strPath));
-    ownFolders.append(m_arrOwnFolders);
-    QStringList realOwn;
-    for (const QString &own : std::as_const(ownFolders)) {
-        const QString real = own.isEmpty() ? QString() : RealPath(own);
-        if (!real.isEmpty())
-            realOwn.append(real.endsWith(u'/') ? real : real + u'/');
-    }
-    const auto isOwn = [&](const QString &path) {
-        const QString real = RealPath(path);
-        return !real.isEmpty() &&
-               std::any_of(realOwn.begin(), realOwn.end(),
-                           [&](const QString &own) { return real.startsWith(own); });
-    };
+    const CFileScope own = GetOwnFiles();
 
     for (const QString &value : values) {
         const QString path = UrlToPath(value);
@@ -254,12 +226,24 @@ std::vector<CWorkbook::CLinkedFile> CWorkbook::ClassifyLocalLinks() const
             files.push_back(file); // missing, a folder or a device: nothing is packed
             continue;
         }
-        file.m_kind = isOwn(absolute) ? CLinkedFile::Own : CLinkedFile::Outside;
+        file.m_kind = own.Holds(absolute) ? CLinkedFile::Own : CLinkedFile::Outside;
         file.m_nDevice = st.st_dev;
         file.m_nInode = st.st_ino;
         files.push_back(file);
     }
     return files;
+}
+
+CFileScope CWorkbook::GetOwnFiles() const
+{
+    CFileScope own;
+    own.AddFolder(m_strExtractFolder);
+    own.AddFolder(m_strHtmlFolder);
+    if (!m_strPath.isEmpty())
+        own.AddFolder(PathFolderOf(m_strPath));
+    for (const QString &folder : m_arrOwnFolders)
+        own.AddFolder(folder);
+    return own;
 }
 
 QStringList CWorkbook::ListOutsideLinkedFiles() const

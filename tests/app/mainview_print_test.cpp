@@ -4,10 +4,13 @@
 #include "preview/printjob.h"
 #include "preview/printprogress.h"
 
+#include <QImage>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QUrl>
 
 namespace {
 
@@ -20,6 +23,18 @@ QString PdfText(const QString &path)
                   {QStringLiteral("-layout"), path, QStringLiteral("-")});
     EXPECT_TRUE(process.waitForFinished(60000));
     return QString::fromUtf8(process.readAllStandardOutput()).simplified();
+}
+
+// The images of 40 by 40 pixels in a PDF, as pdfimages lists them (a picture that could not
+// be loaded is drawn as a small icon of its own).
+int PdfImageCount(const QString &path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path});
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return int(QString::fromUtf8(process.readAllStandardOutput())
+                   .count(QRegularExpression(
+                       QStringLiteral("\\n\\s*\\d+\\s+\\d+\\s+image\\s+40\\s+40\\s"))));
 }
 
 class MainViewPrintTest : public MainFrameTest
@@ -108,6 +123,42 @@ TEST_F(MainViewPrintTest, ExportAsPdfProposesTheWorkbooksNameBesideItAndWritesTh
     EXPECT_EQ(RunJob(ID_FILE_EXPORT_PDF), -1);
     EXPECT_EQ(proposed, QStringLiteral("Untitled.pdf"));
     EXPECT_EQ(QDir(m_dir.path()).entryList({"*.pdf"}), QStringList{"chosen.pdf"});
+}
+
+TEST_F(MainViewPrintTest, ExportAsPdfShowsPicturesFromOutsideTheWorkbooksFoldersOnlyIfAgreed)
+{
+    QTemporaryDir home;
+    const QString secret = home.filePath(QStringLiteral("private.png"));
+    QImage picture(40, 40, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(secret));
+    OpenBook(QStringLiteral("<img src=\"%1\"> Q\nA\n")
+                 .arg(QUrl::fromLocalFile(secret).toString())
+                 .toUtf8());
+    const struct
+    {
+        QMessageBox::StandardButton answer;
+        int result;
+        int images;
+    } cases[] = {
+        {QMessageBox::Cancel, -1, 0},
+        {QMessageBox::No, CPdfWriter::Done, 0},
+        {QMessageBox::Yes, CPdfWriter::Done, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        const QString out = Path(QStringLiteral("out%1.pdf").arg(int(c.answer)));
+        View()->m_fnChoosePdfFile = [&](QWidget *, const QString &, const QString &) {
+            return out;
+        };
+        CMessageBoxAnswer answer(c.answer);
+        EXPECT_EQ(RunJob(ID_FILE_EXPORT_PDF), c.result);
+        ASSERT_EQ(answer.m_texts.size(), 1);
+        EXPECT_TRUE(answer.m_texts[0].contains(secret)) << answer.m_texts[0].toStdString();
+        EXPECT_EQ(QFile::exists(out), c.result == CPdfWriter::Done);
+        if (c.result == CPdfWriter::Done)
+            EXPECT_EQ(PdfImageCount(out), c.images);
+    }
 }
 
 TEST_F(MainViewPrintTest, PrintGoesToThePrinterAsTheDialogSetItUpAndTheEditedTextIsIncluded)

@@ -6,6 +6,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,60 @@ TEST_F(CliPdfTest, AZipWorkbookIsPrintedWithItsPictureAndLeavesNoWorkFolder)
     EXPECT_EQ(after, before);
 }
 
+TEST_F(CliPdfTest, ARefreshInACellPrintsTheWorkbookAndNotAnEmptyPage)
+{
+    const QString book =
+        Write("book.html", "<meta http-equiv=\"refresh\" content=\"0;url=about:blank\">"
+                           "Refreshed question\nKept answer\n");
+    const QString out = m_dir.path() + "/book.pdf";
+    const CRun run = RunCli({"pdf", book, out});
+    EXPECT_EQ(run.m_nExit, 0) << run.m_err.constData();
+    EXPECT_TRUE(Text(out).contains(QStringLiteral("Refreshed question Kept answer")))
+        << Text(out).toStdString();
+}
+
+TEST_F(CliPdfTest, PicturesFromOutsideTheWorkbooksFoldersArePrintedOnlyWithGatherOutside)
+{
+    const QByteArray png =
+        QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1Pe"
+                               "AAAADElEQVR4nGNgYPgPAAEDAQAIicLsAAAAAElFTkSuQmCC");
+    // Three pixels square, told apart from the workbook's own one-pixel picture.
+    const QString secret =
+        Write("home/private.png", QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAMAAAADCAIAAADZ"
+                                                         "SiLoAAAAEElEQVR4nGM4wcAAQQxYWABwngcJ6rTY"
+                                                         "3wAAAABJRU5ErkJggg=="));
+    Write("book/own.png", png);
+    // The outside picture by two paths, shrunk out of sight.
+    const QString book =
+        Write("book/book.html",
+              QStringLiteral(
+                  "<img src=\"own.png\" width=\"50\">\n<img src=\"%1\" "
+                  "style=\"width:1px;height:1px;opacity:.01\"><img src=\"../home/private.png\">\n")
+                  .arg(QUrl::fromLocalFile(secret).toString())
+                  .toUtf8());
+    const QString out = m_dir.path() + "/book.pdf";
+    // The outside picture's images: a picture that could not be loaded is drawn as a small
+    // icon of its own.
+    const auto images = [&] {
+        return Tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), out})
+            .count(QRegularExpression(QStringLiteral("\\n\\s*\\d+\\s+\\d+\\s+image\\s+3\\s+3\\s")));
+    };
+
+    CRun run = RunCli({"pdf", book, out});
+    EXPECT_EQ(run.m_nExit, 0) << run.m_err.constData();
+    EXPECT_EQ(run.m_err, QStringLiteral("tovarel-cli: warning: '%1' lies outside the workbook's "
+                                        "folders; it is left out of the PDF (--gather-outside "
+                                        "puts it in)\n")
+                             .arg(secret)
+                             .toUtf8());
+    EXPECT_EQ(images(), 0);
+
+    run = RunCli({"pdf", book, out, "--gather-outside"});
+    EXPECT_EQ(run.m_nExit, 0) << run.m_err.constData();
+    EXPECT_EQ(run.m_err, "");
+    EXPECT_GE(images(), 1);
+}
+
 TEST_F(CliPdfTest, ALargeWorkbookReportsItsProgressOnStandardError)
 {
     QByteArray body;
@@ -207,7 +262,8 @@ TEST_F(CliPdfTest, HelpDescribesPdfAndTheNewExchangeOptions)
 {
     const CRun help = RunCli({"--help"});
     for (const char *text : {"pdf FILE OUT.pdf [--page-size A4|Letter] [--landscape] [--font NAME]",
-                             "[--media DIR] [--keep-empty]", "[--skip-first-row]"})
+                             "[--size POINTS] [--gather-outside]", "[--media DIR] [--keep-empty]",
+                             "[--skip-first-row]"})
         EXPECT_TRUE(help.m_out.contains(text)) << text;
 }
 

@@ -1,8 +1,8 @@
 #include "platform/resource.h"
+#include "platform/strings.h"
 #include "preview/browserfindwnd.h"
 #include "preview/browserwnd.h"
 #include "preview/pageslices.h"
-#include "platform/strings.h"
 #include "workbook/workbook.h"
 
 #include <QAction>
@@ -663,6 +663,28 @@ TEST_F(BrowserWndTest, ScriptsAndHandlersInCellsDoNotRun)
     EXPECT_EQ(Page()->title(), QStringLiteral("Workbook"));
     // Asked through a world of our own, which does run: the answer is a real false.
     EXPECT_EQ(Eval(QStringLiteral("document.body.hasAttribute('data-ran')")), QVariant(false));
+}
+
+TEST_F(BrowserWndTest, ARefreshInACellNeitherReplacesNorReloadsThePage)
+{
+    for (const char *content : {"0;url=about:blank", "0"}) {
+        SCOPED_TRACE(content);
+        CWorkbook book;
+        book.m_arrQSet.push_back(std::make_unique<CQSet>(
+            QStringLiteral("<meta http-equiv=\"refresh\" content=\"%1\">still shown")
+                .arg(QLatin1String(content))));
+        ASSERT_TRUE(Show(book.MakePreviewPage("Workbook", "Sans", 9, 0)));
+        const QUrl shown = Page()->url();
+        // A mark on this very document: a reload would lose it.
+        Eval(QStringLiteral("document.body.setAttribute('data-mark', '1')"));
+        QTest::qWait(1500);
+        EXPECT_EQ(Page()->url(), shown);
+        EXPECT_EQ(Eval(QStringLiteral("document.body.getAttribute('data-mark')")).toString(),
+                  QStringLiteral("1"));
+        EXPECT_TRUE(Eval(QStringLiteral("document.body.innerText"))
+                        .toString()
+                        .contains(QStringLiteral("still shown")));
+    }
 }
 
 TEST_F(BrowserWndTest, SelectAllThenCopyPutsThePageTextOnTheClipboard)

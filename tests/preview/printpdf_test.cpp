@@ -1,7 +1,9 @@
 // The print page and the PDFs the web engine writes of it, read back with poppler's
 // pdftotext and pdfinfo as a reader of the document would see them.
 #include "platform/strings.h"
+#include "preview/filerequestfilter.h"
 #include "preview/pageslices.h"
+#include "preview/pdfpages.h"
 #include "preview/pdfwriter.h"
 #include "preview/printjob.h"
 #include "preview/printpage.h"
@@ -11,13 +13,20 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QPdfDocument>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+
+#include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -81,13 +90,14 @@ QPageLayout A4()
 
 // Writes page as the PDF path and waits for the end; gives the writer's result.
 int WritePdf(const QString &page, const QString &path, const QPageLayout &layout = A4(),
-             int nSliceRows = CPdfWriter::kSliceRows, QList<QVariantList> *pProgress = nullptr)
+             int nSliceRows = CPdfWriter::kSliceRows, QList<QVariantList> *pProgress = nullptr,
+             const CFileScope &files = {})
 {
     CPdfWriter writer;
     writer.SetSliceRows(nSliceRows);
     QSignalSpy progress(&writer, &CPdfWriter::progress);
     QSignalSpy finished(&writer, &CPdfWriter::finished);
-    if (!writer.Start(page, layout, path))
+    if (!writer.Start(page, files, layout, path))
         return -1;
     if (!finished.wait(kWriteTimeout))
         return -2;
@@ -255,7 +265,9 @@ TEST_F(PrintPdfTest, PicturesAndBookmarkColoursArePrinted)
     book->m_arrQSet[1]->m_bBookmark = true;
     const QString pdf = Path("colours.pdf");
     // The bookmark colour is 0x0000FF: red.
-    ASSERT_EQ(WritePdf(PageOf(*book), pdf), CPdfWriter::Done);
+    ASSERT_EQ(
+        WritePdf(PageOf(*book), pdf, A4(), CPdfWriter::kSliceRows, nullptr, book->GetOwnFiles()),
+        CPdfWriter::Done);
 
     QPdfDocument document;
     ASSERT_EQ(document.load(pdf), QPdfDocument::Error::None);
@@ -323,7 +335,7 @@ TEST_F(PrintPdfTest, CancelLeavesNoFileAndKeepsAnEarlierOne)
             QSignalSpy finished(&writer, &CPdfWriter::finished);
             if (afterFirstSlice)
                 QObject::connect(&writer, &CPdfWriter::progress, &writer, &CPdfWriter::Cancel);
-            ASSERT_TRUE(writer.Start(page, A4(), path));
+            ASSERT_TRUE(writer.Start(page, {}, A4(), path));
             if (!afterFirstSlice)
                 writer.Cancel();
             ASSERT_TRUE(finished.count() == 1 || finished.wait(kWriteTimeout));
@@ -340,12 +352,172 @@ TEST_F(PrintPdfTest, AnOutputThatCannotBeWrittenFailsWithAReasonAndLeavesNothing
 {
     CPdfWriter writer;
     QSignalSpy finished(&writer, &CPdfWriter::finished);
-    ASSERT_TRUE(writer.Start(PageOf(*Book({{"Q", "A"}})), A4(), Path("missing/out.pdf")));
+    ASSERT_TRUE(writer.Start(PageOf(*Book({{"Q", "A"}})), {}, A4(), Path("missing/out.pdf")));
     ASSERT_TRUE(finished.wait(kWriteTimeout));
     EXPECT_EQ(finished.first()[0].toInt(), CPdfWriter::Failed);
     EXPECT_FALSE(finished.first()[1].toString().isEmpty());
     EXPECT_TRUE(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
-    EXPECT_FALSE(writer.Start(QStringLiteral("<html>no workbook</html>"), A4(), Path("x.pdf")));
+    EXPECT_FALSE(writer.Start(QStringLiteral("<html>no workbook</html>"), {}, A4(), Path("x.pdf")));
+}
+
+TEST_F(PrintPdfTest, APageThatRefreshesItselfIsPrintedAsItIs)
+{
+    // The refresh comes once the slice has loaded, while it is printing: to an empty page,
+    // to the slice itself, to another file of the workbook's folder.
+    ASSERT_TRUE(WriteBytes(Path("other.html"), "<html><body>OTHER PAGE</body></html>"));
+    for (const char *content : {"0;url=about:blank", "0", "0;url=other.html"}) {
+        SCOPED_TRACE(content);
+        auto book =
+            Book({{QStringLiteral("<meta http-equiv=\"refresh\" content=\"%1\">Refreshed question")
+                       .arg(QLatin1String(content)),
+                   QStringLiteral("Kept answer")}});
+        book->m_strPath = Path("book.html");
+        const QString pdf = Path("refresh.pdf");
+        QFile::remove(pdf);
+        ASSERT_EQ(WritePdf(PageOf(*book), pdf, A4(), CPdfWriter::kSliceRows, nullptr,
+                           book->GetOwnFiles()),
+                  CPdfWriter::Done);
+        const QString text = PdfText(pdf).simplified();
+        EXPECT_TRUE(text.contains(QStringLiteral("Refreshed question Kept answer")))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("OTHER PAGE")));
+    }
+}
+
+TEST_F(PrintPdfTest, CancelWhileASlicePrintsLetsTheEngineFinishAndTheNextJobIsWritten)
+{
+    CPdfWriter writer;
+    QSignalSpy finished(&writer, &CPdfWriter::finished);
+    ASSERT_TRUE(writer.Start(PageOf(*Book({{"First", "job"}})), {}, A4(), Path("first.pdf")));
+    auto *page = writer.findChild<QWebEnginePage *>();
+    ASSERT_NE(page, nullptr);
+    bool cancelled = false;
+    // Connected after the writer's own handler, which has just handed the loaded slice to
+    // the engine to print.
+    QObject::connect(page, &QWebEnginePage::loadFinished, &writer, [&](bool ok) {
+        if (!ok || std::exchange(cancelled, true))
+            return;
+        writer.Cancel();
+        writer.Start(PageOf(*Book({{"Second", "job"}})), {}, A4(), Path("second.pdf"));
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 2; }, kWriteTimeout));
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(finished[0][0].toInt(), CPdfWriter::Cancelled);
+    ASSERT_EQ(finished[1][0].toInt(), CPdfWriter::Done) << finished[1][1].toString().toStdString();
+    EXPECT_FALSE(QFile::exists(Path("first.pdf")));
+    EXPECT_TRUE(PdfText(Path("second.pdf")).simplified().contains(QStringLiteral("Second job")));
+}
+
+TEST(PdfContent, APdfShowsSomethingOnlyWithTextOrAPicture)
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        const char *name;
+        std::function<void(QPainter &)> draw;
+        bool shows;
+    } cases[] = {
+        {"nothing drawn", [](QPainter &) {}, false},
+        {"a white background", [](QPainter &p) { p.fillRect(p.window(), Qt::white); }, false},
+        {"text", [](QPainter &p) { p.drawText(QPointF(100, 100), QStringLiteral("Q")); }, true},
+        {"a picture",
+         [](QPainter &p) {
+             QImage picture(8, 8, QImage::Format_RGB32);
+             picture.fill(Qt::green);
+             p.drawImage(QPointF(100, 100), picture);
+         },
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("doc.pdf"));
+        {
+            QPdfWriter pdf(path);
+            QPainter painter(&pdf);
+            c.draw(painter);
+            pdf.newPage(); // a second, empty page leaves the answer as it is
+        }
+        EXPECT_EQ(PdfShowsAnything(ReadBytes(path)), c.shows);
+    }
+    EXPECT_FALSE(PdfShowsAnything("no PDF at all"));
+}
+
+// The images of a PDF of the given size in pixels, as pdfimages lists them (a picture that
+// could not be loaded is drawn as a small icon of its own).
+int PdfImageCount(const QString &path, int nSize)
+{
+    return int(RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path})
+                   .count(QRegularExpression(
+                       QStringLiteral("\\n\\s*\\d+\\s+\\d+\\s+image\\s+%1\\s+%1\\s").arg(nSize))));
+}
+
+TEST_F(PrintPdfTest, OnlyTheFilesOfTheScopeAreLoadedIntoTheDocument)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("book")));
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("private")));
+    QImage picture(40, 40, QImage::Format_RGB32);
+    picture.fill(QColor(0, 160, 0));
+    ASSERT_TRUE(picture.save(Path("book/own.png")));
+    QImage secretPicture(30, 30, QImage::Format_RGB32);
+    secretPicture.fill(QColor(200, 0, 0));
+    const QString secret = Path("private/secret.png");
+    ASSERT_TRUE(secretPicture.save(secret));
+    ASSERT_TRUE(QFile::link(secret, Path("book/alias.png")));
+    const QString style = Path("private/style.css");
+    ASSERT_TRUE(WriteBytes(style, "td::after { content: 'OUTSIDE STYLE'; }"));
+    // A picture too small to see, one through a link in the book's folder, a stylesheet.
+    auto book = Book({{QStringLiteral("<img src=\"own.png\"> Visible"),
+                       QStringLiteral("<img src=\"%1\" style=\"width:1px;height:1px;"
+                                      "opacity:.01\"><img src=\"alias.png\">")
+                           .arg(QUrl::fromLocalFile(secret).toString()),
+                       QStringLiteral("<link rel=\"stylesheet\" href=\"%1\">")
+                           .arg(QUrl::fromLocalFile(style).toString())}});
+    book->m_strPath = Path("book/book.html");
+    ASSERT_EQ(book->ListOutsideLinkedFiles(), QStringList{secret});
+
+    const QString own = Path("own.pdf");
+    ASSERT_EQ(
+        WritePdf(PageOf(*book), own, A4(), CPdfWriter::kSliceRows, nullptr, book->GetOwnFiles()),
+        CPdfWriter::Done);
+    EXPECT_EQ(PdfImageCount(own, 40), 1);
+    EXPECT_EQ(PdfImageCount(own, 30), 0);
+    EXPECT_TRUE(PdfText(own).contains(QStringLiteral("Visible")));
+    EXPECT_FALSE(PdfText(own).contains(QStringLiteral("OUTSIDE STYLE")));
+
+    // The outside files the user let in: the picture by either path. The stylesheet is no
+    // link of the kind that is listed and let in, so it stays out.
+    CFileScope agreed = book->GetOwnFiles();
+    agreed.AddFile(secret);
+    const QString all = Path("all.pdf");
+    ASSERT_EQ(WritePdf(PageOf(*book), all, A4(), CPdfWriter::kSliceRows, nullptr, agreed),
+              CPdfWriter::Done);
+    EXPECT_EQ(PdfImageCount(all, 40), 1);
+    EXPECT_GE(PdfImageCount(all, 30), 1);
+    EXPECT_FALSE(PdfText(all).contains(QStringLiteral("OUTSIDE STYLE")));
+}
+
+TEST(FileRequestFilter, LetsThroughOnlyFilesOfTheScopeAndDataInTheAddress)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("book")));
+    ASSERT_TRUE(WriteBytes(dir.filePath(QStringLiteral("book/own.png")), "x"));
+    ASSERT_TRUE(WriteBytes(dir.filePath(QStringLiteral("secret.png")), "x"));
+    CFileScope scope;
+    scope.AddFolder(dir.filePath(QStringLiteral("book")));
+    const struct
+    {
+        QString url;
+        bool allowed;
+    } cases[] = {
+        {QUrl::fromLocalFile(dir.filePath(QStringLiteral("book/own.png"))).toString(), true},
+        {QUrl::fromLocalFile(dir.filePath(QStringLiteral("book/../secret.png"))).toString(), false},
+        {QUrl::fromLocalFile(dir.filePath(QStringLiteral("secret.png"))).toString(), false},
+        {QStringLiteral("data:image/png;base64,iVBORw0KGgo="), true},
+        {QStringLiteral("https://example.com/pixel.png"), false},
+        {QStringLiteral("qrc:/icons/app.png"), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CFileRequestFilter::Allows(scope, QUrl(c.url)), c.allowed) << c.url.toStdString();
 }
 
 // Print: the job as the editor runs it, on a printer that writes a PDF file.
@@ -380,7 +552,7 @@ TEST_F(PrintJobTest, PrintingToAFilePrinterGivesTheChosenPagesAsText)
     const QString all = Path("all.pdf");
     {
         CPrintJob job(&m_window);
-        ASSERT_TRUE(job.StartPrint(LongPage(), Printer(all)));
+        ASSERT_TRUE(job.StartPrint(LongPage(), {}, Printer(all)));
         EXPECT_TRUE(job.GetProgressDialog()->isVisible());
         EXPECT_EQ(job.GetProgressDialog()->windowModality(), Qt::WindowModal);
         ASSERT_EQ(Run(job), CPdfWriter::Done);
@@ -393,7 +565,7 @@ TEST_F(PrintJobTest, PrintingToAFilePrinterGivesTheChosenPagesAsText)
     auto printer = Printer(some);
     printer->setPrintRange(QPrinter::PageRange);
     printer->setPageRanges(QPageRanges::fromString(QStringLiteral("2-3")));
-    ASSERT_TRUE(job.StartPrint(LongPage(), std::move(printer)));
+    ASSERT_TRUE(job.StartPrint(LongPage(), {}, std::move(printer)));
     ASSERT_EQ(Run(job), CPdfWriter::Done);
     EXPECT_EQ(PdfPageCount(some), 2);
     EXPECT_EQ(PdfText(some, 1), PdfText(all, 2));
@@ -411,7 +583,7 @@ TEST_F(PrintJobTest, PagesDrawnForAPrinterFollowItsRangeAndCopies)
     printer->setCopyCount(2);
     printer->setCollateCopies(true);
     const bool printerCopies = printer->supportsMultipleCopies();
-    ASSERT_TRUE(job.StartPrint(LongPage(), std::move(printer)));
+    ASSERT_TRUE(job.StartPrint(LongPage(), {}, std::move(printer)));
     ASSERT_EQ(Run(job), CPdfWriter::Done);
     EXPECT_EQ(PdfPageCount(drawn), printerCopies ? 2 : 4);
     // Drawn as pictures: no text to find, but the pages are not blank.
@@ -437,7 +609,7 @@ TEST_F(PrintJobTest, CancelInTheProgressDialogEndsTheJobWithoutAFile)
     // Cancel is pressed once the first rows are done.
     QObject::connect(job.GetWriter(), &CPdfWriter::progress, &job,
                      [&job] { job.GetProgressDialog()->GetCancelButton()->click(); });
-    ASSERT_TRUE(job.StartPdf(PageOf(*Book(sets)), A4(), out));
+    ASSERT_TRUE(job.StartPdf(PageOf(*Book(sets)), {}, A4(), out));
     ASSERT_TRUE(finished.wait(kWriteTimeout));
     EXPECT_EQ(finished.first().first().toInt(), CPdfWriter::Cancelled);
     EXPECT_FALSE(QFile::exists(out));

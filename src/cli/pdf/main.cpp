@@ -58,6 +58,18 @@ int WritePdf(const CPdfArgs &parsed)
     const QPageLayout layout = MakePrintLayout(paper, parsed.m_bLandscape ? QPageLayout::Landscape
                                                                           : QPageLayout::Portrait);
 
+    // The files of the workbook's own folders; those from elsewhere only when asked, as a
+    // zip save packs them.
+    CFileScope files = book.GetOwnFiles();
+    const QStringList outside = book.ListOutsideLinkedFiles();
+    if (parsed.m_bGatherOutside) {
+        for (const QString &file : outside)
+            files.AddFile(file);
+    } else {
+        WarnOfOutsideFiles(outside, QStringLiteral("it is left out of the PDF (--gather-outside "
+                                                   "puts it in)"));
+    }
+
     CPdfWriter writer;
     int code = ExitFailed;
     QObject::connect(&writer, &CPdfWriter::progress, [](int pages, int done, int slices) {
@@ -77,7 +89,7 @@ int WritePdf(const CPdfArgs &parsed)
                          }
                          QCoreApplication::exit();
                      });
-    if (!writer.Start(page, layout, QFileInfo(parsed.m_strOut).absoluteFilePath())) {
+    if (!writer.Start(page, files, layout, QFileInfo(parsed.m_strOut).absoluteFilePath())) {
         Print(stderr, LoadString(kStrPdfFailed).arg(LoadString(kStrNotPreviewPage)) + u'\n');
         return ExitFailed;
     }
