@@ -11,6 +11,7 @@
 #include "table/tablectrl.h"
 #include "text/htmlscan.h"
 #include "view/commandmanager.h"
+#include "view/outsidefiles.h"
 #include "workbook/workfolder.h"
 #include "workbook/ziparchive.h"
 
@@ -73,17 +74,6 @@ bool IsSameFile(const QString &a, const QString &b)
         return true;
     const QString canonical = QFileInfo(a).canonicalFilePath();
     return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
-}
-
-// The question before files outside the workbook's folders are packed: the first of them
-// by name, and how many more there are.
-QString OutsideFilesQuestion(const QStringList &files)
-{
-    constexpr int kListed = 10;
-    QString list = QStringList(files.mid(0, kListed)).join(u'\n');
-    if (files.size() > kListed)
-        list += u'\n' + LoadString(IDS_OUTSIDE_FILES_MORE).arg(files.size() - kListed);
-    return LoadString(IDS_OUTSIDE_FILES_QUESTION).arg(list);
 }
 
 } // namespace
@@ -180,7 +170,7 @@ void CMainView::SaveWorkbook(bool bUseCurrentPath, Done done)
     if (m_workbook.IsZip()) {
         const QStringList outside = m_workbook.ListOutsideLinkedFiles();
         if (!outside.isEmpty()) {
-            const auto answer = Ask(this, OutsideFilesQuestion(outside),
+            const auto answer = Ask(this, OutsideFilesQuestion(IDS_OUTSIDE_FILES_QUESTION, outside),
                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             if (answer != QMessageBox::Yes && answer != QMessageBox::No) {
                 done(false);
