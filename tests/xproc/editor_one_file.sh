@@ -7,7 +7,7 @@
 #       keyboard focus) and the second stays untitled.
 #   editor_one_file.sh save-over-other EDITOR CLI
 #       an editor has book.html open with unsaved changes; a second editor saves another
-#       workbook as book.html (Save As, replacing it). Ctrl+S in the first asks before it
+#       workbook as book.html (File > Save As..., replacing it). Ctrl+S in the first asks before it
 #       overwrites: Enter (Cancel) leaves the second editor's file as it is; Overwrite (Alt+O)
 #       writes the first editor's workbook.
 #
@@ -131,10 +131,12 @@ save-over-other)
     start_editor second "$sandbox/other.html"
     second_pid=$started_pid
     second=$(wait_for_title "$(main_title other.html)" "$second_pid") || exit 1
+    # File > Save As... from the keyboard.
     focus "$second"
-    xdotool key ctrl+shift+s
-    dialog=$(wait_for_title '.' "$second_pid") || exit 1
-    sleep 1.5
+    xdotool key alt+f
+    sleep 0.7
+    xdotool key a
+    sleep 2
     # The second editor's own question whether to keep HTML comes first only for workbooks
     # with local links; this one has none. The save dialog takes the whole path.
     xdotool key ctrl+a
@@ -143,13 +145,18 @@ save-over-other)
     sleep 1
     # The file dialog asks before it replaces the file.
     xdotool key alt+y
-    wait_for_title "$(main_title book.html)" "$second_pid" >/dev/null || exit 1
+    # The title names the file as soon as it is chosen; the file follows when the save ends.
+    for _ in $(seq 1 100); do
+        grep -q '^second' "$sandbox/book.html" && break
+        sleep 0.1
+    done
     grep -q '^second' "$sandbox/book.html" || fail "the second editor did not save over book.html"
 
     focus "$first"
     xdotool key ctrl+s
     question=$(wait_for_title "^$app_title\$" "$first_pid") || exit 1
     focus "$question"
+    sleep 1
     xdotool key Return # Cancel
     sleep 1
     grep -q '^second' "$sandbox/book.html" || fail "Cancel still overwrote the second editor's save"
@@ -159,9 +166,14 @@ save-over-other)
     xdotool key ctrl+s
     question=$(wait_for_title "^$app_title\$" "$first_pid") || exit 1
     focus "$question"
+    sleep 1
     xdotool key alt+o # Overwrite
     wait_for_title "$(main_title book.html)" "$first_pid" >/dev/null || exit 1
-    grep -q '^apple first' "$sandbox/book.html" || fail "Overwrite did not write the first editor's workbook: $(head -c 200 "$sandbox/book.html")"
+    for _ in $(seq 1 100); do
+        grep -q '^apple first' "$sandbox/book.html" && break
+        sleep 0.1
+    done
+    grep -q '^apple first' "$sandbox/book.html" || fail "Overwrite did not write the first editor's workbook: $(tail -n 8 "$sandbox/book.html")"
     ;;
 *)
     echo "unknown scenario: $scenario"
