@@ -44,6 +44,7 @@ fail()
 }
 
 source "$(dirname "$0")/editor_environment.sh"
+source "$(dirname "$0")/editor_keys.sh"
 
 # Starts an editor with the arguments given, its output in editor-NAME.log; sets started_pid.
 start_editor()
@@ -53,12 +54,6 @@ start_editor()
     "$editor" "$@" >"$sandbox/editor-$name.log" 2>&1 &
     started_pid=$!
     pids+=("$started_pid")
-}
-
-main_title()
-{
-    local name=${1//./\\.}
-    printf '^%s%s$' "${name//\*/\\*}" "$title_suffix"
 }
 
 # Prints the id of the first visible window of process $2 (any process when empty) whose
@@ -72,26 +67,6 @@ wait_for_title()
     [ -n "$window" ] || fail "no window titled like '$regex' within 60 s" \
                              "(windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|'))"
     echo "$window"
-}
-
-focus()
-{
-    xdotool windowfocus --sync "$1" || fail "could not give window $1 the keyboard focus"
-    sleep 0.4
-}
-
-# Enter on the table opens its current cell in the edit pane; Tab takes the text typed back
-# into the cell, which makes it a change of the workbook.
-type_into_current_cell()
-{
-    local window=$1 text=$2
-    focus "$window"
-    xdotool key Return
-    sleep 0.3
-    xdotool type --delay 40 "$text"
-    sleep 0.2
-    xdotool key Tab
-    sleep 0.3
 }
 
 # The first editor with book.html open and a change typed into it; sets first and

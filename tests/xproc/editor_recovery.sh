@@ -54,6 +54,7 @@ fail()
 }
 
 source "$(dirname "$0")/editor_environment.sh"
+source "$(dirname "$0")/editor_keys.sh"
 journals="$XDG_STATE_HOME/tovarel/recovery"
 
 start_editor()
@@ -73,32 +74,6 @@ wait_for_title()
                              "(running: $(kill -0 "$editor_pid" 2>/dev/null && echo yes || echo no);" \
                              "windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|'))"
     echo "$window"
-}
-
-main_title()
-{
-    local name=${1//./\\.}
-    printf '^%s%s$' "${name//\*/\\*}" "$title_suffix"
-}
-
-focus()
-{
-    xdotool windowfocus --sync "$1" || fail "could not give window $1 the keyboard focus"
-    sleep 0.4
-}
-
-# Enter on the table opens its current cell in the edit pane; Tab takes the text typed back
-# into the cell, which makes it a change of the workbook.
-type_into_current_cell()
-{
-    local window=$1 text=$2
-    focus "$window"
-    xdotool key Return
-    sleep 0.3
-    xdotool type --delay 40 "$text"
-    sleep 0.2
-    xdotool key Tab
-    sleep 0.3
 }
 
 end_editor()
