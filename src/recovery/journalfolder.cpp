@@ -397,6 +397,10 @@ bool RebuildJournal(const CJournalInfo &info, CWorkbook &book, CRebuildResult &r
         result.m_bDiskChanged = header.m_nSize < 0 ||
                                 !HashFile(header.m_strPath, header.m_nSize, false, diskHash) ||
                                 diskHash != header.m_hash;
+        // The workbook was read from the journal's copy: its next save compares with the
+        // file on disk, which is someone else's work when it is not the file copied.
+        book.SetFileStamp(result.m_bDiskChanged ? CFileStamp::Outdated(header.m_strPath)
+                                                : CFileStamp::Take(header.m_strPath));
     }
     return true;
 }

@@ -84,6 +84,15 @@ CFileStamp CFileStamp::Take(const QString &path)
     return stamp;
 }
 
+CFileStamp CFileStamp::Outdated(const QString &path)
+{
+    CFileStamp stamp;
+    stamp.m_strPath = path;
+    stamp.m_bKnown = true;
+    stamp.m_nSize = -1; // no file has that size
+    return stamp;
+}
+
 bool CFileStamp::ChangedOnDisk() const
 {
     if (!m_bKnown)

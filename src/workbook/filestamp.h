@@ -21,6 +21,9 @@ struct CFileStamp
 
     // The file at path as it is now; not known when it cannot be read.
     static CFileStamp Take(const QString &path);
+    // A stamp of path that no file there matches: the work was not made from the file that
+    // is there now (a restore from a copy of an older one).
+    static CFileStamp Outdated(const QString &path);
     // Whether the file at m_strPath is no longer the one this stamp describes: replaced or
     // written. A removed file, or an unknown stamp, is no change: nothing would be
     // overwritten.

@@ -107,6 +107,9 @@ public:
     // The file as the last Load read it or the last Save wrote it (unknown for a new
     // workbook), to tell before a save whether someone else has written it since.
     const CFileStamp &GetFileStamp() const { return m_fileStamp; }
+    // For content that was not read from m_strPath itself (a restore from a journal's copy
+    // of the file): what the file the work stands for was.
+    void SetFileStamp(const CFileStamp &stamp) { m_fileStamp = stamp; }
 
     // The preview page: every set as a row of one HTML table, the cells' HTML as it stands,
     // relative links resolved against the base folder. nLogPixelsY is the vertical

@@ -616,6 +616,9 @@ TEST_F(JournalWriter, TheFirstRecordCreatesAPrivateJournalWithACopyOfTheFile)
     EXPECT_TRUE(book.IsModified());
     EXPECT_FALSE(result.m_bDiskChanged);
     EXPECT_EQ(result.m_replay.m_nCurRow, 1);
+    // The file on disk is the one the work began from: saving over it asks nothing.
+    EXPECT_EQ(book.GetFileStamp().m_strPath, m_path);
+    EXPECT_FALSE(book.GetFileStamp().ChangedOnDisk());
 }
 
 TEST_F(JournalWriter, AFileChangedOnDiskIsRebuiltFromTheJournalsCopyAndSaysSo)
@@ -635,6 +638,9 @@ TEST_F(JournalWriter, AFileChangedOnDiskIsRebuiltFromTheJournalsCopyAndSaysSo)
     ASSERT_TRUE(RebuildJournal(info, book, result, error)) << error.toStdString();
     EXPECT_TRUE(result.m_bDiskChanged);
     EXPECT_EQ(Questions(book), (QStringList{"mine", "q1"}));
+    // The other program's file is not what the work was made from: a save asks first.
+    EXPECT_EQ(book.GetFileStamp().m_strPath, m_path);
+    EXPECT_TRUE(book.GetFileStamp().ChangedOnDisk());
     // Nothing was written to the file on disk.
     QFile file(m_path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

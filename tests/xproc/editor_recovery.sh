@@ -10,8 +10,9 @@
 #       the same for an untitled workbook, saved by Ctrl+S through the file dialog.
 #   editor_recovery.sh zip-gathered EDITOR CLI
 #       a zip workbook that gathered a picture into its archive after it was opened (a link
-#       typed, Ctrl+S, packing it agreed to), then more typing and SIGKILL: the restored
-#       workbook saves an archive with both pictures and the text typed last.
+#       typed, Ctrl+S, packing it agreed to), then more typing and SIGKILL; the archive on
+#       disk is rewritten meanwhile: the restored workbook's save asks before it overwrites
+#       that archive and then saves both pictures and the text typed last.
 #   editor_recovery.sh pane-text EDITOR CLI
 #       text typed into the edit pane and never taken into its cell, then SIGKILL 5 s later:
 #       the restore puts it into its cell, and Ctrl+S writes it into book.html.
@@ -210,7 +211,15 @@ zip-gathered)
     focus "$message"
     xdotool key Return
     window=$(wait_for_title "$(main_title "Pictures.zip *")") || exit 1
-    save_by_keyboard "$window" Pictures.zip
+    # The archive on disk is not the one the work began from: Ctrl+S asks before it
+    # overwrites it, and Overwrite (Alt+O) saves.
+    focus "$window"
+    xdotool key ctrl+s
+    question=$(wait_for_title '^"Tovarel" Workbook Editor$') || exit 1
+    focus "$question"
+    sleep 1
+    xdotool key alt+o
+    wait_for_title "$(main_title Pictures.zip)" >/dev/null || exit 1
     entries=$(unzip -Z1 "$sandbox/books/Pictures.zip")
     grep -q 'dot\.png' <<<"$entries" || fail "the restored archive lost dot.png: $entries"
     grep -q 'late\.png' <<<"$entries" || fail "the restored archive lost the gathered late.png: $entries"
