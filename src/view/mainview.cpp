@@ -9,12 +9,12 @@
 #include "platform/settingskey.h"
 #include "platform/strings.h"
 #include "preview/browserwnd.h"
-#include "preview/printjob.h"
 #include "table/tableaccessible.h"
 #include "table/tablectrl.h"
 #include "text/textmatch.h"
-#include "view/busyinputblocker.h"
 #include "view/commandmanager.h"
+#include "view/findcontroller.h"
+#include "view/printcontroller.h"
 #include "view/uifont.h"
 
 #include <QApplication>
@@ -36,8 +36,9 @@ constexpr int kSplitterHeight = 5;
 } // namespace
 
 CMainView::CMainView(CCommandManager *pCommands, QWidget *parent)
-    : QWidget(parent), m_pCommands(pCommands)
+    : QWidget(parent), m_pCommands(pCommands), m_pJobs(new CJobRunner(this))
 {
+    connect(m_pJobs, &CJobRunner::busyChanged, this, &CMainView::OnBusyChanged);
     // Only the splitter band shows the view itself: the panes cover the rest.
     setCursor(Qt::SplitVCursor);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -52,7 +53,8 @@ CMainView::~CMainView()
         m_wndTable->SetStepObserver({});
     // A Print or Export as PDF still running ends (leaving nothing on disk) while the view
     // is whole: closing its progress window moves the focus, which the view follows.
-    delete m_pPrintJob.data();
+    delete m_pPrinter;
+    delete m_pFinder;
     qApp->removeEventFilter(this);
 }
 
@@ -206,6 +208,17 @@ void CMainView::SetReadOnlyState(bool bReadOnly)
     m_pCommands->Invalidate();
 }
 
+void CMainView::OnBusyChanged(bool bBusy, bool bWritesWorkbook)
+{
+    m_pCommands->SetBusy(bBusy);
+    // The table paints from the workbook; while a save may rewrite its links the table
+    // keeps the picture it has.
+    m_wndTable->setUpdatesEnabled(!bWritesWorkbook);
+    if (!bBusy)
+        m_pCommands->Invalidate();
+    Q_EMIT busyChanged(bBusy);
+}
+
 unsigned CMainView::GetChangeCount() const
 {
     return m_wndTable->GetChangeCount();
@@ -222,16 +235,11 @@ void CMainView::BindCommands()
 {
     BindFileCommands();
     BindEditCommands();
-    BindFindCommands();
-    BindPrintCommands();
-}
-
-void CMainView::DestroyModelessDialogs()
-{
-    delete m_pFindDlg.data();
-    delete m_pReplaceDlg.data();
-    delete m_pCheckBlankDlg.data();
-    delete m_pCheckDupDlg.data();
+    BindToolCommands();
+    m_pFinder = new CFindController(*this, m_pCommands);
+    m_pFinder->BindCommands();
+    m_pPrinter = new CPrintController(*this, m_pCommands);
+    m_pPrinter->BindCommands();
 }
 
 // --- Layout, painting and the splitter ---
@@ -508,17 +516,22 @@ void CMainView::ResolvePreviewFont()
         m_nFontSize = 9;
 }
 
+QString CMainView::MakePageText(const QString &strTitle, int nDpi,
+                                const unsigned *pBookmarkColor)
+{
+    ResolvePreviewFont();
+    const unsigned crBookmark =
+        pBookmarkColor ? *pBookmarkColor : ColorRefFromColor(m_wndTable->m_crBookmark);
+    return m_workbook.MakePreviewPage(strTitle, m_strFontName, m_nFontSize, crBookmark, nDpi);
+}
+
 void CMainView::ShowPreviewPage(const QString &strTitle, const QString &strAnchor,
                                 const unsigned *pBookmarkColor)
 {
     if (!m_wndHtml)
         return;
-    ResolvePreviewFont();
-    const unsigned crBookmark =
-        pBookmarkColor ? *pBookmarkColor : ColorRefFromColor(m_wndTable->m_crBookmark);
-    const QString page =
-        m_workbook.MakePreviewPage(strTitle, m_strFontName, m_nFontSize, crBookmark, logicalDpiY());
-    m_wndHtml->ShowPage(page, strTitle, strAnchor);
+    m_wndHtml->ShowPage(MakePageText(strTitle, logicalDpiY(), pBookmarkColor), strTitle,
+                        strAnchor);
     m_workbook.ClearPreviewDirty();
 }
 
@@ -527,7 +540,7 @@ void CMainView::ShowPreview(bool bShow)
     if (bShow) {
         if (EditHasFocus())
             CommitEdit();
-        HideModelessDialogs(nullptr);
+        m_pFinder->HideModelessDialogs(nullptr);
         const int r = CurrentRow(), c = CurrentCol();
         const QString anchor = r >= 0 && c >= 0 ? QStringLiteral("L%1").arg(r + 1) : QString();
         if (m_workbook.IsPreviewDirty()) {

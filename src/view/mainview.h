@@ -4,8 +4,7 @@
 // edited text back as one undo step of the table, and handles the program's commands.
 #pragma once
 
-#include "dialogs/checktarget.h"
-#include "dialogs/findtarget.h"
+#include "document/jobrunner.h"
 #include "platform/recentfiles.h"
 #include "recovery/recoveryjournal.h"
 #include "view/commandtable.h"
@@ -23,7 +22,8 @@
 #include <vector>
 
 class CBrowserWnd;
-class CBusyInputBlocker;
+class CFindController;
+class CPrintController;
 class CPrintJob;
 class QPrinter;
 class QDialog;
@@ -35,7 +35,7 @@ class CCmdUI;
 class CCommandManager;
 class CTableCtrl;
 
-class CMainView : public QWidget, public CFindTarget, public CCheckTarget
+class CMainView : public QWidget
 {
     Q_OBJECT
 
@@ -91,16 +91,11 @@ public:
     bool IsPreviewShown() const;
     // A file is being read or written on another thread: the window only repaints, every
     // command and input is refused.
-    bool IsBusy() const { return m_pJob != nullptr; }
-    // Runs fn once no job runs (at once when none runs now): a close, the end of the
-    // session or another editor's request that arrives during a job waits for its end.
-    void WhenIdle(std::function<void()> fn);
-    // Blocks until the running job (if any) has ended; only for the end of the window's life.
-    void WaitForJob();
-    // Ends the running job (if any) before returning, as if it had ended on its own: for a
-    // caller that must answer now, such as the session's end. What waited for it
-    // (WhenIdle) runs later, from the event loop.
-    void FinishJob();
+    CJobRunner &Jobs() const { return *m_pJobs; }
+    bool IsBusy() const { return m_pJobs->IsBusy(); }
+    void WhenIdle(std::function<void()> fn) { m_pJobs->WhenIdle(std::move(fn)); }
+    void WaitForJob() { m_pJobs->WaitForJob(); }
+    void FinishJob() { m_pJobs->FinishJob(); }
     // Recover Workbooks, when journals of editors that no longer run hold unsaved changes;
     // next runs afterwards (also when there was nothing to offer). The journals are read by
     // a job, so the view is busy until the question comes.
@@ -121,12 +116,6 @@ public:
                                               const QString &strFilter)>;
     FileChooser m_fnChooseOpenFile;
     FileChooser m_fnChooseSaveFile;
-    // Print and Export as PDF: the file dialog of the PDF (the same form as above) and the
-    // print dialog, which sets up the printer and returns false on Cancel.
-    FileChooser m_fnChoosePdfFile;
-    std::function<bool(QWidget *parent, QPrinter *pPrinter)> m_fnSetUpPrinter;
-    // The Print or Export as PDF under way, if any.
-    CPrintJob *GetPrintJob() const;
     // Brings the editor that follows this one in the window order forward (Next Window).
     std::function<void()> m_fnActivateNextWindow;
     // Brings forward another running editor that has the file at path open (and can
@@ -138,18 +127,19 @@ public:
     // Says in the message pane that another editor tried to open this window's file.
     void NoteHeldFileRequested();
 
-    // Called by the modeless dialogs.
-    void FindFromDialog(CFindDialog *pDialog, bool bForward) override;
-    void ReplaceFromDialog(CReplaceDialog *pDialog, bool bAll) override;
-    bool CheckBlank(const bool *pColumns, int nCount, bool bNext) override;
-    bool CheckDuplicateText(int nCol, bool bNext, QString &strText) override;
-    bool CheckDuplicateItem(int nCol, bool bNext, const QString &strText) override;
-    void HideModelessDialogs(QWidget *pExcept);
-    CFindDialog *GetFindDialog() const;
-    CReplaceDialog *GetReplaceDialog() const;
-    QDialog *GetCheckBlankDialog() const { return m_pCheckBlankDlg; }
-    QDialog *GetCheckDupDialog() const { return m_pCheckDupDlg; }
-    const QString &GetFindText() const { return m_strFindText; }
+    CFindController &Finder() const { return *m_pFinder; }
+    CPrintController &Printer() const { return *m_pPrinter; }
+
+    // For the controllers: the pane state their commands depend on.
+    bool EditHasFocus() const;
+    bool TableHasFocus() const;
+    // Whether Find Next and Replace work on the edit pane (else on the table): the pane
+    // that has the focus, or had it last.
+    bool SearchTargetIsEdit() const;
+    void ShowMessage(const QString &text, bool bBeep);
+    // The workbook's page as the preview shows it, at nDpi pixels to the inch.
+    QString MakePageText(const QString &strTitle, int nDpi,
+                         const unsigned *pBookmarkColor = nullptr);
 
 Q_SIGNALS:
     // For the frame's status bar: the position pane and the message pane.
@@ -174,9 +164,7 @@ private:
     void BindCommands();
     void BindFileCommands();
     void BindEditCommands();
-    void BindFindCommands();
-    void BindPrintCommands();
-    void DestroyModelessDialogs();
+    void BindToolCommands();
     void OnTableNotify(int nCode);
     // Loads the edit pane with the table's current cell, or empties it and binds it to no
     // cell when there is none.
@@ -187,16 +175,8 @@ private:
     void SetKeyPrefix(KeyPrefix prefix);
     bool PaneHasFocus(const QWidget *pane) const;
     void OnFocusChanged(QWidget *old, QWidget *now);
-    bool EditHasFocus() const;
     void SetReadOnlyState(bool bReadOnly);
-    // Runs work (reading or writing a file) on another thread while this one keeps the
-    // window painted, with the busy cursor and without input; done gets what work returned.
-    // bWritesWorkbook: the work changes the open workbook, so the table may not paint it.
-    void StartJob(std::function<bool()> work, std::function<void(bool)> done,
-                  bool bWritesWorkbook);
-    void SetBusyState(bool bBusy, bool bWritesWorkbook);
-    void RunIdleWaiters();
-    void EndJob();
+    void OnBusyChanged(bool bBusy, bool bWritesWorkbook);
     // The save itself, once the questions before it are answered. bCheckDisk: the file is
     // the one this window read or wrote last, and someone else may have written it since.
     void RunSave(bool bGatherOutside, bool bCheckDisk, Done done);
@@ -209,7 +189,6 @@ private:
     // strFront goes to the front of the list (unless empty); strError is shown first.
     void FinishOpen(const QString &oldPath, int oldRow, int oldCol, const QString &strFront,
                     const QString &strError);
-    void ShowMessage(const QString &text, bool bBeep);
     // The current cell as the recent-file list records it.
     int CurrentRow() const;
     int CurrentCol() const;
@@ -226,7 +205,6 @@ private:
     void OnReadOnly();
     void OnUpdateReadOnly(CCmdUI *pCmdUI);
     // Edit commands.
-    bool TableHasFocus() const;
     bool TableDragging() const;
     bool ClipboardHasText();
     void UndoOrRedo(bool bUndo);
@@ -261,22 +239,6 @@ private:
     bool HandleKeyPress(QWidget *target, QKeyEvent *event);
     // Find, check, sort, bookmark, preview, option and window commands.
     void OnUpdatePreviewHidden(CCmdUI *pCmdUI);
-    void CenterOnView(QWidget *dialog);
-    void OpenFindDialog(CFindDialog *dialog, const QString &initial);
-    void TakeSearchFrom(const CFindDialog *pDialog);
-    bool SearchTargetIsEdit() const;
-    void ReportSearch(bool bFound, int nNotFoundId);
-    void FindNextPrev(bool bForward);
-    void OnEditFind();
-    void OnUpdateEditFind(CCmdUI *pCmdUI);
-    void OnEditReplace();
-    void OnUpdateEditReplace(CCmdUI *pCmdUI);
-    void OnFindNext();
-    void OnFindPrev();
-    void OnUpdateFindNext(CCmdUI *pCmdUI);
-    void OnFindClear();
-    void OnToolCheckBlank();
-    void OnToolCheckDuplicate();
     void OnToolSort();
     void OnViewBookmark();
     void OnUpdateViewBookmark(CCmdUI *pCmdUI);
@@ -287,13 +249,6 @@ private:
     void OnToolOption();
     void OnToolNewWindow();
     void OnToolNextWindow();
-    // Print and Export as PDF (mainview_print.cpp).
-    void OnFilePrint();
-    void OnFileExportPdf();
-    void OnUpdatePrintCommand(CCmdUI *pCmdUI);
-    bool PrintEngineAvailable();
-    QString MakePrintPageText();
-    void WatchPrintJob(CPrintJob *pJob, int nErrorId);
     // The preview.
     void OnViewHtml();
     void OnUpdateViewHtml(CCmdUI *pCmdUI);
@@ -338,26 +293,13 @@ private:
     KeyPrefix m_keyPrefix = KeyPrefix::None; // Ctrl+T or Ctrl+E waiting for its second key
     bool m_bSplitDrag = false;
     bool m_bForwardingChar = false;
-    QThread *m_pJob = nullptr;        // the running job
-    std::function<void()> m_fnEndJob; // joins the running job's thread and delivers its end
-    std::unique_ptr<CBusyInputBlocker> m_pInputBlocker;
-    std::vector<std::function<void()>> m_arrIdleWaiters;
-    bool m_bJobsInline = false; // the session is ending: jobs run to their end at once
+    CJobRunner *m_pJobs;
     QPointer<QWidget> m_pLastFocusPane; // the table or the edit pane, while one had the focus last
                                         // // a typed character is on its way to the edit pane
     int m_nDragStartHeight = 0;
     int m_nDragStartY = 0;
 
-    QString m_strFindText;
-    int m_nFindColumns = -1;
-    bool m_bIgnoreCase = false;
-    bool m_bWholeWord = false;
-
-    // The modeless dialogs, created on first use and destroyed when the window closes.
-    QPointer<QDialog> m_pFindDlg;
-    QPointer<QDialog> m_pReplaceDlg;
-    QPointer<QDialog> m_pCheckBlankDlg;
-    QPointer<QDialog> m_pCheckDupDlg;
-    QPointer<CPrintJob> m_pPrintJob;
+    CFindController *m_pFinder = nullptr;
+    CPrintController *m_pPrinter = nullptr;
     int m_nClipboardHasText = -1; // unknown until asked after the last clipboard change
 };

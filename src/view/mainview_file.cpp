@@ -11,6 +11,7 @@
 #include "table/tablectrl.h"
 #include "text/htmlscan.h"
 #include "view/commandmanager.h"
+#include "view/findcontroller.h"
 #include "view/outsidefiles.h"
 #include "workbook/workfolder.h"
 #include "workbook/ziparchive.h"
@@ -199,7 +200,7 @@ void CMainView::RunSave(bool bGatherOutside, bool bCheckDisk, Done done)
     // The worker only reads the workbook; the cells whose links it moved change here once
     // the file is safely written, so the table may paint the workbook meanwhile.
     job->m_options.m_bUpdateWorkbook = false;
-    StartJob(
+    m_pJobs->Start(
         [this, job, bCheckDisk] {
             // Looked at in the job: telling a file apart may mean reading all of it.
             if (bCheckDisk && m_workbook.GetFileStamp().ChangedOnDisk()) {
@@ -266,7 +267,7 @@ void CMainView::AskChangedOnDisk(bool bGatherOutside, Done done)
     // At the session's end the answer is needed before this returns; otherwise the
     // question comes back through the event loop like a job's end, with no loop of its own
     // running inside whatever delivered that end.
-    if (m_bJobsInline) {
+    if (m_pJobs->IsInline()) {
         box->exec();
         answered();
         return;
@@ -303,7 +304,7 @@ void CMainView::OpenWorkbook(const CMRUFileInfo &entry,
     };
     auto job = std::make_shared<COpenJob>();
     job->m_loaded.m_strPath = entry.m_strPath;
-    StartJob(
+    m_pJobs->Start(
         [job] {
             const QString &path = job->m_loaded.m_strPath;
             const bool bZip = job->m_loaded.IsZip();
@@ -498,7 +499,7 @@ void CMainView::OnUpdateReadOnly(CCmdUI *pCmdUI)
 
 void CMainView::PrepareClose(Done done)
 {
-    DestroyModelessDialogs();
+    m_pFinder->DestroyModelessDialogs();
     SaveModified([this, done = std::move(done)](bool bGoOn) {
         if (!bGoOn) {
             done(false);
@@ -520,10 +521,10 @@ bool CMainView::PrepareSessionEnd()
     // since another program may still cancel the end of the session.
     FinishJob();
     bool bGoOn = false;
-    m_bJobsInline = true;
-    DestroyModelessDialogs();
+    m_pJobs->SetInline(true);
+    m_pFinder->DestroyModelessDialogs();
     SaveModified([&bGoOn](bool b) { bGoOn = b; });
-    m_bJobsInline = false;
+    m_pJobs->SetInline(false);
     if (bGoOn)
         StoreClosingState();
     return bGoOn;

@@ -104,7 +104,7 @@ void CMainView::OfferRecovery(std::function<void()> next)
         std::map<QString, CJournalLock> m_locks;
     };
     auto job = std::make_shared<CListJob>();
-    StartJob(
+    m_pJobs->Start(
         [job] {
             // Copies of workbooks that editors read and then ended without a change.
             RemoveUnusedJournalFolders();
@@ -167,7 +167,7 @@ void CMainView::RestoreJournal(const CJournalInfo &info, CJournalLock lock,
     };
     auto job = std::make_shared<CRestoreJob>();
     job->m_lock = std::move(lock);
-    StartJob(
+    m_pJobs->Start(
         [job, info] { return RebuildJournal(info, job->m_book, job->m_result, job->m_strError); },
         [this, job, info, next = std::move(next)](bool bRebuilt) {
             if (!bRebuilt) {

@@ -15,7 +15,9 @@
 #include "recovery/journalfolder.h"
 #include "table/tablectrl.h"
 #include "view/commandmanager.h"
+#include "view/findcontroller.h"
 #include "view/mainview.h"
+#include "view/printcontroller.h"
 #include "workbook/workfolder.h"
 #include <QAbstractButton>
 #include <QAction>

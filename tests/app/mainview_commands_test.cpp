@@ -292,7 +292,7 @@ TEST_F(MainViewCommandsTest, FindNextFromTheFindDialogSearchesThePaneThatHadTheF
     FocusPane(Table());
     Table()->SetCurrentCell(1, 0, true);
     Commands()->Execute(ID_EDIT_FIND);
-    CFindDialog *dialog = View()->GetFindDialog();
+    CFindDialog *dialog = View()->Finder().GetFindDialog();
     ASSERT_TRUE(dialog && dialog->isVisible());
     EXPECT_EQ(dialog->m_cbFind->currentText(), QStringLiteral("banana")); // the current cell
     dialog->m_cbFind->setCurrentText(QStringLiteral("apple"));
@@ -323,7 +323,7 @@ TEST_F(MainViewCommandsTest, ASearchThatFindsNothingSaysSoUntilTheNextSuccess)
     FocusPane(Table());
     Table()->SetCurrentCell(0, 0, true);
     Commands()->Execute(ID_EDIT_FIND);
-    CFindDialog *dialog = View()->GetFindDialog();
+    CFindDialog *dialog = View()->Finder().GetFindDialog();
     dialog->m_cbFind->setCurrentText(QStringLiteral("two"));
     dialog->OnFindPrev();
     Settle();
@@ -342,8 +342,8 @@ TEST_F(MainViewCommandsTest, ClearHighlightingDisablesFindNextUntilTheNextSearch
     EXPECT_FALSE(Enabled(ID_FIND_NEXT));
     SetCells({QStringLiteral("x")});
     Commands()->Execute(ID_EDIT_FIND);
-    View()->GetFindDialog()->m_cbFind->setCurrentText(QStringLiteral("x"));
-    View()->GetFindDialog()->OnFindNext();
+    View()->Finder().GetFindDialog()->m_cbFind->setCurrentText(QStringLiteral("x"));
+    View()->Finder().GetFindDialog()->OnFindNext();
     Settle();
     EXPECT_TRUE(Enabled(ID_FIND_NEXT));
     EXPECT_TRUE(Enabled(ID_FIND_CLEAR));
@@ -351,7 +351,7 @@ TEST_F(MainViewCommandsTest, ClearHighlightingDisablesFindNextUntilTheNextSearch
     EXPECT_FALSE(Enabled(ID_FIND_NEXT));
     EXPECT_FALSE(Enabled(ID_FIND_PREV));
     EXPECT_FALSE(Enabled(ID_FIND_CLEAR));
-    EXPECT_TRUE(View()->GetFindText().isEmpty());
+    EXPECT_TRUE(View()->Finder().GetFindText().isEmpty());
 }
 
 TEST_F(MainViewCommandsTest, AReplacementEqualToTheSearchChangesAndReportsNothing)
@@ -359,19 +359,19 @@ TEST_F(MainViewCommandsTest, AReplacementEqualToTheSearchChangesAndReportsNothin
     SetCells({QStringLiteral("cat"), QStringLiteral("cat")});
     FocusPane(Table());
     Commands()->Execute(ID_EDIT_REPLACE);
-    CReplaceDialog *dialog = View()->GetReplaceDialog();
+    CReplaceDialog *dialog = View()->Finder().GetReplaceDialog();
     ASSERT_TRUE(dialog);
     dialog->m_cbFind->setCurrentText(QStringLiteral("cat"));
     dialog->m_cbReplace->setCurrentText(QStringLiteral("cat"));
     Frame()->SetMessageText(QStringLiteral("earlier"));
     ASSERT_TRUE(dialog->GetReplaceData());
-    View()->ReplaceFromDialog(dialog, true);
+    View()->Finder().ReplaceFromDialog(dialog, true);
     EXPECT_EQ(Table()->GetOpeCount(), 0);
     EXPECT_EQ(Message(), QString());
 
     dialog->m_cbReplace->setCurrentText(QStringLiteral("dog"));
     ASSERT_TRUE(dialog->GetReplaceData());
-    View()->ReplaceFromDialog(dialog, true);
+    View()->Finder().ReplaceFromDialog(dialog, true);
     EXPECT_EQ(Cell(0, 0), QStringLiteral("dog"));
     EXPECT_EQ(Cell(1, 0), QStringLiteral("dog"));
     EXPECT_EQ(Table()->GetOpeCount(), 1);
@@ -381,11 +381,11 @@ TEST_F(MainViewCommandsTest, OpeningOneModelessDialogHidesTheOthers)
 {
     Commands()->Execute(ID_EDIT_FIND);
     Commands()->Execute(ID_TOOL_CHECK_BLANK);
-    EXPECT_FALSE(View()->GetFindDialog()->isVisible());
-    EXPECT_TRUE(View()->GetCheckBlankDialog()->isVisible());
+    EXPECT_FALSE(View()->Finder().GetFindDialog()->isVisible());
+    EXPECT_TRUE(View()->Finder().GetCheckBlankDialog()->isVisible());
     Commands()->Execute(ID_EDIT_REPLACE);
-    EXPECT_FALSE(View()->GetCheckBlankDialog()->isVisible());
-    EXPECT_TRUE(View()->GetReplaceDialog()->isVisible());
+    EXPECT_FALSE(View()->Finder().GetCheckBlankDialog()->isVisible());
+    EXPECT_TRUE(View()->Finder().GetReplaceDialog()->isVisible());
 }
 
 TEST_F(MainViewCommandsTest, BookmarkMovesReportWhenThereIsNoFurtherBookmark)

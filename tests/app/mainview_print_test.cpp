@@ -48,9 +48,9 @@ protected:
     // Runs the command and waits for the job it started; its result, or -1 when none started.
     int RunJob(int id)
     {
-        if (!Commands()->Execute(id) || !View()->GetPrintJob())
+        if (!Commands()->Execute(id) || !View()->Printer().GetPrintJob())
             return -1;
-        QSignalSpy finished(View()->GetPrintJob(), &CPrintJob::finished);
+        QSignalSpy finished(View()->Printer().GetPrintJob(), &CPrintJob::finished);
         return finished.wait(kJobTimeout) ? finished.first().first().toInt() : -2;
     }
     void OpenBook(const QByteArray &body)
@@ -96,7 +96,7 @@ TEST_F(MainViewPrintTest, ExportAsPdfProposesTheWorkbooksNameBesideItAndWritesTh
 {
     OpenBook("Q1 first\nA1\n\nQ2 second\nA2\n");
     QString proposed, filter;
-    View()->m_fnChoosePdfFile = [&](QWidget *, const QString &initial, const QString &f) {
+    View()->Printer().m_fnChoosePdfFile = [&](QWidget *, const QString &initial, const QString &f) {
         proposed = initial;
         filter = f;
         return Path("chosen.pdf");
@@ -116,7 +116,7 @@ TEST_F(MainViewPrintTest, ExportAsPdfProposesTheWorkbooksNameBesideItAndWritesTh
 
     // An untitled workbook proposes "Untitled.pdf"; Cancel in the file dialog writes nothing.
     Commands()->Execute(ID_FILE_NEW);
-    View()->m_fnChoosePdfFile = [&](QWidget *, const QString &initial, const QString &) {
+    View()->Printer().m_fnChoosePdfFile = [&](QWidget *, const QString &initial, const QString &) {
         proposed = initial;
         return QString();
     };
@@ -148,7 +148,7 @@ TEST_F(MainViewPrintTest, ExportAsPdfShowsPicturesFromOutsideTheWorkbooksFolders
     for (const auto &c : cases) {
         SCOPED_TRACE(c.answer);
         const QString out = Path(QStringLiteral("out%1.pdf").arg(int(c.answer)));
-        View()->m_fnChoosePdfFile = [&](QWidget *, const QString &, const QString &) {
+        View()->Printer().m_fnChoosePdfFile = [&](QWidget *, const QString &, const QString &) {
             return out;
         };
         CMessageBoxAnswer answer(c.answer);
@@ -171,7 +171,7 @@ TEST_F(MainViewPrintTest, PrintGoesToThePrinterAsTheDialogSetItUpAndTheEditedTex
     Edit()->m_nRow = 1;
     Edit()->m_nCol = 0;
     bool asked = false;
-    View()->m_fnSetUpPrinter = [&](QWidget *, QPrinter *printer) {
+    View()->Printer().m_fnSetUpPrinter = [&](QWidget *, QPrinter *printer) {
         asked = true;
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(Path("printed.pdf"));
@@ -183,7 +183,7 @@ TEST_F(MainViewPrintTest, PrintGoesToThePrinterAsTheDialogSetItUpAndTheEditedTex
     EXPECT_TRUE(text.contains(QStringLiteral("2 edited answer A2"))) << text.toStdString();
 
     // Cancel in the print dialog prints nothing.
-    View()->m_fnSetUpPrinter = [&](QWidget *, QPrinter *printer) {
+    View()->Printer().m_fnSetUpPrinter = [&](QWidget *, QPrinter *printer) {
         printer->setOutputFileName(Path("never.pdf"));
         return false;
     };
@@ -197,11 +197,11 @@ TEST_F(MainViewPrintTest, TheWindowModalProgressCancelsWithoutAFileAndTheCommand
     for (int i = 1; i <= 2500; ++i)
         body += "Q" + QByteArray::number(i) + "\nA\n\n";
     OpenBook(body);
-    View()->m_fnChoosePdfFile = [&](QWidget *, const QString &, const QString &) {
+    View()->Printer().m_fnChoosePdfFile = [&](QWidget *, const QString &, const QString &) {
         return Path("cancelled.pdf");
     };
     ASSERT_TRUE(Commands()->Execute(ID_FILE_EXPORT_PDF));
-    CPrintJob *job = View()->GetPrintJob();
+    CPrintJob *job = View()->Printer().GetPrintJob();
     ASSERT_TRUE(job);
     CPrintProgress *progress = job->GetProgressDialog();
     ASSERT_TRUE(progress);
@@ -223,7 +223,7 @@ TEST_F(MainViewPrintTest, TheWindowModalProgressCancelsWithoutAFileAndTheCommand
     EXPECT_EQ(finished.first().first().toInt(), CPdfWriter::Cancelled);
     Settle();
     EXPECT_FALSE(QFile::exists(Path("cancelled.pdf")));
-    EXPECT_EQ(View()->GetPrintJob(), nullptr);
+    EXPECT_EQ(View()->Printer().GetPrintJob(), nullptr);
     EXPECT_TRUE(Enabled(ID_FILE_EXPORT_PDF));
 }
 
@@ -233,12 +233,12 @@ TEST_F(MainViewPrintTest, ClosingTheWindowDuringAJobLeavesNoFile)
     for (int i = 1; i <= 2500; ++i)
         body += "Q" + QByteArray::number(i) + "\nA\n\n";
     OpenBook(body);
-    View()->m_fnChoosePdfFile = [&](QWidget *, const QString &, const QString &) {
+    View()->Printer().m_fnChoosePdfFile = [&](QWidget *, const QString &, const QString &) {
         return Path("closed.pdf");
     };
     ASSERT_TRUE(Commands()->Execute(ID_FILE_EXPORT_PDF));
-    ASSERT_TRUE(View()->GetPrintJob());
-    QSignalSpy slices(View()->GetPrintJob()->GetWriter(), &CPdfWriter::progress);
+    ASSERT_TRUE(View()->Printer().GetPrintJob());
+    QSignalSpy slices(View()->Printer().GetPrintJob()->GetWriter(), &CPdfWriter::progress);
     ASSERT_TRUE(slices.wait(kJobTimeout));
     Frame()->close();
     m_app.reset();

@@ -1,4 +1,4 @@
-#include "view/busyinputblocker.h"
+#include "document/busyinputblocker.h"
 
 #include <QApplication>
 #include <QEvent>

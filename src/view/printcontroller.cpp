@@ -1,5 +1,4 @@
-// File > Print and File > Export as PDF: the whole workbook's page on paper or as a PDF.
-#include "view/mainview.h"
+#include "view/printcontroller.h"
 
 #include "dialogs/linkdialog.h"
 #include "platform/resource.h"
@@ -10,6 +9,7 @@
 #include "preview/printprogress.h"
 #include "table/tablectrl.h"
 #include "view/commandmanager.h"
+#include "view/mainview.h"
 #include "view/outsidefiles.h"
 #include "workbook/workbook.h"
 
@@ -59,44 +59,49 @@ std::optional<CFileScope> AskPrintableFiles(QWidget *parent, const CWorkbook &wo
 
 } // namespace
 
-void CMainView::BindPrintCommands()
+CPrintController::CPrintController(CMainView &view, CCommandManager *pCommands)
+    : QObject(&view), m_view(view), m_pCommands(pCommands)
 {
-    m_pCommands->Bind(ID_FILE_PRINT, this, &CMainView::OnFilePrint,
-                      &CMainView::OnUpdatePrintCommand);
-    m_pCommands->Bind(ID_FILE_EXPORT_PDF, this, &CMainView::OnFileExportPdf,
-                      &CMainView::OnUpdatePrintCommand);
 }
 
-CPrintJob *CMainView::GetPrintJob() const
+CPrintController::~CPrintController()
 {
-    return m_pPrintJob;
+    // A Print or Export as PDF still running ends (leaving nothing on disk) while the view
+    // is whole: closing its progress window moves the focus, which the view follows.
+    delete m_pPrintJob.data();
 }
 
-void CMainView::OnUpdatePrintCommand(CCmdUI *pCmdUI)
+void CPrintController::BindCommands()
+{
+    m_pCommands->Bind(ID_FILE_PRINT, this, &CPrintController::OnFilePrint,
+                      &CPrintController::OnUpdatePrintCommand);
+    m_pCommands->Bind(ID_FILE_EXPORT_PDF, this, &CPrintController::OnFileExportPdf,
+                      &CPrintController::OnUpdatePrintCommand);
+}
+
+void CPrintController::OnUpdatePrintCommand(CCmdUI *pCmdUI)
 {
     // Read-only workbooks print too; one job at a time, and none while a file is read or
     // written.
-    pCmdUI->Enable(!IsBusy() && !m_pPrintJob);
+    pCmdUI->Enable(!m_view.IsBusy() && !m_pPrintJob);
 }
 
-bool CMainView::PrintEngineAvailable()
+bool CPrintController::PrintEngineAvailable()
 {
     QString reason;
     if (CPdfWriter::EngineAvailable(&reason))
         return true;
-    QMessageBox::warning(this, LoadString(IDS_APP_TITLE), reason);
+    QMessageBox::warning(&m_view, LoadString(IDS_APP_TITLE), reason);
     return false;
 }
 
-QString CMainView::MakePrintPageText()
+QString CPrintController::MakePrintPageText()
 {
-    ResolvePreviewFont();
     // The font's points are points on paper: the page's pixels are CSS pixels, 96 to the inch.
-    return m_workbook.MakePreviewPage(QStringLiteral("Workbook"), m_strFontName, m_nFontSize,
-                                      ColorRefFromColor(m_wndTable->m_crBookmark), 96);
+    return m_view.MakePageText(QStringLiteral("Workbook"), 96);
 }
 
-void CMainView::WatchPrintJob(CPrintJob *pJob, int nErrorId)
+void CPrintController::WatchPrintJob(CPrintJob *pJob, int nErrorId)
 {
     m_pPrintJob = pJob;
     m_pCommands->Invalidate();
@@ -106,24 +111,24 @@ void CMainView::WatchPrintJob(CPrintJob *pJob, int nErrorId)
                 m_pPrintJob = nullptr;
                 m_pCommands->Invalidate();
                 if (result == CPdfWriter::Failed)
-                    QMessageBox::warning(this, LoadString(IDS_APP_TITLE),
+                    QMessageBox::warning(&m_view, LoadString(IDS_APP_TITLE),
                                          LoadString(nErrorId).arg(error));
             });
 }
 
-void CMainView::OnFileExportPdf()
+void CPrintController::OnFileExportPdf()
 {
     if (!PrintEngineAvailable())
         return;
-    if (EditHasFocus())
-        CommitEdit();
-    const QString initial = DefaultPdfPath(m_workbook.m_strPath);
+    if (m_view.EditHasFocus())
+        m_view.CommitEdit();
+    const QString initial = DefaultPdfPath(m_view.GetWorkbook().m_strPath);
     const QString filter = CLinkDialog::ToDialogFilter(LoadString(kStrPdfFilter));
     QString chosen;
     if (m_fnChoosePdfFile) {
-        chosen = m_fnChoosePdfFile(this, initial, filter);
+        chosen = m_fnChoosePdfFile(&m_view, initial, filter);
     } else {
-        QFileDialog dialog(this, QString(), initial, filter);
+        QFileDialog dialog(&m_view, QString(), initial, filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("pdf"));
         dialog.selectFile(initial);
@@ -132,10 +137,10 @@ void CMainView::OnFileExportPdf()
     }
     if (chosen.isEmpty())
         return;
-    const std::optional<CFileScope> files = AskPrintableFiles(this, m_workbook);
+    const std::optional<CFileScope> files = AskPrintableFiles(&m_view, m_view.GetWorkbook());
     if (!files)
         return;
-    auto *job = new CPrintJob(this);
+    auto *job = new CPrintJob(&m_view);
     const QPageLayout layout =
         MakePrintLayout(PaperOfLocale(QLocale::system()), QPageLayout::Portrait);
     if (!job->StartPdf(MakePrintPageText(), *files, layout, QFileInfo(chosen).absoluteFilePath())) {
@@ -145,33 +150,33 @@ void CMainView::OnFileExportPdf()
     WatchPrintJob(job, kStrPdfFailed);
 }
 
-void CMainView::OnFilePrint()
+void CPrintController::OnFilePrint()
 {
     if (!PrintEngineAvailable())
         return;
-    if (EditHasFocus())
-        CommitEdit();
+    if (m_view.EditHasFocus())
+        m_view.CommitEdit();
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setPageSize(QPageSize(PaperOfLocale(QLocale::system())));
-    printer->setDocName(QFileInfo(m_workbook.m_strPath).fileName());
+    printer->setDocName(QFileInfo(m_view.GetWorkbook().m_strPath).fileName());
     bool accepted = false;
     if (m_fnSetUpPrinter) {
-        accepted = m_fnSetUpPrinter(this, printer.get());
+        accepted = m_fnSetUpPrinter(&m_view, printer.get());
     } else {
-        QPrintDialog dialog(printer.get(), this);
+        QPrintDialog dialog(printer.get(), &m_view);
         dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
         dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
         accepted = dialog.exec() == QDialog::Accepted;
     }
     if (!accepted)
         return;
-    const std::optional<CFileScope> files = AskPrintableFiles(this, m_workbook);
+    const std::optional<CFileScope> files = AskPrintableFiles(&m_view, m_view.GetWorkbook());
     if (!files)
         return;
-    auto *job = new CPrintJob(this);
+    auto *job = new CPrintJob(&m_view);
     if (!job->StartPrint(MakePrintPageText(), *files, std::move(printer))) {
         delete job;
-        QMessageBox::warning(this, LoadString(IDS_APP_TITLE),
+        QMessageBox::warning(&m_view, LoadString(IDS_APP_TITLE),
                              LoadString(kStrPrintFailed).arg(QString()));
         return;
     }

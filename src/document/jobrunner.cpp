@@ -1,26 +1,25 @@
-// Long work (reading and writing files) as jobs: the work runs on a thread of its own, the
-// window keeps painting with the busy cursor, and the job's end comes back to this thread
-// as a queued signal. No event loop runs nested inside a command, so nothing that arrives
-// meanwhile (a drop, a posted command, a close, a signal) can run in the middle of the work.
-#include "view/mainview.h"
+#include "document/jobrunner.h"
 
-#include "table/tablectrl.h"
-#include "view/busyinputblocker.h"
-#include "view/commandmanager.h"
+#include "document/busyinputblocker.h"
 
 #include <QApplication>
 #include <QThread>
 
-#include <memory>
 #include <utility>
 
-void CMainView::StartJob(std::function<bool()> work, std::function<void(bool)> done,
-                         bool bWritesWorkbook)
+CJobRunner::CJobRunner(QObject *parent) : QObject(parent) {}
+
+CJobRunner::~CJobRunner()
+{
+    // A job still running reads or writes what its owner keeps.
+    WaitForJob();
+}
+
+void CJobRunner::Start(std::function<bool()> work, std::function<void(bool)> done,
+                       bool bWritesWorkbook)
 {
     Q_ASSERT(!IsBusy());
-    if (m_bJobsInline) {
-        // The session is ending: nobody waits for a painted window, and no event may run
-        // before the work is done.
+    if (m_bInline) {
         done(work());
         return;
     }
@@ -62,14 +61,14 @@ void CMainView::StartJob(std::function<bool()> work, std::function<void(bool)> d
     RunIdleWaiters();
 }
 
-void CMainView::EndJob()
+void CJobRunner::EndJob()
 {
     // Taken out first: the end may start the next job, which sets its own.
     const std::function<void()> fnEnd = std::exchange(m_fnEndJob, {});
     fnEnd();
 }
 
-void CMainView::FinishJob()
+void CJobRunner::FinishJob()
 {
     if (!IsBusy())
         return;
@@ -83,26 +82,19 @@ void CMainView::FinishJob()
         this, [this] { RunIdleWaiters(); }, Qt::QueuedConnection);
 }
 
-void CMainView::SetBusyState(bool bBusy, bool bWritesWorkbook)
+void CJobRunner::SetBusyState(bool bBusy, bool bWritesWorkbook)
 {
-    m_pCommands->SetBusy(bBusy);
     if (bBusy) {
         m_pInputBlocker = std::make_unique<CBusyInputBlocker>();
-        // The table paints from the workbook; while a save may rewrite its links the
-        // table keeps the picture it has.
-        if (bWritesWorkbook)
-            m_wndTable->setUpdatesEnabled(false);
         QApplication::setOverrideCursor(Qt::WaitCursor);
     } else {
         QApplication::restoreOverrideCursor();
-        m_wndTable->setUpdatesEnabled(true);
         m_pInputBlocker.reset();
-        m_pCommands->Invalidate();
     }
-    Q_EMIT busyChanged(bBusy);
+    Q_EMIT busyChanged(bBusy, bWritesWorkbook);
 }
 
-void CMainView::WhenIdle(std::function<void()> fn)
+void CJobRunner::WhenIdle(std::function<void()> fn)
 {
     if (!IsBusy()) {
         fn();
@@ -111,7 +103,7 @@ void CMainView::WhenIdle(std::function<void()> fn)
     m_arrIdleWaiters.push_back(std::move(fn));
 }
 
-void CMainView::RunIdleWaiters()
+void CJobRunner::RunIdleWaiters()
 {
     // Each waiter may start a job of its own; the rest wait for that one too.
     while (!IsBusy() && !m_arrIdleWaiters.empty()) {
@@ -121,9 +113,8 @@ void CMainView::RunIdleWaiters()
     }
 }
 
-void CMainView::WaitForJob()
+void CJobRunner::WaitForJob()
 {
-    // Only for the end of the window's life: what the job reads must outlive it.
     if (m_pJob)
         m_pJob->wait();
 }
