@@ -1,7 +1,6 @@
 #include "app/mainframe.h"
 
 #include "app/toolbar32.h"
-#include "platform/frametitle.h"
 #include "platform/resource.h"
 #include "platform/settings.h"
 #include "platform/settingskey.h"
@@ -71,20 +70,15 @@ CMainFrame::CMainFrame() : m_pCommands(new CCommandManager(this))
     setAcceptDrops(true);
 }
 
-CMainFrame::~CMainFrame()
-{
-    SetFrameTitleHandler({});
-}
+CMainFrame::~CMainFrame() = default;
 
 bool CMainFrame::Create()
 {
     RestorePlacement();
-    // The model may report a change from the thread that reads or writes a file; the title
-    // is set on this window's thread.
-    SetFrameTitleHandler(
-        [this] { QMetaObject::invokeMethod(this, &CMainFrame::UpdateTitle, Qt::AutoConnection); });
-
     m_wndView = new CMainView(m_pCommands, this);
+    // The model may report a change from the thread that reads or writes a file; the
+    // connection then queues it, and the title is set on this window's thread.
+    connect(m_wndView, &CMainView::titleChanged, this, &CMainFrame::UpdateTitle);
     m_wndView->SetRecentList(&m_arrRecent);
     if (!m_wndView->Create()) {
         QMessageBox::warning(this, LoadString(IDS_APP_TITLE),

@@ -44,7 +44,6 @@ void OnSignal(int nSignal)
 
 CTovarelEditorApp::CTovarelEditorApp()
 {
-    g_bReadOnly = false;
     QApplication::setAttribute(Qt::AA_DontShowIconsInMenus);
 }
 

@@ -177,7 +177,7 @@ void InsertTagInTable(CTableCtrl &table, int nCommand, const QString &strTagName
                       const CWorkbook *pWorkbook)
 {
     // Disabled for a read-only workbook; a command that arrives anyway does nothing.
-    if (g_bReadOnly || GetTagName(nCommand).isEmpty())
+    if (table.IsReadOnly() || GetTagName(nCommand).isEmpty())
         return;
     QString strText;
     if (MakeTableTagText(nCommand, strTagName, strText, pParent, pWorkbook))
@@ -186,6 +186,6 @@ void InsertTagInTable(CTableCtrl &table, int nCommand, const QString &strTagName
 
 void InsertSpecialCharInTable(CTableCtrl &table, const QString &strText)
 {
-    if (!g_bReadOnly && !strText.isEmpty())
+    if (!table.IsReadOnly() && !strText.isEmpty())
         table.SetSelectedCellsText(strText);
 }

@@ -1,7 +1,6 @@
 #include "recovery/journalfolder.h"
 
 #include "platform/errortext.h"
-#include "platform/frametitle.h"
 #include "platform/pathutil.h"
 #include "platform/resource.h"
 #include "platform/strings.h"
@@ -329,8 +328,8 @@ bool BuildJournalWorkbook(const QString &folder, const Journal::CLogContent &con
                           bool bWithFiles, CWorkbook &book, Journal::CReplayResult &replay,
                           QString &strError)
 {
-    // The workbook is not shown yet: the window's title is set once it is.
-    const CFrameTitleMute mute;
+    // The workbook is not shown yet and has no observer: the window's title is set once it
+    // is.
     const CJournalHeader &header = content.m_header;
     const bool bSnapshotFirst =
         !content.m_arrEntry.empty() && content.m_arrEntry.front().m_type == Journal::Snapshot;

@@ -1,7 +1,6 @@
 #include "recovery/recoveryjournal.h"
 
 #include "platform/errortext.h"
-#include "platform/frametitle.h"
 #include "platform/resource.h"
 #include "platform/strings.h"
 #include "workbook/atomicfile.h"
@@ -189,8 +188,7 @@ void CRecoveryJournal::Post(Task task)
 
 void CRecoveryJournal::Run()
 {
-    // The workbooks this thread rebuilds belong to no window.
-    const CFrameTitleMute mute;
+    // The workbooks this thread rebuilds belong to no window and have no observer.
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_bStop || !m_queue.empty(); });

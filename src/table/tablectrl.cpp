@@ -11,7 +11,6 @@
 
 #include <algorithm>
 
-bool g_bReadOnly = false;
 
 QColor ColorFromColorRef(unsigned cr)
 {
@@ -113,7 +112,7 @@ void CTableCtrl::LoadRows(int nRow, int nCol, bool bReadOnly)
         NotifyParent(TBLN_CURCELLCHANGE);
     }
     SelectRange(nRow, nCol, nRow, nCol, 0, false);
-    g_bReadOnly = bReadOnly;
+    m_bReadOnly = bReadOnly;
 
     m_arrOpe.clear();
     m_pOpe.reset();

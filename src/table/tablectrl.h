@@ -34,11 +34,6 @@ class QMimeData;
 class QPainter;
 class QScrollBar;
 
-// Read-only state of the workbook open in this process (one main window per process).
-// LoadRows sets it; the main view's Read Only command inverts it and disables editing
-// while it is set; the table only paints its cell area differently.
-extern bool g_bReadOnly;
-
 struct CTablePos
 {
     int m_nRow = -1;
@@ -151,6 +146,15 @@ public:
     // --- Rows, current cell, selection (tablectrl.cpp) ---
     void AddColumn(int nTitleId, int nWidth);
     void LoadRows(int nRow, int nCol, bool bReadOnly);
+    // Whether the workbook shown is read-only: LoadRows sets it, the view's Read Only
+    // command changes it, and the commands that would edit refuse while it is set; the
+    // table itself only paints its cell area differently.
+    bool IsReadOnly() const { return m_bReadOnly; }
+    void SetReadOnly(bool bReadOnly)
+    {
+        m_bReadOnly = bReadOnly;
+        update();
+    }
     int GetRowCount() const { return m_cells.GetRowCount(); }
     int GetColumnCount() const { return int(m_arrColumn.size()); }
     const CColumnInfo &GetColumn(int nCol) const { return m_arrColumn[size_t(nCol)]; }
@@ -367,6 +371,7 @@ public:
     // m_nOpeIndex when the workbook was last loaded or saved; -999 once unreachable.
     int m_nSavedIndex = -1;
     unsigned m_nChangeCount = 0;
+    bool m_bReadOnly = false;
     bool m_bRecord = true;
     QString m_strFind;
     int m_nFindColumns = -1;

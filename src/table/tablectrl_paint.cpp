@@ -175,7 +175,7 @@ void CTableCtrl::paintEvent(QPaintEvent *event)
     const QPalette &pal = palette();
     const QColor window = pal.color(QPalette::Base);
     const QColor face = pal.color(QPalette::Button);
-    const QColor background = g_bReadOnly ? face : window;
+    const QColor background = m_bReadOnly ? face : window;
     const bool bFocus = hasFocus();
     const QColor highlight = bFocus ? pal.color(QPalette::Highlight) : pal.color(QPalette::Text);
     const QColor selection = BlendColor(background, highlight, bFocus ? 12 : 15);

@@ -2,7 +2,6 @@
 // undone and redone, and the position of the last save keeps the modified state right.
 #include "table/tablectrl.h"
 
-#include "platform/frametitle.h"
 #include "table/tableaccessible.h"
 #include "workbook/changedinfo.h"
 #include "workbook/workbook.h"
@@ -126,6 +125,9 @@ void CTableCtrl::EndOpe()
     m_arrOpe.push_back(std::shared_ptr<COpe>(std::move(m_pOpe)));
     m_nOpeIndex = int(m_arrOpe.size()) - 1;
     ++m_nChangeCount;
+    // The step's first change to a set made the workbook modified, which the set cannot
+    // tell the workbook's observer itself.
+    m_pWorkbook->ReportModified();
     NotifyStep(StepEvent::Done, m_nOpeIndex);
 }
 
@@ -161,10 +163,10 @@ void CTableCtrl::SyncModified()
 {
     // With the saved position thrown away (-999) every position counts as modified.
     const bool bWanted = m_nOpeIndex != m_nSavedIndex;
-    if (m_pWorkbook->IsModified() == bWanted)
-        return;
-    m_pWorkbook->SetModified(bWanted);
-    UpdateFrameTitle();
+    if (m_pWorkbook->IsModified() != bWanted)
+        m_pWorkbook->SetModified(bWanted);
+    // A first edit made the set modified, and so the workbook, without a word to the window.
+    m_pWorkbook->ReportModified();
 }
 
 void CTableCtrl::RestoreState(int nScrollX, int nScrollY, int nCurRow, int nCurCol,

@@ -158,7 +158,7 @@ void CFindController::OnUpdateEditFind(CCmdUI *pCmdUI)
 
 void CFindController::OnEditReplace()
 {
-    if (g_bReadOnly || m_view.IsPreviewShown())
+    if (m_view.GetTable()->IsReadOnly() || m_view.IsPreviewShown())
         return;
     HideModelessDialogs(m_pReplaceDlg);
     const QString initial = m_view.EditHasFocus() ? m_view.GetEdit()->GetSelText() : QString();
@@ -171,7 +171,7 @@ void CFindController::OnEditReplace()
 
 void CFindController::OnUpdateEditReplace(CCmdUI *pCmdUI)
 {
-    pCmdUI->Enable(!g_bReadOnly && !m_view.IsPreviewShown());
+    pCmdUI->Enable(!m_view.GetTable()->IsReadOnly() && !m_view.IsPreviewShown());
 }
 
 void CFindController::TakeSearchFrom(const CFindDialog *pDialog)
@@ -251,7 +251,7 @@ void CFindController::ReplaceFromDialog(CReplaceDialog *pDialog, bool bAll)
         m_view.ShowMessage(QString(), false);
         return;
     }
-    if (g_bReadOnly || m_view.IsPreviewShown())
+    if (m_view.GetTable()->IsReadOnly() || m_view.IsPreviewShown())
         return;
     if (m_view.SearchTargetIsEdit()) {
         const bool done = m_view.GetEdit()->ReplaceText(m_strFindText, m_bIgnoreCase, m_bWholeWord,

@@ -3,7 +3,6 @@
 #include "dialogs/finddialog.h"
 #include "edit/celledit.h"
 #include "edit/panetext.h"
-#include "platform/frametitle.h"
 #include "platform/resource.h"
 #include "platform/settings.h"
 #include "platform/settingskey.h"
@@ -137,10 +136,11 @@ bool CMainView::Create()
     BindCommands();
     LayoutPanes();
     m_workbook.NewWorkbook(GetNewItemCt());
+    m_workbook.SetChangeObserver([this] { Q_EMIT titleChanged(); });
     m_wndTable->LoadRows(0, 0, false);
     StartJournal();
-    SetReadOnlyState(g_bReadOnly);
-    UpdateFrameTitle();
+    SetReadOnlyState(m_wndTable->IsReadOnly());
+    Q_EMIT titleChanged();
     setAcceptDrops(true);
     return true;
 }
@@ -202,7 +202,7 @@ int CMainView::CurrentCol() const
 
 void CMainView::SetReadOnlyState(bool bReadOnly)
 {
-    g_bReadOnly = bReadOnly;
+    m_wndTable->SetReadOnly(bReadOnly);
     m_wndEdit->SetReadOnly(bReadOnly || m_wndEdit->m_nRow < 0);
     m_wndTable->update();
     m_pCommands->Invalidate();
@@ -389,7 +389,7 @@ void CMainView::BindEditToCurrentCell()
     m_wndEdit->m_nRow = r;
     m_wndEdit->m_nCol = c;
     SetEditAccessibleName();
-    m_wndEdit->SetReadOnly(g_bReadOnly || r < 0);
+    m_wndEdit->SetReadOnly(m_wndTable->IsReadOnly() || r < 0);
     Q_EMIT positionChanged(r + 1, m_workbook.GetCount(), c + 1);
 }
 

@@ -144,6 +144,8 @@ public:
 Q_SIGNALS:
     // For the frame's status bar: the position pane and the message pane.
     void positionChanged(int nLine, int nLines, int nColumn);
+    // The workbook's path, kind or modified state may have changed (from any thread).
+    void titleChanged();
     // A job started (true) or ended (false).
     void busyChanged(bool bBusy);
     void messageText(const QString &text);

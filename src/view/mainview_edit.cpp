@@ -140,7 +140,7 @@ void CMainView::EnableByPane(CCmdUI *pCmdUI, bool bEdit, bool bTable) const
 
 void CMainView::OnEditCut()
 {
-    if (g_bReadOnly || IsPreviewShown())
+    if (m_wndTable->IsReadOnly() || IsPreviewShown())
         return;
     if (EditHasFocus()) {
         m_wndEdit->cut();
@@ -152,7 +152,7 @@ void CMainView::OnEditCut()
 
 void CMainView::OnUpdateEditCut(CCmdUI *pCmdUI)
 {
-    if (g_bReadOnly || IsPreviewShown())
+    if (m_wndTable->IsReadOnly() || IsPreviewShown())
         pCmdUI->Enable(false);
     else
         EnableByPane(pCmdUI, m_wndEdit->textCursor().hasSelection(), m_wndTable->HasSelection());
@@ -178,7 +178,7 @@ void CMainView::OnUpdateEditCopy(CCmdUI *pCmdUI)
 
 void CMainView::OnEditPaste()
 {
-    if (g_bReadOnly || IsPreviewShown())
+    if (m_wndTable->IsReadOnly() || IsPreviewShown())
         return;
     if (EditHasFocus())
         m_wndEdit->paste();
@@ -188,7 +188,7 @@ void CMainView::OnEditPaste()
 
 void CMainView::OnUpdateEditPaste(CCmdUI *pCmdUI)
 {
-    if (g_bReadOnly || IsPreviewShown())
+    if (m_wndTable->IsReadOnly() || IsPreviewShown())
         pCmdUI->Enable(false);
     else
         EnableByPane(pCmdUI, ClipboardHasText(),
@@ -197,7 +197,7 @@ void CMainView::OnUpdateEditPaste(CCmdUI *pCmdUI)
 
 void CMainView::OnEditClear()
 {
-    if (g_bReadOnly || IsPreviewShown())
+    if (m_wndTable->IsReadOnly() || IsPreviewShown())
         return;
     if (EditHasFocus())
         m_wndEdit->DeleteSelection();
@@ -207,7 +207,7 @@ void CMainView::OnEditClear()
 
 void CMainView::OnUpdateEditClear(CCmdUI *pCmdUI)
 {
-    if (g_bReadOnly || IsPreviewShown())
+    if (m_wndTable->IsReadOnly() || IsPreviewShown())
         pCmdUI->Enable(false);
     else if (EditHasFocus())
         pCmdUI->Enable(m_wndEdit->GetTextLength() > 0);
@@ -242,13 +242,13 @@ void CMainView::OnUpdateEditSelectAll(CCmdUI *pCmdUI)
 
 void CMainView::OnEditNewLine()
 {
-    if (!g_bReadOnly && TableHasFocus())
+    if (!m_wndTable->IsReadOnly() && TableHasFocus())
         m_wndTable->InsertLines(1);
 }
 
 void CMainView::OnEditNewLines()
 {
-    if (g_bReadOnly || !TableHasFocus())
+    if (m_wndTable->IsReadOnly() || !TableHasFocus())
         return;
     CNewLinesDialog dialog(this);
     if (dialog.exec() == QDialog::Accepted)
@@ -257,12 +257,12 @@ void CMainView::OnEditNewLines()
 
 void CMainView::OnUpdateTableLineCommand(CCmdUI *pCmdUI)
 {
-    pCmdUI->Enable(!g_bReadOnly && TableHasFocus());
+    pCmdUI->Enable(!m_wndTable->IsReadOnly() && TableHasFocus());
 }
 
 void CMainView::OnEditDeleteLine()
 {
-    if (!g_bReadOnly && TableHasFocus() && m_wndTable->HasSelection())
+    if (!m_wndTable->IsReadOnly() && TableHasFocus() && m_wndTable->HasSelection())
         m_wndTable->DeleteLines();
 }
 
@@ -271,14 +271,14 @@ void CMainView::OnUpdateEditDeleteLine(CCmdUI *pCmdUI)
     if (TableDragging())
         pCmdUI->LeaveUnchanged();
     else
-        pCmdUI->Enable(!g_bReadOnly && TableHasFocus() && m_wndTable->HasSelection());
+        pCmdUI->Enable(!m_wndTable->IsReadOnly() && TableHasFocus() && m_wndTable->HasSelection());
 }
 
 // --- Tags and special characters ---
 
 void CMainView::OnTagCommand(int nID)
 {
-    if (g_bReadOnly || IsPreviewShown())
+    if (m_wndTable->IsReadOnly() || IsPreviewShown())
         return;
     const QString name = GetTagName(nID);
     if (name.isEmpty())
@@ -297,7 +297,7 @@ void CMainView::OnTagCommand(int nID)
 
 void CMainView::OnSpecialCharCommand(int nID)
 {
-    if (g_bReadOnly || IsPreviewShown())
+    if (m_wndTable->IsReadOnly() || IsPreviewShown())
         return;
     const QString text = GetSpecialCharText(nID);
     if (text.isEmpty())
@@ -310,7 +310,7 @@ void CMainView::OnSpecialCharCommand(int nID)
 
 void CMainView::OnUpdateInsertCommand(CCmdUI *pCmdUI)
 {
-    pCmdUI->Enable(!g_bReadOnly && !IsPreviewShown());
+    pCmdUI->Enable(!m_wndTable->IsReadOnly() && !IsPreviewShown());
 }
 
 // --- The keyboard layer ---
@@ -406,7 +406,7 @@ bool CMainView::HandleKeyPress(QWidget *target, QKeyEvent *event)
         if (target != m_wndTable)
             return false;
         if (shift) {
-            if (!g_bReadOnly)
+            if (!m_wndTable->IsReadOnly())
                 m_wndTable->InsertLines(1);
         } else {
             FocusEditAtEnd();
@@ -423,7 +423,7 @@ bool CMainView::HandleKeyPress(QWidget *target, QKeyEvent *event)
     case Qt::Key_Delete:
         if (target != m_wndTable)
             return false;
-        if (!g_bReadOnly) {
+        if (!m_wndTable->IsReadOnly()) {
             if (shift)
                 m_wndTable->DeleteLines();
             else if (m_wndTable->HasSelection())

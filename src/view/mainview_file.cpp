@@ -3,7 +3,6 @@
 
 #include "dialogs/linkdialog.h"
 #include "edit/celledit.h"
-#include "platform/frametitle.h"
 #include "platform/resource.h"
 #include "platform/settings.h"
 #include "platform/settingskey.h"
@@ -160,7 +159,7 @@ void CMainView::SaveWorkbook(bool bUseCurrentPath, Done done)
             return;
         }
         m_workbook.m_strPath = QFileInfo(chosen).absoluteFilePath();
-        UpdateFrameTitle();
+        Q_EMIT titleChanged();
     }
     // Writing over the file this window read or wrote last first makes sure nobody else
     // has written it since; any other file is the file dialog's question.
@@ -215,7 +214,7 @@ void CMainView::RunSave(bool bGatherOutside, bool bCheckDisk, Done done)
             return bSaved;
         },
         [this, job, bGatherOutside, done = std::move(done)](bool bSaved) mutable {
-            UpdateFrameTitle();
+            Q_EMIT titleChanged();
             if (job->m_bChangedOnDisk) {
                 AskChangedOnDisk(bGatherOutside, std::move(done));
                 return;
@@ -234,7 +233,7 @@ void CMainView::RunSave(bool bGatherOutside, bool bCheckDisk, Done done)
             if (!arr[0].IsEmpty() || !arr[1].IsEmpty() || !arr[2].IsEmpty() || !arr[3].IsEmpty())
                 m_wndTable->RecordCellChanges(arr[0], arr[1], arr[2], arr[3]);
             m_pCommands->Invalidate();
-            UpdateFrameTitle();
+            Q_EMIT titleChanged();
             done(true);
         },
         false);
@@ -328,8 +327,8 @@ void CMainView::OpenWorkbook(const CMRUFileInfo &entry,
             JournalWorkbookReplaced(job->m_read);
             BindEditToCurrentCell();
             QApplication::restoreOverrideCursor();
-            SetReadOnlyState(g_bReadOnly);
-            UpdateFrameTitle();
+            SetReadOnlyState(m_wndTable->IsReadOnly());
+            Q_EMIT titleChanged();
             if (IsPreviewShown())
                 ShowPreviewPage(QStringLiteral("Workbook"), {});
             done(true, {});
@@ -357,7 +356,7 @@ void CMainView::OnFileNew()
         JournalWorkbookReplaced(CJournalOrigin::Untitled(m_workbook.GetCount()));
         BindEditToCurrentCell();
         SetReadOnlyState(false);
-        UpdateFrameTitle();
+        Q_EMIT titleChanged();
         if (IsPreviewShown())
             ShowPreviewPage(QStringLiteral("Workbook"), {});
     });
@@ -441,7 +440,7 @@ void CMainView::OnFileSave()
             return;
         if (!m_workbook.m_strPath.isEmpty())
             NoteRecentFile(m_workbook.m_strPath, CurrentRow(), CurrentCol());
-        UpdateFrameTitle();
+        Q_EMIT titleChanged();
     });
 }
 
@@ -454,7 +453,7 @@ void CMainView::OnFileSaveAs()
             return;
         if (!m_workbook.m_strPath.isEmpty())
             NoteRecentFile(m_workbook.m_strPath, CurrentRow(), CurrentCol());
-        UpdateFrameTitle();
+        Q_EMIT titleChanged();
     });
 }
 
@@ -463,7 +462,7 @@ bool CMainView::HoldsFile(quint64 nDevice, quint64 nInode) const
     struct stat st
     {
     };
-    return !g_bReadOnly && !m_workbook.m_strPath.isEmpty() &&
+    return !m_wndTable->IsReadOnly() && !m_workbook.m_strPath.isEmpty() &&
            ::stat(QFile::encodeName(m_workbook.m_strPath).constData(), &st) == 0 &&
            quint64(st.st_dev) == nDevice && quint64(st.st_ino) == nInode;
 }
@@ -477,7 +476,7 @@ void CMainView::NoteHeldFileRequested()
 
 void CMainView::OnUpdateFileSave(CCmdUI *pCmdUI)
 {
-    pCmdUI->Enable(!g_bReadOnly || m_workbook.IsModified());
+    pCmdUI->Enable(!m_wndTable->IsReadOnly() || m_workbook.IsModified());
 }
 
 void CMainView::OnClearRecentFiles()
@@ -489,12 +488,12 @@ void CMainView::OnClearRecentFiles()
 
 void CMainView::OnReadOnly()
 {
-    SetReadOnlyState(!g_bReadOnly);
+    SetReadOnlyState(!m_wndTable->IsReadOnly());
 }
 
 void CMainView::OnUpdateReadOnly(CCmdUI *pCmdUI)
 {
-    pCmdUI->SetCheck(g_bReadOnly);
+    pCmdUI->SetCheck(m_wndTable->IsReadOnly());
 }
 
 void CMainView::PrepareClose(Done done)

@@ -5,7 +5,6 @@
 
 #include "dialogs/recoverdialog.h"
 #include "edit/celledit.h"
-#include "platform/frametitle.h"
 #include "platform/resource.h"
 #include "platform/strings.h"
 #include "table/journalstep.h"
@@ -200,7 +199,7 @@ void CMainView::RestoreJournal(const CJournalInfo &info, CJournalLock lock,
             BindEditToCurrentCell();
             QApplication::restoreOverrideCursor();
             SetReadOnlyState(false);
-            UpdateFrameTitle();
+            Q_EMIT titleChanged();
             m_pCommands->Invalidate();
             if (IsPreviewShown())
                 ShowPreviewPage(QStringLiteral("Workbook"), {});

@@ -65,13 +65,13 @@ void CMainView::OnToolSort()
 
 void CMainView::OnViewBookmark()
 {
-    if (!g_bReadOnly && !IsPreviewShown())
+    if (!m_wndTable->IsReadOnly() && !IsPreviewShown())
         m_wndTable->ToggleBookmarks();
 }
 
 void CMainView::OnUpdateViewBookmark(CCmdUI *pCmdUI)
 {
-    pCmdUI->Enable(!g_bReadOnly && !IsPreviewShown());
+    pCmdUI->Enable(!m_wndTable->IsReadOnly() && !IsPreviewShown());
 }
 
 void CMainView::GoToBookmark(bool bNext)

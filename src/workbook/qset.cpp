@@ -1,6 +1,5 @@
 #include "workbook/qset.h"
 
-#include "platform/frametitle.h"
 #include "text/htmlscan.h"
 #include "text/textmatch.h"
 
@@ -74,10 +73,8 @@ bool CQSet::StoreText(QString &field, const QString &text)
 
 void CQSet::MarkChanged()
 {
-    if (!m_bModified) {
-        m_bModified = true;
-        UpdateFrameTitle();
-    }
+    // The workbook's observer hears of it from whoever changed the set (the table).
+    m_bModified = true;
     m_bPreviewDirty = true;
 }
 

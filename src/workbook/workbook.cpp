@@ -1,7 +1,6 @@
 #include "workbook/workbook.h"
 #include "workbook/ziparchive.h"
 
-#include "platform/frametitle.h"
 #include "platform/pathutil.h"
 #include "text/textarena.h"
 #include "workbook/workfolder.h"
@@ -43,7 +42,7 @@ void CWorkbook::ChangeToZip()
     else
         ChangeExtension(QStringLiteral(".zip"));
     m_bModified = true;
-    UpdateFrameTitle();
+    TellObserver();
 }
 
 void CWorkbook::ChangeToHtml()
@@ -53,7 +52,7 @@ void CWorkbook::ChangeToHtml()
     else
         ChangeExtension(QStringLiteral(".html"));
     m_bModified = true;
-    UpdateFrameTitle();
+    TellObserver();
 }
 
 QString CWorkbook::GetBodyPath() const
@@ -87,7 +86,7 @@ void CWorkbook::SetModified(bool bModified)
             set->m_bModified = false;
     }
     if (IsModified() != before)
-        UpdateFrameTitle();
+        TellObserver();
 }
 
 bool CWorkbook::IsPreviewDirty() const
@@ -122,7 +121,7 @@ void CWorkbook::NoteRowsChanged(bool wasModified)
 {
     m_bModified = true;
     if (!wasModified)
-        UpdateFrameTitle();
+        TellObserver();
     m_bPreviewDirty = true;
 }
 
@@ -163,7 +162,7 @@ void CWorkbook::Reorder(const std::vector<unsigned> &arrIndex, bool bGather)
     }
     m_arrQSet = std::move(reordered);
     m_bModified = true;
-    UpdateFrameTitle();
+    TellObserver();
     m_bPreviewDirty = true;
 }
 
@@ -191,7 +190,7 @@ void CWorkbook::AdoptContent(CWorkbook &loaded)
     m_fileStamp = loaded.m_fileStamp;
     MarkFreshContent();
     // The title follows the new path even when nothing was modified before.
-    UpdateFrameTitle();
+    TellObserver();
 }
 
 void CWorkbook::MarkFreshContent()
@@ -201,6 +200,20 @@ void CWorkbook::MarkFreshContent()
     const bool wasModified = m_bModified;
     m_bModified = false;
     if (wasModified)
-        UpdateFrameTitle();
+        TellObserver();
     m_bPreviewDirty = true;
+}
+
+void CWorkbook::TellObserver()
+{
+    if (!m_fnObserver)
+        return;
+    m_bToldModified = IsModified();
+    m_fnObserver();
+}
+
+void CWorkbook::ReportModified()
+{
+    if (m_fnObserver && IsModified() != m_bToldModified)
+        TellObserver();
 }

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -34,6 +35,15 @@ public:
     // For a zip workbook both lie in the workbook's own extraction folder (see below).
     QString GetBodyPath() const;
     QString GetBaseFolder() const;
+
+    // Called on the thread that changes the workbook whenever the modified state, the path
+    // or the kind may have changed: whoever shows them (the window's title) looks again.
+    // A workbook without an observer (one read or rebuilt by a job) tells nobody.
+    void SetChangeObserver(std::function<void()> fnObserver) { m_fnObserver = std::move(fnObserver); }
+    // Tells the observer when the modified state differs from what it was last told: for a
+    // change made to the sets themselves (their own flags), which reach the workbook only
+    // through whoever changed them.
+    void ReportModified();
 
     bool HasBookmarks() const;
     bool IsModified() const;
@@ -162,6 +172,7 @@ private:
     void NoteRowsChanged(bool wasModified);
     // After a load or a new workbook: nothing modified, everything to be previewed again.
     void MarkFreshContent();
+    void TellObserver();
 
     // Where this workbook's zip files are: a folder of its own in the work folder, created
     // when a zip is read or saved, and removed with the content that uses it (RemoveAll,
@@ -175,6 +186,8 @@ private:
     CFileStamp m_fileStamp;
     // The file the last save wrote, taken over into m_fileStamp once the save is accepted.
     CFileStamp m_savedStamp;
+    std::function<void()> m_fnObserver;
+    bool m_bToldModified = false; // the modified state the observer was last told of
 };
 
 // The most question sets a workbook file holds; reading stops there.

@@ -2,7 +2,6 @@
 #include "workbook/workbook.h"
 
 #include "platform/errortext.h"
-#include "platform/frametitle.h"
 #include "platform/pathutil.h"
 #include "platform/strings.h"
 #include "text/htmlscan.h"

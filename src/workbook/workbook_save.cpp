@@ -3,7 +3,6 @@
 #include "workbook/workbook.h"
 
 #include "platform/errortext.h"
-#include "platform/frametitle.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
 #include "text/textmatch.h"
@@ -274,7 +273,7 @@ void CWorkbook::MarkSaved(const CChangedInfoArray *const arrChanged[kColumnCount
     for (auto &set : m_arrQSet)
         set->m_bModified = false;
     if (wasModified)
-        UpdateFrameTitle();
+        TellObserver();
     if (IsZip()) {
         for (const QString &name : std::as_const(m_arrSavedFiles))
             m_setFolderFiles.insert(name);

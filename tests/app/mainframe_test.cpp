@@ -511,7 +511,7 @@ TEST_F(MainFrameTest, AWindowClosedMaximisedStartsMaximisedAndRestoresToItsRecta
 
 TEST_F(MainFrameTest, DisabledCommandsDoNothingWhateverTriggersThem)
 {
-    g_bReadOnly = true;
+    View()->GetTable()->SetReadOnly(true);
     Commands()->UpdateAll();
     ASSERT_FALSE(View()->GetWorkbook().IsModified());
     QAction *save = Commands()->Action(ID_FILE_SAVE);
@@ -525,7 +525,7 @@ TEST_F(MainFrameTest, DisabledCommandsDoNothingWhateverTriggersThem)
     Commands()->Post(ID_FILE_SAVE);
     Settle();
     EXPECT_FALSE(asked);
-    g_bReadOnly = false;
+    View()->GetTable()->SetReadOnly(false);
 }
 
 TEST_F(MainFrameTest, StatusPromptsComeFromTheCommandStrings)

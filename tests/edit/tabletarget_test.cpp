@@ -76,7 +76,7 @@ TEST_F(TableTargetTest, ReadOnlyWorkbookIgnoresTheCommands)
 {
     m_table->LoadRows(0, 0, true);
     m_table->SelectRange(0, 0, 1, 0, 0, false);
-    ASSERT_TRUE(g_bReadOnly);
+    ASSERT_TRUE(m_table->IsReadOnly());
     InsertTagInTable(*m_table, TagCommand::Bold, QStringLiteral("b"));
     InsertSpecialCharInTable(*m_table, QStringLiteral("&lt;"));
     m_table->LoadRows(0, 0, false);

@@ -225,9 +225,9 @@ TEST_F(TablePaintTest, ReadOnlyPaintsTheCellAreaInTheButtonFace)
     m_table->DeselectAll(false);
     m_table->SetCurrentCell(1, 3, false);
     const QColor face(240, 240, 240);
-    g_bReadOnly = true;
+    m_table->SetReadOnly(true);
     QImage image = Paint();
-    g_bReadOnly = false;
+    m_table->SetReadOnly(false);
     EXPECT_EQ(image.pixelColor(m_table->GetCellRect(0, 0, 0, 0).center()), face);
     const QRect area = m_table->GetCellAreaRect();
     EXPECT_EQ(image.pixelColor(area.center().x(), area.bottom() - 2), face) << "below the rows";

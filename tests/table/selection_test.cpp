@@ -20,9 +20,9 @@ TEST_F(TableTest, LoadRowsMirrorsTheWorkbookAndMakesTheGivenCellCurrent)
     EXPECT_EQ(m_table->m_nCurRow, 1);
     EXPECT_EQ(m_table->m_nCurCol, 2);
     EXPECT_EQ(Selection(), (Cells{{1, 2}}));
-    EXPECT_TRUE(g_bReadOnly);
+    EXPECT_TRUE(m_table->IsReadOnly());
     m_table->LoadRows(0, 0, false);
-    EXPECT_FALSE(g_bReadOnly);
+    EXPECT_FALSE(m_table->IsReadOnly());
 }
 
 TEST_F(TableTest, LoadRowsOutsideTheTableLeavesNoCurrentCellAndNoSelection)

@@ -1,4 +1,3 @@
-#include "platform/frametitle.h"
 #include "workbook/workbook.h"
 
 #include <gtest/gtest.h>
@@ -7,20 +6,18 @@
 
 namespace {
 
-// Counts the model's requests to rebuild the window caption.
+// Counts what a workbook tells its observer (the window's caption, in the editor).
 class TitleCounter
 {
 public:
-    TitleCounter()
+    explicit TitleCounter(CWorkbook &book)
     {
-        m_previous = SetFrameTitleHandler([this] { ++m_count; });
+        book.SetChangeObserver([this] { ++m_count; });
     }
-    ~TitleCounter() { SetFrameTitleHandler(m_previous); }
     int Take() { return std::exchange(m_count, 0); }
 
 private:
     int m_count = 0;
-    std::function<void()> m_previous;
 };
 
 std::unique_ptr<CQSet> Set(const char *question)
@@ -44,28 +41,38 @@ TEST(QSetModel, NewSetsAreCleanButPreviewDirty)
 
 TEST(QSetModel, SettersReportChangesAndMarkTheSetOnce)
 {
-    TitleCounter titles;
-    CQSet set(QStringLiteral("ABC"));
+    CWorkbook book;
+    TitleCounter titles(book);
+    book.m_arrQSet.push_back(Set("ABC"));
+    CQSet &set = book.GetQSet(0);
     set.m_bPreviewDirty = false;
     EXPECT_FALSE(set.SetQuestion(QStringLiteral("ABC")));
     EXPECT_FALSE(set.SetAnswer(QString()));
     EXPECT_FALSE(set.m_bModified);
     EXPECT_FALSE(set.m_bPreviewDirty);
+    book.ReportModified();
     EXPECT_EQ(titles.Take(), 0);
 
     EXPECT_TRUE(set.SetQuestion(QStringLiteral("abc")));
     EXPECT_TRUE(set.m_bModified);
     EXPECT_TRUE(set.m_bPreviewDirty);
+    // A set knows no workbook: whoever changed it reports the change, once.
+    EXPECT_EQ(titles.Take(), 0);
+    book.ReportModified();
     EXPECT_EQ(titles.Take(), 1);
+    book.ReportModified();
+    EXPECT_EQ(titles.Take(), 0);
     EXPECT_TRUE(set.SetHint(QStringLiteral("h")));
     EXPECT_TRUE(set.SetText(3, QStringLiteral("s")));
     EXPECT_FALSE(set.SetText(4, QStringLiteral("x")));
     EXPECT_EQ(titles.Take(), 0); // already modified
 
-    set.m_bModified = false;
+    book.SetModified(false);
+    EXPECT_EQ(titles.Take(), 1);
     set.ToggleBookmark();
     EXPECT_TRUE(set.m_bBookmark);
     EXPECT_TRUE(set.m_bModified);
+    book.ReportModified();
     EXPECT_EQ(titles.Take(), 1);
 }
 
@@ -83,8 +90,8 @@ TEST(QSetModel, SortKeysFollowTheTextOfTheirColumn)
 
 TEST(WorkbookModel, SetModifiedClearsSetsAndReportsOnlyChanges)
 {
-    TitleCounter titles;
     CWorkbook book;
+    TitleCounter titles(book);
     book.m_arrQSet.push_back(Set("a"));
     book.m_arrQSet.push_back(Set("b"));
     book.GetQSet(1).SetAnswer(QStringLiteral("x"));
@@ -104,8 +111,8 @@ TEST(WorkbookModel, SetModifiedClearsSetsAndReportsOnlyChanges)
 
 TEST(WorkbookModel, InsertAndRemoveMarkTheWorkbook)
 {
-    TitleCounter titles;
     CWorkbook book;
+    TitleCounter titles(book);
     book.m_bPreviewDirty = false;
     book.InsertQSet(0, Set("b"));
     book.InsertQSet(0, Set("a"));
@@ -129,8 +136,8 @@ TEST(WorkbookModel, InsertAndRemoveMarkTheWorkbook)
 
 TEST(WorkbookModel, ReorderGathersAndScattersAsInverses)
 {
-    TitleCounter titles;
     CWorkbook book;
+    TitleCounter titles(book);
     for (const char *q : {"a", "b", "c", "d"})
         book.m_arrQSet.push_back(Set(q));
     auto order = [&] {
@@ -154,8 +161,8 @@ TEST(WorkbookModel, ReorderGathersAndScattersAsInverses)
 
 TEST(WorkbookModel, KindFollowsThePathOrTheUntitledFlag)
 {
-    TitleCounter titles;
     CWorkbook book;
+    TitleCounter titles(book);
     EXPECT_FALSE(book.IsZip());
     book.ChangeToZip();
     EXPECT_TRUE(book.IsZip());
@@ -229,8 +236,8 @@ TEST(WorkbookModel, LocalLinksAreRelativePathsAndFileUrls)
 
 TEST(WorkbookModel, NewWorkbookStartsUntitledAndClean)
 {
-    TitleCounter titles;
     CWorkbook book;
+    TitleCounter titles(book);
     book.m_strPath = QStringLiteral("/w/a.zip");
     book.m_bModified = true;
     book.m_bPreviewDirty = false;
