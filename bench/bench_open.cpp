@@ -5,6 +5,7 @@
 #include "support/benchdata.h"
 
 #include "app/mainframe.h"
+#include "document/workbookdocument.h"
 #include "edit/celledit.h"
 #include "platform/resource.h"
 #include "table/tablectrl.h"
@@ -126,7 +127,7 @@ void OpenToEditable(benchmark::State &state)
         editWatch.Reset();
         state.ResumeTiming();
 
-        view->OpenDroppedFile(path);
+        view->Document().OpenDroppedFile(path);
         QElapsedTimer waited;
         waited.start();
         while (!(tableWatch.Painted() && editWatch.Painted()) && waited.elapsed() < 60000)

@@ -1,6 +1,7 @@
 #include "app/mainframe.h"
 
 #include "app/toolbar32.h"
+#include "document/workbookdocument.h"
 #include "platform/resource.h"
 #include "platform/settings.h"
 #include "platform/settingskey.h"
@@ -78,8 +79,9 @@ bool CMainFrame::Create()
     m_wndView = new CMainView(m_pCommands, this);
     // The model may report a change from the thread that reads or writes a file; the
     // connection then queues it, and the title is set on this window's thread.
-    connect(m_wndView, &CMainView::titleChanged, this, &CMainFrame::UpdateTitle);
-    m_wndView->SetRecentList(&m_arrRecent);
+    connect(&m_wndView->Document(), &CWorkbookDocument::titleChanged, this,
+            &CMainFrame::UpdateTitle);
+    m_wndView->Document().SetRecentList(&m_arrRecent);
     if (!m_wndView->Create()) {
         QMessageBox::warning(this, LoadString(IDS_APP_TITLE),
                              LoadString(IDS_CREATE_MAINVIEW_FAILED));
@@ -124,7 +126,7 @@ bool CMainFrame::Create()
     for (const CCommandInfo &info : GetCommandTable())
         addAction(m_pCommands->Action(info.m_nID));
 
-    ShowPosition(1, m_wndView->GetWorkbook().GetCount(), 1);
+    ShowPosition(1, m_wndView->Document().GetWorkbook().GetCount(), 1);
     m_wndView->setFocus(Qt::OtherFocusReason);
     UpdateTitle();
     m_pCommands->UpdateAll();
@@ -226,9 +228,9 @@ void CMainFrame::SetMessageText(const QString &text)
 void CMainFrame::UpdateTitle()
 {
     // A save may be changing the workbook on its thread; the title follows when it ends.
-    if (!m_wndView || m_wndView->IsBusy())
+    if (!m_wndView || m_wndView->Document().Jobs().IsBusy())
         return;
-    const CWorkbook &workbook = m_wndView->GetWorkbook();
+    const CWorkbook &workbook = m_wndView->Document().GetWorkbook();
     QString name = workbook.m_strPath.isEmpty() ? LoadString(IDS_UNTITLED)
                                                 : QFileInfo(workbook.m_strPath).fileName();
     if (workbook.IsModified())
@@ -289,10 +291,10 @@ bool CMainFrame::PrepareSessionEnd()
 {
     // A file being read or written is finished first; its end may be this window's own
     // close (the save its closing steps asked for), or let a close that waited for it go on.
-    m_wndView->FinishJob();
+    m_wndView->Document().Jobs().FinishJob();
     if (m_bClosed)
         return true;
-    if (m_bClosing || !m_wndView->PrepareSessionEnd())
+    if (m_bClosing || !m_wndView->Document().PrepareSessionEnd())
         return false;
     StorePlacement();
     m_bSessionAnswered = true;
@@ -309,10 +311,10 @@ void CMainFrame::closeEvent(QCloseEvent *event)
     }
     if (m_bClosing || m_bCloseAfterJob)
         return; // the closing steps under way end it (or keep the window) themselves
-    if (m_wndView->IsBusy()) {
+    if (m_wndView->Document().Jobs().IsBusy()) {
         // A file is being read or written: the close comes back once that has ended.
         m_bCloseAfterJob = true;
-        m_wndView->WhenIdle([this] {
+        m_wndView->Document().Jobs().WhenIdle([this] {
             m_bCloseAfterJob = false;
             close();
         });
@@ -327,7 +329,7 @@ void CMainFrame::closeEvent(QCloseEvent *event)
     }
     m_bClosing = true;
     m_bInCloseEvent = true;
-    m_wndView->PrepareClose([this](bool bClose) {
+    m_wndView->Document().PrepareClose([this](bool bClose) {
         m_bClosing = false;
         if (!bClose)
             return;

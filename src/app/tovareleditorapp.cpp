@@ -3,6 +3,7 @@
 #include "app/mainframe.h"
 #include "app/toolbar32.h"
 #include "dialogs/aboutdlg.h"
+#include "document/workbookdocument.h"
 #include "platform/instancelink.h"
 #include "platform/resource.h"
 #include "platform/settings.h"
@@ -52,7 +53,7 @@ CTovarelEditorApp::~CTovarelEditorApp()
     // However the editor ends, its extracted zip files do not stay behind; a job still
     // running (only when the event loop was left during one) may be packing them.
     if (m_pMainFrame && m_pMainFrame->GetView())
-        m_pMainFrame->GetView()->WaitForJob();
+        m_pMainFrame->GetView()->Document().Jobs().WaitForJob();
     DeleteFolderTree(GetWorkFolder(), true);
 }
 
@@ -76,7 +77,7 @@ bool CTovarelEditorApp::InitInstance(const QStringList &files)
     connect(frame, &CMainFrame::activated, m_pInstanceLink, &CInstanceLink::NoteActivated);
     const auto comeForward = [frame] {
         // During a job the window comes forward once the job has ended.
-        frame->GetView()->WhenIdle([frame] {
+        frame->GetView()->Document().Jobs().WhenIdle([frame] {
             if (frame->isMinimized())
                 frame->showNormal();
             frame->raise();
@@ -85,14 +86,14 @@ bool CTovarelEditorApp::InitInstance(const QStringList &files)
     };
     connect(m_pInstanceLink, &CInstanceLink::activateRequested, frame, comeForward);
     // Opening a file another editor has open brings that editor forward instead.
-    frame->GetView()->m_fnActivateHolderOf = [link = m_pInstanceLink](const QString &path) {
+    frame->GetView()->Document().m_fnActivateHolderOf = [link = m_pInstanceLink](const QString &path) {
         return link->ActivateHolderOf(path);
     };
     m_pInstanceLink->SetFileHolder([view = frame->GetView()](quint64 nDevice, quint64 nInode) {
-        return view->HoldsFile(nDevice, nInode);
+        return view->Document().HoldsFile(nDevice, nInode);
     });
     connect(m_pInstanceLink, &CInstanceLink::heldFileRequested, frame, [frame, comeForward] {
-        frame->GetView()->NoteHeldFileRequested();
+        frame->GetView()->Document().NoteHeldFileRequested();
         comeForward();
     });
 
@@ -115,9 +116,9 @@ bool CTovarelEditorApp::InitInstance(const QStringList &files)
     QMetaObject::invokeMethod(
         view,
         [view, path] {
-            view->OfferRecovery([view, path] {
+            view->Document().OfferRecovery([view, path] {
                 if (!path.isEmpty())
-                    view->OpenDroppedFile(path);
+                    view->Document().OpenDroppedFile(path);
             });
         },
         Qt::QueuedConnection);
@@ -155,12 +156,12 @@ void CTovarelEditorApp::InstallSignalHandlers()
         // saved, and the next start offers them back.
         auto leave = [this, code] {
             if (m_pMainFrame && m_pMainFrame->GetView())
-                m_pMainFrame->GetView()->FlushJournal();
+                m_pMainFrame->GetView()->Document().FlushJournal();
             DeleteFolderTree(GetWorkFolder(), true);
             QCoreApplication::exit(code);
         };
         if (m_pMainFrame && m_pMainFrame->GetView())
-            m_pMainFrame->GetView()->WhenIdle(leave);
+            m_pMainFrame->GetView()->Document().Jobs().WhenIdle(leave);
         else
             leave();
     });

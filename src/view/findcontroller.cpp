@@ -1,5 +1,6 @@
 #include "view/findcontroller.h"
 
+#include "document/workbookdocument.h"
 #include "dialogs/checkblankdialog.h"
 #include "dialogs/checkdupdialog.h"
 #include "dialogs/finddialog.h"
@@ -158,7 +159,7 @@ void CFindController::OnUpdateEditFind(CCmdUI *pCmdUI)
 
 void CFindController::OnEditReplace()
 {
-    if (m_view.GetTable()->IsReadOnly() || m_view.IsPreviewShown())
+    if (m_view.Document().IsReadOnly() || m_view.IsPreviewShown())
         return;
     HideModelessDialogs(m_pReplaceDlg);
     const QString initial = m_view.EditHasFocus() ? m_view.GetEdit()->GetSelText() : QString();
@@ -171,7 +172,7 @@ void CFindController::OnEditReplace()
 
 void CFindController::OnUpdateEditReplace(CCmdUI *pCmdUI)
 {
-    pCmdUI->Enable(!m_view.GetTable()->IsReadOnly() && !m_view.IsPreviewShown());
+    pCmdUI->Enable(!m_view.Document().IsReadOnly() && !m_view.IsPreviewShown());
 }
 
 void CFindController::TakeSearchFrom(const CFindDialog *pDialog)
@@ -251,7 +252,7 @@ void CFindController::ReplaceFromDialog(CReplaceDialog *pDialog, bool bAll)
         m_view.ShowMessage(QString(), false);
         return;
     }
-    if (m_view.GetTable()->IsReadOnly() || m_view.IsPreviewShown())
+    if (m_view.Document().IsReadOnly() || m_view.IsPreviewShown())
         return;
     if (m_view.SearchTargetIsEdit()) {
         const bool done = m_view.GetEdit()->ReplaceText(m_strFindText, m_bIgnoreCase, m_bWholeWord,

@@ -11,8 +11,11 @@
 #include "table/tableaccessible.h"
 #include "table/tablectrl.h"
 #include "text/textmatch.h"
+#include "document/workbookdocument.h"
 #include "view/commandmanager.h"
+#include "view/editcommands.h"
 #include "view/findcontroller.h"
+#include "view/mainviewhost.h"
 #include "view/printcontroller.h"
 #include "view/uifont.h"
 
@@ -35,9 +38,14 @@ constexpr int kSplitterHeight = 5;
 } // namespace
 
 CMainView::CMainView(CCommandManager *pCommands, QWidget *parent)
-    : QWidget(parent), m_pCommands(pCommands), m_pJobs(new CJobRunner(this))
+    : QWidget(parent), m_pCommands(pCommands), m_pHost(std::make_unique<CMainViewHost>(*this)),
+      m_pDocument(new CWorkbookDocument(*m_pHost, pCommands, this)),
+      m_workbook(m_pDocument->GetWorkbook())
 {
-    connect(m_pJobs, &CJobRunner::busyChanged, this, &CMainView::OnBusyChanged);
+    connect(&m_pDocument->Jobs(), &CJobRunner::busyChanged, this, &CMainView::OnBusyChanged);
+    connect(m_pDocument, &CWorkbookDocument::readOnlyChanged, this, &CMainView::SetReadOnlyState);
+    connect(m_pDocument, &CWorkbookDocument::journalRestarted, this,
+            [this] { m_bPaneTextJournalled = false; });
     // Only the splitter band shows the view itself: the panes cover the rest.
     setCursor(Qt::SplitVCursor);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -45,8 +53,8 @@ CMainView::CMainView(CCommandManager *pCommands, QWidget *parent)
 
 CMainView::~CMainView()
 {
-    // A job still running reads or writes this view's workbook.
-    WaitForJob();
+    // A job still running reads or writes the workbook the panes show.
+    m_pDocument->Jobs().WaitForJob();
     // The journal goes before the table that tells it of steps.
     if (m_wndTable)
         m_wndTable->SetStepObserver({});
@@ -125,22 +133,21 @@ bool CMainView::Create()
     connect(m_wndEdit, &QPlainTextEdit::textChanged, m_pCommands, &CCommandManager::Invalidate);
     connect(m_wndEdit, &QPlainTextEdit::selectionChanged, m_pCommands,
             &CCommandManager::Invalidate);
-    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
-        m_nClipboardHasText = -1;
-        m_pCommands->Invalidate();
-    });
     // The keyboard layer sees the keys of every pane before the accelerators do.
     qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, &CMainView::OnFocusChanged);
 
-    BindCommands();
+    m_pDocument->BindCommands();
+    m_pEditCommands = new CEditCommands(*this, m_pCommands);
+    m_pEditCommands->BindCommands();
+    BindToolCommands();
+    m_pFinder = new CFindController(*this, m_pCommands);
+    m_pFinder->BindCommands();
+    m_pPrinter = new CPrintController(*this, m_pCommands);
+    m_pPrinter->BindCommands();
     LayoutPanes();
-    m_workbook.NewWorkbook(GetNewItemCt());
-    m_workbook.SetChangeObserver([this] { Q_EMIT titleChanged(); });
-    m_wndTable->LoadRows(0, 0, false);
-    StartJournal();
-    SetReadOnlyState(m_wndTable->IsReadOnly());
-    Q_EMIT titleChanged();
+    m_pDocument->StartUntitled();
+    StartJournalFeed();
     setAcceptDrops(true);
     return true;
 }
@@ -190,16 +197,6 @@ bool CMainView::EditHasFocus() const
     return m_wndEdit && PaneHasFocus(m_wndEdit);
 }
 
-int CMainView::CurrentRow() const
-{
-    return m_wndTable->m_nCurRow;
-}
-
-int CMainView::CurrentCol() const
-{
-    return m_wndTable->m_nCurCol;
-}
-
 void CMainView::SetReadOnlyState(bool bReadOnly)
 {
     m_wndTable->SetReadOnly(bReadOnly);
@@ -229,17 +226,6 @@ void CMainView::ShowMessage(const QString &text, bool bBeep)
     if (bBeep)
         QApplication::beep();
     Q_EMIT messageText(text);
-}
-
-void CMainView::BindCommands()
-{
-    BindFileCommands();
-    BindEditCommands();
-    BindToolCommands();
-    m_pFinder = new CFindController(*this, m_pCommands);
-    m_pFinder->BindCommands();
-    m_pPrinter = new CPrintController(*this, m_pCommands);
-    m_pPrinter->BindCommands();
 }
 
 // --- Layout, painting and the splitter ---
@@ -355,8 +341,8 @@ void CMainView::FocusEditAtEnd()
 void CMainView::OnTableNotify(int nCode)
 {
     // A notification posted before a save began reads the cells the save may be rewriting.
-    if (IsBusy()) {
-        WhenIdle([this, nCode] { OnTableNotify(nCode); });
+    if (m_pDocument->Jobs().IsBusy()) {
+        m_pDocument->Jobs().WhenIdle([this, nCode] { OnTableNotify(nCode); });
         return;
     }
     m_pCommands->Invalidate();
@@ -380,7 +366,7 @@ void CMainView::OnTableNotify(int nCode)
 
 void CMainView::BindEditToCurrentCell()
 {
-    int r = CurrentRow(), c = CurrentCol();
+    int r = m_wndTable->m_nCurRow, c = m_wndTable->m_nCurCol;
     if (r < 0 || c < 0 || r >= m_wndTable->GetRowCount() || c >= m_wndTable->GetColumnCount())
         r = c = -1;
     // Without a current cell the pane edits nothing: empty and read-only, so that no text
@@ -389,7 +375,7 @@ void CMainView::BindEditToCurrentCell()
     m_wndEdit->m_nRow = r;
     m_wndEdit->m_nCol = c;
     SetEditAccessibleName();
-    m_wndEdit->SetReadOnly(m_wndTable->IsReadOnly() || r < 0);
+    m_wndEdit->SetReadOnly(m_pDocument->IsReadOnly() || r < 0);
     Q_EMIT positionChanged(r + 1, m_workbook.GetCount(), c + 1);
 }
 
@@ -438,7 +424,7 @@ void CMainView::CommitEdit()
 {
     // The pane was committed before the job began and takes no input while it runs; a
     // focus change meanwhile (another window activated) has nothing to commit.
-    if (IsBusy())
+    if (m_pDocument->Jobs().IsBusy())
         return;
     if (m_bSkipCommit) {
         m_bSkipCommit = false;
@@ -454,7 +440,7 @@ void CMainView::CommitEdit()
 
 void CMainView::OnShowRowRequest(int nRow)
 {
-    if (IsBusy())
+    if (m_pDocument->Jobs().IsBusy())
         return;
     if (!IsPreviewShown())
         return;
@@ -481,7 +467,7 @@ void CMainView::HandleDrop(QDropEvent *event)
     event->acceptProposedAction();
     // Opening may ask questions: let the drag source finish first.
     QMetaObject::invokeMethod(
-        this, [this, path] { OpenDroppedFile(path); }, Qt::QueuedConnection);
+        this, [this, path] { m_pDocument->OpenDroppedFile(path); }, Qt::QueuedConnection);
 }
 
 void CMainView::dragEnterEvent(QDragEnterEvent *event)
@@ -494,87 +480,3 @@ void CMainView::dropEvent(QDropEvent *event)
     HandleDrop(event);
 }
 
-// --- The preview ---
-
-void CMainView::ResolvePreviewFont()
-{
-    if (!m_strFontName.isEmpty() && m_nFontSize > 0)
-        return;
-    const QFont &font = GetUIFont();
-    if (m_strFontName.isEmpty())
-        m_strFontName = QFontInfo(font).family();
-    if (m_nFontSize <= 0) {
-        if (font.pointSize() > 0) {
-            m_nFontSize = font.pointSize();
-        } else {
-            // A font sized in pixels: points at the screen's resolution, rounded.
-            const int dpi = logicalDpiY() > 0 ? logicalDpiY() : 96;
-            m_nFontSize = (font.pixelSize() * 72 + dpi / 2) / dpi;
-        }
-    }
-    if (m_nFontSize <= 0)
-        m_nFontSize = 9;
-}
-
-QString CMainView::MakePageText(const QString &strTitle, int nDpi,
-                                const unsigned *pBookmarkColor)
-{
-    ResolvePreviewFont();
-    const unsigned crBookmark =
-        pBookmarkColor ? *pBookmarkColor : ColorRefFromColor(m_wndTable->m_crBookmark);
-    return m_workbook.MakePreviewPage(strTitle, m_strFontName, m_nFontSize, crBookmark, nDpi);
-}
-
-void CMainView::ShowPreviewPage(const QString &strTitle, const QString &strAnchor,
-                                const unsigned *pBookmarkColor)
-{
-    if (!m_wndHtml)
-        return;
-    m_wndHtml->ShowPage(MakePageText(strTitle, logicalDpiY(), pBookmarkColor), strTitle,
-                        strAnchor);
-    m_workbook.ClearPreviewDirty();
-}
-
-void CMainView::ShowPreview(bool bShow)
-{
-    if (bShow) {
-        if (EditHasFocus())
-            CommitEdit();
-        m_pFinder->HideModelessDialogs(nullptr);
-        const int r = CurrentRow(), c = CurrentCol();
-        const QString anchor = r >= 0 && c >= 0 ? QStringLiteral("L%1").arg(r + 1) : QString();
-        if (m_workbook.IsPreviewDirty()) {
-            // A title that differs from every earlier page, so the preview knows when the
-            // new page is there and scrolls to the anchor once.
-            const QString title = QString::number(qint32(QDeadlineTimer::current().deadline()));
-            ShowPreviewPage(title, anchor);
-        } else if (!anchor.isEmpty()) {
-            m_wndHtml->ScrollToAnchor(anchor);
-        }
-        m_wndHtml->show();
-        m_wndTable->hide();
-        m_wndEdit->hide();
-    } else {
-        m_wndHtml->CloseOwnedPopups();
-        m_wndTable->show();
-        m_wndEdit->show();
-        m_wndHtml->hide();
-    }
-    setFocus();
-    LayoutPanes();
-    m_pCommands->Invalidate();
-}
-
-void CMainView::OnViewHtml()
-{
-    if (!m_wndHtml) {
-        QMessageBox::warning(this, LoadString(IDS_APP_TITLE), m_strPreviewUnavailable);
-        return;
-    }
-    ShowPreview(!IsPreviewShown());
-}
-
-void CMainView::OnUpdateViewHtml(CCmdUI *pCmdUI)
-{
-    pCmdUI->SetCheck(IsPreviewShown());
-}

@@ -2,6 +2,7 @@
 // options, and the windows of other running editors.
 #include "view/mainview.h"
 
+#include "document/workbookdocument.h"
 #include "dialogs/optiondialog.h"
 #include "dialogs/sortdialog.h"
 #include "edit/celledit.h"
@@ -65,13 +66,13 @@ void CMainView::OnToolSort()
 
 void CMainView::OnViewBookmark()
 {
-    if (!m_wndTable->IsReadOnly() && !IsPreviewShown())
+    if (!m_pDocument->IsReadOnly() && !IsPreviewShown())
         m_wndTable->ToggleBookmarks();
 }
 
 void CMainView::OnUpdateViewBookmark(CCmdUI *pCmdUI)
 {
-    pCmdUI->Enable(!m_wndTable->IsReadOnly() && !IsPreviewShown());
+    pCmdUI->Enable(!m_pDocument->IsReadOnly() && !IsPreviewShown());
 }
 
 void CMainView::GoToBookmark(bool bNext)

@@ -1,5 +1,6 @@
 #include "view/printcontroller.h"
 
+#include "document/workbookdocument.h"
 #include "dialogs/linkdialog.h"
 #include "platform/resource.h"
 #include "platform/strings.h"
@@ -83,7 +84,7 @@ void CPrintController::OnUpdatePrintCommand(CCmdUI *pCmdUI)
 {
     // Read-only workbooks print too; one job at a time, and none while a file is read or
     // written.
-    pCmdUI->Enable(!m_view.IsBusy() && !m_pPrintJob);
+    pCmdUI->Enable(!m_view.Document().Jobs().IsBusy() && !m_pPrintJob);
 }
 
 bool CPrintController::PrintEngineAvailable()
@@ -122,7 +123,7 @@ void CPrintController::OnFileExportPdf()
         return;
     if (m_view.EditHasFocus())
         m_view.CommitEdit();
-    const QString initial = DefaultPdfPath(m_view.GetWorkbook().m_strPath);
+    const QString initial = DefaultPdfPath(m_view.Document().GetWorkbook().m_strPath);
     const QString filter = CLinkDialog::ToDialogFilter(LoadString(kStrPdfFilter));
     QString chosen;
     if (m_fnChoosePdfFile) {
@@ -137,7 +138,7 @@ void CPrintController::OnFileExportPdf()
     }
     if (chosen.isEmpty())
         return;
-    const std::optional<CFileScope> files = AskPrintableFiles(&m_view, m_view.GetWorkbook());
+    const std::optional<CFileScope> files = AskPrintableFiles(&m_view, m_view.Document().GetWorkbook());
     if (!files)
         return;
     auto *job = new CPrintJob(&m_view);
@@ -158,7 +159,7 @@ void CPrintController::OnFilePrint()
         m_view.CommitEdit();
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setPageSize(QPageSize(PaperOfLocale(QLocale::system())));
-    printer->setDocName(QFileInfo(m_view.GetWorkbook().m_strPath).fileName());
+    printer->setDocName(QFileInfo(m_view.Document().GetWorkbook().m_strPath).fileName());
     bool accepted = false;
     if (m_fnSetUpPrinter) {
         accepted = m_fnSetUpPrinter(&m_view, printer.get());
@@ -170,7 +171,7 @@ void CPrintController::OnFilePrint()
     }
     if (!accepted)
         return;
-    const std::optional<CFileScope> files = AskPrintableFiles(&m_view, m_view.GetWorkbook());
+    const std::optional<CFileScope> files = AskPrintableFiles(&m_view, m_view.Document().GetWorkbook());
     if (!files)
         return;
     auto *job = new CPrintJob(&m_view);

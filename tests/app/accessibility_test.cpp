@@ -95,7 +95,7 @@ TEST_F(AccessibilityTest, PositionPaneIsReadAndItsChangesAreReported)
     QLabel *position = Frame()->GetPositionPane();
     MoveTo(2, 1);
     const QString expected =
-        QStringLiteral("Line[ 3 / %1 ], Column[ 2 ]").arg(View()->GetWorkbook().GetCount());
+        QStringLiteral("Line[ 3 / %1 ], Column[ 2 ]").arg(View()->Document().GetWorkbook().GetCount());
     EXPECT_EQ(ReadName(position), expected);
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(position);
     EXPECT_EQ(iface->text(QAccessible::Description), QStringLiteral("Position"));

@@ -29,8 +29,8 @@ TEST_F(MainFrameTest, NothingThatArrivesDuringASaveTouchesTheWorkbookOrItsWindow
     WriteFile(big, LargeWorkbook(kMaxQSetCount, "first"));
     WriteFile(other, "dropped\r\nanswer\r\n");
     OpenFile(big);
-    ASSERT_EQ(View()->GetWorkbook().GetCount(), kMaxQSetCount);
-    View()->GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("edited"));
+    ASSERT_EQ(View()->Document().GetWorkbook().GetCount(), kMaxQSetCount);
+    View()->Document().GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("edited"));
     Frame()->RefreshRecentFilesMenu();
 
     // Everything a person or the system can send while the file is written: at once, and
@@ -69,10 +69,10 @@ TEST_F(MainFrameTest, NothingThatArrivesDuringASaveTouchesTheWorkbookOrItsWindow
     EXPECT_EQ(written.GetQSet(0).GetText(0), QStringLiteral("edited"));
     EXPECT_EQ(written.GetQSet(kMaxQSetCount - 1).GetText(0),
               QStringLiteral("question %1").arg(kMaxQSetCount));
-    EXPECT_EQ(View()->GetWorkbook().m_strPath, big);
-    EXPECT_EQ(View()->GetWorkbook().GetCount(), kMaxQSetCount);
-    EXPECT_EQ(View()->GetWorkbook().GetQSet(0).GetText(0), QStringLiteral("edited"));
-    EXPECT_FALSE(View()->GetWorkbook().IsModified());
+    EXPECT_EQ(View()->Document().GetWorkbook().m_strPath, big);
+    EXPECT_EQ(View()->Document().GetWorkbook().GetCount(), kMaxQSetCount);
+    EXPECT_EQ(View()->Document().GetWorkbook().GetQSet(0).GetText(0), QStringLiteral("edited"));
+    EXPECT_FALSE(View()->Document().GetWorkbook().IsModified());
     // The close that came during the save ran once the save had ended.
     EXPECT_FALSE(Frame()->isVisible());
 }
@@ -84,30 +84,30 @@ TEST_F(MainFrameTest, ADropAcceptedJustBeforeASaveOpensOnceTheSaveHasEnded)
     WriteFile(big, LargeWorkbook(100000, "first"));
     WriteFile(other, "dropped\r\nanswer\r\n");
     OpenFile(big);
-    View()->GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("edited"));
+    View()->Document().GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("edited"));
     ASSERT_TRUE(Commands()->Execute(ID_FILE_SAVE));
-    ASSERT_TRUE(View()->IsBusy());
+    ASSERT_TRUE(View()->Document().Jobs().IsBusy());
     // What the drop handler does once the drag source has finished.
-    View()->OpenDroppedFile(other);
-    EXPECT_EQ(View()->GetWorkbook().m_strPath, big);
+    View()->Document().OpenDroppedFile(other);
+    EXPECT_EQ(View()->Document().GetWorkbook().m_strPath, big);
     WaitIdle();
     EXPECT_TRUE(ReadFile(big).contains("edited"));
-    EXPECT_EQ(View()->GetWorkbook().m_strPath, other);
-    EXPECT_EQ(View()->GetWorkbook().GetQSet(0).GetText(0), QStringLiteral("dropped"));
+    EXPECT_EQ(View()->Document().GetWorkbook().m_strPath, other);
+    EXPECT_EQ(View()->Document().GetWorkbook().GetQSet(0).GetText(0), QStringLiteral("dropped"));
 }
 
 TEST_F(MainFrameTest, OpeningReturnsToTheEventLoopWithTheBusyCursorWhileTheFileIsRead)
 {
     const QString big = Path(QStringLiteral("big.html"));
     WriteFile(big, LargeWorkbook(200000, "first"));
-    View()->OpenDroppedFile(big);
+    View()->Document().OpenDroppedFile(big);
     Settle();
-    ASSERT_TRUE(View()->IsBusy());
+    ASSERT_TRUE(View()->Document().Jobs().IsBusy());
     ASSERT_TRUE(QApplication::overrideCursor());
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     WaitIdle();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(View()->GetWorkbook().GetCount(), 200000);
+    EXPECT_EQ(View()->Document().GetWorkbook().GetCount(), 200000);
 }
 
 TEST_F(MainFrameTest, WithNoCurrentCellTheEditPaneIsEmptyReadOnlyAndCommitsNothing)
@@ -131,7 +131,7 @@ TEST_F(MainFrameTest, WithNoCurrentCellTheEditPaneIsEmptyReadOnlyAndCommitsNothi
     ASSERT_EQ(FindRecentFile(a).m_nRow, 3);
     Frame()->RefreshRecentFilesMenu();
     ASSERT_TRUE(ExecuteAndWait(ID_FILE_MRU_FIRST + 1));
-    ASSERT_EQ(View()->GetWorkbook().m_strPath, a);
+    ASSERT_EQ(View()->Document().GetWorkbook().m_strPath, a);
 
     EXPECT_EQ(Table()->m_nCurRow, -1);
     EXPECT_EQ(Edit()->GetText(), QString());
@@ -141,8 +141,8 @@ TEST_F(MainFrameTest, WithNoCurrentCellTheEditPaneIsEmptyReadOnlyAndCommitsNothi
     FocusPane(Edit());
     QTest::keyClicks(Edit(), QStringLiteral("stray"));
     FocusPane(Table());
-    EXPECT_FALSE(View()->GetWorkbook().IsModified());
-    EXPECT_EQ(View()->GetWorkbook().GetQSet(0).GetText(0), QStringLiteral("q1"));
+    EXPECT_FALSE(View()->Document().GetWorkbook().IsModified());
+    EXPECT_EQ(View()->Document().GetWorkbook().GetQSet(0).GetText(0), QStringLiteral("q1"));
     EXPECT_EQ(Table()->GetOpeCount(), 0);
 
     // A cell made current binds the pane again, writable.
@@ -175,7 +175,7 @@ TEST_F(MainFrameTest, ACancelledEndOfTheSessionLeavesTheNextCloseAskingAgain)
         EXPECT_EQ(cancel.m_texts, QStringList{QStringLiteral("Save modified \"Untitled\" ?")});
     }
     EXPECT_TRUE(Frame()->isVisible());
-    EXPECT_EQ(View()->GetWorkbook().GetQSet(0).GetText(0), QStringLiteral("before and after"));
+    EXPECT_EQ(View()->Document().GetWorkbook().GetQSet(0).GetText(0), QStringLiteral("before and after"));
 
     // Agreed to again and nothing changed since: the session's close asks no second time.
     {
@@ -192,11 +192,11 @@ TEST_F(MainFrameTest, TheEndOfTheSessionSavesBeforeItAnswers)
 {
     const QString path = Path(QStringLiteral("session.html"));
     View()->m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) { return path; };
-    View()->GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("kept"));
+    View()->Document().GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("kept"));
     CMessageBoxAnswer yes(QMessageBox::Yes);
     EXPECT_TRUE(Frame()->PrepareSessionEnd());
     // No event loop ran: the file is there when the answer is given.
-    EXPECT_FALSE(View()->IsBusy());
+    EXPECT_FALSE(View()->Document().Jobs().IsBusy());
     EXPECT_TRUE(ReadFile(path).contains("kept"));
 }
 
@@ -215,33 +215,33 @@ TEST_F(MainFrameTest, TheEndOfTheSessionDuringAJobFinishesTheJobThenAgrees)
         WriteFile(big, LargeWorkbook(100000, "first"));
         OpenFile(big);
         if (job != Job::Open)
-            View()->GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("edited"));
+            View()->Document().GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("edited"));
         if (job == Job::Save) {
             ASSERT_TRUE(Commands()->Execute(ID_FILE_SAVE));
         } else {
             CMessageBoxAnswer yes(QMessageBox::Yes); // the edit is saved before the open
-            View()->OpenDroppedFile(other);
+            View()->Document().OpenDroppedFile(other);
         }
-        ASSERT_TRUE(View()->IsBusy());
+        ASSERT_TRUE(View()->Document().Jobs().IsBusy());
         // A drop that came during the job waits for it.
-        View()->OpenDroppedFile(dropped);
+        View()->Document().OpenDroppedFile(dropped);
 
         CMessageBoxAnswer none(QMessageBox::Cancel, 0);
         EXPECT_TRUE(Frame()->PrepareSessionEnd());
-        EXPECT_FALSE(View()->IsBusy());
+        EXPECT_FALSE(View()->Document().Jobs().IsBusy());
         EXPECT_TRUE(none.m_texts.isEmpty()) << none.m_texts.join(u'|').toStdString();
         if (job != Job::Open) {
             EXPECT_TRUE(ReadFile(big).contains("edited"));
         }
-        EXPECT_EQ(View()->GetWorkbook().m_strPath, job == Job::Save ? big : other);
-        EXPECT_FALSE(View()->GetWorkbook().IsModified());
+        EXPECT_EQ(View()->Document().GetWorkbook().m_strPath, job == Job::Save ? big : other);
+        EXPECT_FALSE(View()->Document().GetWorkbook().IsModified());
         EXPECT_TRUE(Frame()->isVisible());
 
         // What waited for the job runs afterwards, from the event loop.
         Settle();
         WaitIdle();
-        EXPECT_EQ(View()->GetWorkbook().m_strPath, dropped);
-        EXPECT_EQ(View()->GetWorkbook().GetQSet(0).GetText(0), QStringLiteral("dropped"));
+        EXPECT_EQ(View()->Document().GetWorkbook().m_strPath, dropped);
+        EXPECT_EQ(View()->Document().GetWorkbook().GetQSet(0).GetText(0), QStringLiteral("dropped"));
     }
 }
 
@@ -258,7 +258,7 @@ TEST_F(MainFrameTest, TheEndOfTheSessionDuringACloseFinishesItsSaveAndTheWindowC
         }
         WriteFile(path, LargeWorkbook(100000, "first"));
         OpenFile(path);
-        View()->GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("edited"));
+        View()->Document().GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("edited"));
         if (bCloseWaitsForTheSave) {
             // The save is running when the close comes.
             ASSERT_TRUE(Commands()->Execute(ID_FILE_SAVE));
@@ -269,7 +269,7 @@ TEST_F(MainFrameTest, TheEndOfTheSessionDuringACloseFinishesItsSaveAndTheWindowC
             EXPECT_FALSE(Frame()->close());
             ASSERT_EQ(yes.m_texts.size(), 1);
         }
-        ASSERT_TRUE(View()->IsBusy());
+        ASSERT_TRUE(View()->Document().Jobs().IsBusy());
 
         CMessageBoxAnswer none(QMessageBox::Cancel, 0);
         EXPECT_TRUE(Frame()->PrepareSessionEnd());
@@ -296,10 +296,10 @@ TEST_F(MainFrameTest, FilesFromOutsideTheWorkbooksFoldersArePackedOnlyWhenTheUse
     for (const Case &c : {Case{QMessageBox::Cancel, false, false},
                           Case{QMessageBox::No, true, false}, Case{QMessageBox::Yes, true, true}}) {
         SCOPED_TRACE(c.answer);
-        View()->GetWorkbook().SetModified(false); // the last round's workbook is not asked about
+        View()->Document().GetWorkbook().SetModified(false); // the last round's workbook is not asked about
         Commands()->Execute(ID_FILE_NEW);
-        View()->GetWorkbook().ChangeToZip();
-        View()->GetWorkbook().GetQSet(0).SetQuestion(link);
+        View()->Document().GetWorkbook().ChangeToZip();
+        View()->Document().GetWorkbook().GetQSet(0).SetQuestion(link);
         const QString book = Path(QStringLiteral("book/deck%1.zip").arg(int(c.answer)));
         View()->m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
             return book;
@@ -317,7 +317,7 @@ TEST_F(MainFrameTest, FilesFromOutsideTheWorkbooksFoldersArePackedOnlyWhenTheUse
         ASSERT_TRUE(ExtractArchive(book, unpacked.path() + u'/', strError, &names));
         EXPECT_EQ(names.contains(QStringLiteral("id_ed25519")), c.bPacked) << names.join(u' ').toStdString();
         // Not packed: the link is left exactly as it was.
-        EXPECT_EQ(View()->GetWorkbook().GetQSet(0).GetText(0),
+        EXPECT_EQ(View()->Document().GetWorkbook().GetQSet(0).GetText(0),
                   c.bPacked ? QStringLiteral("<img src=\"id_ed25519\">") : link);
     }
 }

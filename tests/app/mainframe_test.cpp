@@ -21,7 +21,7 @@ TEST_F(MainFrameTest, FreshStartShowsTheDefaultWorkbookAndLayout)
 
 TEST_F(MainFrameTest, MovingInTheTableUpdatesThePositionPaneAndTheEditPane)
 {
-    CQSet &set = View()->GetWorkbook().GetQSet(4);
+    CQSet &set = View()->Document().GetWorkbook().GetQSet(4);
     set.SetHint(QStringLiteral("the hint"));
     Table()->SetCurrentCell(4, 2, true);
     Settle();
@@ -123,7 +123,7 @@ TEST_F(MainFrameTest, LeavingTheEditPaneCommitsTheTrimmedTextAsOneUndoStep)
     QTest::keyClick(Edit(), Qt::Key_Return);
     QTest::keyClicks(Edit(), QStringLiteral("d "));
     FocusPane(Table());
-    EXPECT_EQ(View()->GetWorkbook().GetQSet(0).GetText(0), QStringLiteral("abc\r\nd"));
+    EXPECT_EQ(View()->Document().GetWorkbook().GetQSet(0).GetText(0), QStringLiteral("abc\r\nd"));
     EXPECT_EQ(Table()->GetOpeCount(), 1);
     EXPECT_EQ(Title(), QStringLiteral("Untitled * - ") + AppTitle());
 
@@ -137,18 +137,18 @@ TEST_F(MainFrameTest, AnUntouchedCellWithALoneLineFeedLeavesNoUndoStep)
 {
     WriteFile(Path(QStringLiteral("lf.html")), "first\nline<br>\r\nanswer\r\n");
     OpenFile(Path(QStringLiteral("lf.html")));
-    ASSERT_TRUE(View()->GetWorkbook().GetQSet(0).GetText(0).contains(u'\n'));
+    ASSERT_TRUE(View()->Document().GetWorkbook().GetQSet(0).GetText(0).contains(u'\n'));
     FocusPane(Edit());
     FocusPane(Table());
     EXPECT_EQ(Table()->GetOpeCount(), 0);
-    EXPECT_FALSE(View()->GetWorkbook().IsModified());
+    EXPECT_FALSE(View()->Document().GetWorkbook().IsModified());
     EXPECT_FALSE(Title().contains(u'*'));
 }
 
 TEST_F(MainFrameTest, SaveAsWritesHtmlAndZipWorkbooksAndRenamesTheWindow)
 {
-    View()->GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("Q1"));
-    View()->GetWorkbook().SetModified(true);
+    View()->Document().GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("Q1"));
+    View()->Document().GetWorkbook().SetModified(true);
     View()->m_fnChooseSaveFile = [&](QWidget *, const QString &initial, const QString &filter) {
         EXPECT_EQ(initial, QStringLiteral("Untitled.html"));
         EXPECT_TRUE(filter.startsWith(QStringLiteral("HTML files")));
@@ -178,11 +178,11 @@ TEST_F(MainFrameTest, AFileNameHoldingTheModifiedPlaceholderIsShownAsItIs)
         ASSERT_TRUE(Frame()->windowHandle());
         // What the window system shows, after Qt's handling of "[*]".
         EXPECT_EQ(Frame()->windowHandle()->title(), name + QStringLiteral(" - ") + AppTitle());
-        View()->GetWorkbook().SetModified(true);
+        View()->Document().GetWorkbook().SetModified(true);
         Settle();
         EXPECT_EQ(Frame()->windowHandle()->title(),
                   name + QStringLiteral(" * - ") + AppTitle());
-        View()->GetWorkbook().SetModified(false);
+        View()->Document().GetWorkbook().SetModified(false);
     }
 }
 
@@ -200,8 +200,8 @@ TEST_F(MainFrameTest, LocalLinksAskToBecomeAZipWorkbookBeforeSaving)
                           Case{QMessageBox::No, QStringLiteral("Untitled.html")},
                           Case{QMessageBox::Cancel, QString()}}) {
         Commands()->Execute(ID_FILE_NEW);
-        View()->GetWorkbook().m_strHtmlFolder = m_dir.path() + u'/';
-        View()->GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("<img src=\"a.png\">"));
+        View()->Document().GetWorkbook().m_strHtmlFolder = m_dir.path() + u'/';
+        View()->Document().GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("<img src=\"a.png\">"));
         QString proposed;
         View()->m_fnChooseSaveFile = [&](QWidget *, const QString &initial, const QString &) {
             proposed = initial;
@@ -212,13 +212,13 @@ TEST_F(MainFrameTest, LocalLinksAskToBecomeAZipWorkbookBeforeSaving)
         ASSERT_EQ(answer.m_texts.size(), 1);
         EXPECT_EQ(answer.m_texts[0], LoadString(IDS_CHANGE_TO_ZIP));
         EXPECT_EQ(proposed, c.proposed);
-        View()->GetWorkbook().SetModified(false);
+        View()->Document().GetWorkbook().SetModified(false);
     }
 }
 
 TEST_F(MainFrameTest, AZipWorkbookWithoutLinksAsksToBecomeHtml)
 {
-    View()->GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("plain"));
+    View()->Document().GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("plain"));
     View()->m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
         return Path(QStringLiteral("b.zip"));
     };
@@ -230,16 +230,16 @@ TEST_F(MainFrameTest, AZipWorkbookWithoutLinksAsksToBecomeHtml)
     ASSERT_TRUE(QFile::exists(Path(QStringLiteral("b.zip"))));
 
     // No keeps the kind.
-    View()->GetWorkbook().GetQSet(1).SetQuestion(QStringLiteral("more"));
+    View()->Document().GetWorkbook().GetQSet(1).SetQuestion(QStringLiteral("more"));
     {
         CMessageBoxAnswer no(QMessageBox::No);
         ExecuteAndWait(ID_FILE_SAVE);
         EXPECT_EQ(no.m_texts, QStringList{LoadString(IDS_CHANGE_TO_HTML)});
     }
-    EXPECT_EQ(View()->GetWorkbook().m_strPath, Path(QStringLiteral("b.zip")));
+    EXPECT_EQ(View()->Document().GetWorkbook().m_strPath, Path(QStringLiteral("b.zip")));
 
     // Yes saves it as b.html without a file dialog, renames the window and the recent entry.
-    View()->GetWorkbook().GetQSet(2).SetQuestion(QStringLiteral("again"));
+    View()->Document().GetWorkbook().GetQSet(2).SetQuestion(QStringLiteral("again"));
     View()->m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
         ADD_FAILURE() << "Save asked for a name";
         return QString();
@@ -249,7 +249,7 @@ TEST_F(MainFrameTest, AZipWorkbookWithoutLinksAsksToBecomeHtml)
         ExecuteAndWait(ID_FILE_SAVE);
         EXPECT_EQ(yes.m_texts.size(), 1);
     }
-    EXPECT_EQ(View()->GetWorkbook().m_strPath, Path(QStringLiteral("b.html")));
+    EXPECT_EQ(View()->Document().GetWorkbook().m_strPath, Path(QStringLiteral("b.html")));
     EXPECT_TRUE(ReadFile(Path(QStringLiteral("b.html"))).contains("again"));
     EXPECT_EQ(Title(), QStringLiteral("b.html - ") + AppTitle());
     EXPECT_EQ(CollectRecentPaths().value(0), Path(QStringLiteral("b.html")));
@@ -277,7 +277,7 @@ TEST_F(MainFrameTest, ReopeningFromTheRecentListReturnsToTheRememberedCell)
 
     ASSERT_TRUE(ExecuteAndWait(ID_FILE_MRU_FIRST + 1));
     Settle();
-    EXPECT_EQ(View()->GetWorkbook().m_strPath, Path(QStringLiteral("first.html")));
+    EXPECT_EQ(View()->Document().GetWorkbook().m_strPath, Path(QStringLiteral("first.html")));
     EXPECT_EQ(Table()->m_nCurRow, 19);
     EXPECT_EQ(Table()->m_nCurCol, 1);
     // The file left keeps its own cell.
@@ -292,8 +292,8 @@ TEST_F(MainFrameTest, AFileDroppedOnTheEditPaneIsOpenedNotTyped)
     DropFile(Edit()->viewport(), other);
     Settle(); // the drop opens the file once the drag source has finished
     WaitIdle();
-    EXPECT_EQ(View()->GetWorkbook().m_strPath, other);
-    EXPECT_EQ(View()->GetWorkbook().GetQSet(0).GetText(0), QStringLiteral("dropped"));
+    EXPECT_EQ(View()->Document().GetWorkbook().m_strPath, other);
+    EXPECT_EQ(View()->Document().GetWorkbook().GetQSet(0).GetText(0), QStringLiteral("dropped"));
     EXPECT_FALSE(Edit()->GetText().contains(QStringLiteral("file:")));
 }
 
@@ -305,8 +305,8 @@ TEST_F(MainFrameTest, OpeningAFileWhoseNameDiffersOnlyInCaseFromARecentOneOpensI
     WriteFile(lower, "lower\r\nanswer\r\n");
     NoteRecentFile(upper, 3, 1);
     OpenFile(lower);
-    EXPECT_EQ(View()->GetWorkbook().m_strPath, lower);
-    EXPECT_EQ(View()->GetWorkbook().GetQSet(0).GetText(0), QStringLiteral("lower"));
+    EXPECT_EQ(View()->Document().GetWorkbook().m_strPath, lower);
+    EXPECT_EQ(View()->Document().GetWorkbook().GetQSet(0).GetText(0), QStringLiteral("lower"));
     EXPECT_EQ(Table()->m_nCurRow, 0); // the cell of A.html is not taken for a.html
     EXPECT_EQ(CollectRecentPaths(), (QStringList{lower, upper}));
 }
@@ -317,7 +317,7 @@ TEST_F(MainFrameTest, AFileWithoutAWorkbookExtensionIsRefusedAndNothingChanges)
     CMessageBoxAnswer ok(QMessageBox::Ok);
     OpenFile(Path(QStringLiteral("notes.txt")));
     EXPECT_EQ(ok.m_texts, QStringList{LoadString(IDS_NOT_WORKBOOK)});
-    EXPECT_TRUE(View()->GetWorkbook().m_strPath.isEmpty());
+    EXPECT_TRUE(View()->Document().GetWorkbook().m_strPath.isEmpty());
     EXPECT_EQ(Table()->GetRowCount(), 100);
 }
 
@@ -325,7 +325,7 @@ TEST_F(MainFrameTest, AFileThatCannotBeReadLeavesTheOpenWorkbookAsItWas)
 {
     WriteFile(Path(QStringLiteral("good.html")), "kept\r\nanswer\r\n");
     OpenFile(Path(QStringLiteral("good.html")));
-    View()->GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("edited"));
+    View()->Document().GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("edited"));
     WriteFile(Path(QStringLiteral("broken.zip")), "this is not an archive");
     {
         CMessageBoxAnswer answers(QMessageBox::No, 0); // keep the edit unsaved, then the error
@@ -333,11 +333,11 @@ TEST_F(MainFrameTest, AFileThatCannotBeReadLeavesTheOpenWorkbookAsItWas)
         ASSERT_EQ(answers.m_texts.size(), 2);
         EXPECT_EQ(answers.m_texts[0], QStringLiteral("Save modified \"good.html\" ?"));
     }
-    EXPECT_EQ(View()->GetWorkbook().m_strPath, Path(QStringLiteral("good.html")));
-    EXPECT_EQ(View()->GetWorkbook().GetQSet(0).GetText(0), QStringLiteral("edited"));
-    EXPECT_TRUE(View()->GetWorkbook().IsModified());
+    EXPECT_EQ(View()->Document().GetWorkbook().m_strPath, Path(QStringLiteral("good.html")));
+    EXPECT_EQ(View()->Document().GetWorkbook().GetQSet(0).GetText(0), QStringLiteral("edited"));
+    EXPECT_TRUE(View()->Document().GetWorkbook().IsModified());
     EXPECT_EQ(Title(), QStringLiteral("good.html * - ") + AppTitle());
-    EXPECT_EQ(Table()->GetRowCount(), View()->GetWorkbook().GetCount());
+    EXPECT_EQ(Table()->GetRowCount(), View()->Document().GetWorkbook().GetCount());
     // The file that failed is not the one a later Save writes.
     CMessageBoxAnswer none(QMessageBox::Ok, 0);
     ASSERT_TRUE(ExecuteAndWait(ID_FILE_SAVE));
@@ -361,7 +361,7 @@ TEST_F(MainFrameTest, AZipThatCannotBeReadLeavesTheOpenZipWorkbookItsPictures)
         ASSERT_TRUE(ExecuteAndWait(ID_FILE_SAVE_AS));
     }
     OpenFile(Path(QStringLiteral("pic.zip")));
-    ASSERT_TRUE(QFile::exists(View()->GetWorkbook().GetBaseFolder() + QStringLiteral("a.png")));
+    ASSERT_TRUE(QFile::exists(View()->Document().GetWorkbook().GetBaseFolder() + QStringLiteral("a.png")));
 
     WriteFile(Path(QStringLiteral("broken.zip")), "this is not an archive");
     {
@@ -369,10 +369,10 @@ TEST_F(MainFrameTest, AZipThatCannotBeReadLeavesTheOpenZipWorkbookItsPictures)
         OpenFile(Path(QStringLiteral("broken.zip")));
         EXPECT_EQ(ok.m_texts.size(), 1);
     }
-    EXPECT_EQ(View()->GetWorkbook().m_strPath, Path(QStringLiteral("pic.zip")));
-    EXPECT_TRUE(QFile::exists(View()->GetWorkbook().GetBaseFolder() + QStringLiteral("a.png")));
+    EXPECT_EQ(View()->Document().GetWorkbook().m_strPath, Path(QStringLiteral("pic.zip")));
+    EXPECT_TRUE(QFile::exists(View()->Document().GetWorkbook().GetBaseFolder() + QStringLiteral("a.png")));
     EXPECT_TRUE(
-        QFile::exists(View()->GetWorkbook().GetBaseFolder() + QStringLiteral("index.html")));
+        QFile::exists(View()->Document().GetWorkbook().GetBaseFolder() + QStringLiteral("index.html")));
 }
 
 TEST_F(MainFrameTest, AMissingRecentFileIsReportedAndRemovedFromTheList)
@@ -400,7 +400,7 @@ TEST_F(MainFrameTest, AReadOnlyFileTurnsOnReadOnlyUntilNew)
     FocusPane(Edit());
     QTest::keyClicks(Edit(), QStringLiteral("zz"));
     FocusPane(Table());
-    EXPECT_FALSE(View()->GetWorkbook().IsModified());
+    EXPECT_FALSE(View()->Document().GetWorkbook().IsModified());
 
     Commands()->Execute(ID_FILE_NEW);
     Commands()->UpdateAll();
@@ -411,16 +411,16 @@ TEST_F(MainFrameTest, AReadOnlyFileTurnsOnReadOnlyUntilNew)
 
 TEST_F(MainFrameTest, CancelAtTheSaveQuestionKeepsTheWindowAndTheWorkbook)
 {
-    View()->GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("keep me"));
-    ASSERT_TRUE(View()->GetWorkbook().IsModified());
+    View()->Document().GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("keep me"));
+    ASSERT_TRUE(View()->Document().GetWorkbook().IsModified());
     {
         CMessageBoxAnswer cancel(QMessageBox::Cancel);
         EXPECT_FALSE(Frame()->close());
         EXPECT_EQ(cancel.m_texts, QStringList{QStringLiteral("Save modified \"Untitled\" ?")});
     }
     EXPECT_TRUE(Frame()->isVisible());
-    EXPECT_EQ(View()->GetWorkbook().GetQSet(0).GetText(0), QStringLiteral("keep me"));
-    EXPECT_TRUE(View()->GetWorkbook().IsModified());
+    EXPECT_EQ(View()->Document().GetWorkbook().GetQSet(0).GetText(0), QStringLiteral("keep me"));
+    EXPECT_TRUE(View()->Document().GetWorkbook().IsModified());
 }
 
 TEST_F(MainFrameTest, ClosingStoresTheLayoutAndRemovesTheWorkFolder)
@@ -428,7 +428,7 @@ TEST_F(MainFrameTest, ClosingStoresTheLayoutAndRemovesTheWorkFolder)
     View()->m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
         return Path(QStringLiteral("w.zip"));
     };
-    View()->GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("zipped"));
+    View()->Document().GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("zipped"));
     ASSERT_TRUE(ExecuteAndWait(ID_FILE_SAVE_AS));
     OpenFile(Path(QStringLiteral("w.zip")));
     ASSERT_TRUE(QDir(GetWorkFolder()).exists());
@@ -511,9 +511,9 @@ TEST_F(MainFrameTest, AWindowClosedMaximisedStartsMaximisedAndRestoresToItsRecta
 
 TEST_F(MainFrameTest, DisabledCommandsDoNothingWhateverTriggersThem)
 {
-    View()->GetTable()->SetReadOnly(true);
+    View()->Document().SetReadOnly(true);
     Commands()->UpdateAll();
-    ASSERT_FALSE(View()->GetWorkbook().IsModified());
+    ASSERT_FALSE(View()->Document().GetWorkbook().IsModified());
     QAction *save = Commands()->Action(ID_FILE_SAVE);
     EXPECT_FALSE(save->isEnabled());
     bool asked = false;
@@ -525,7 +525,7 @@ TEST_F(MainFrameTest, DisabledCommandsDoNothingWhateverTriggersThem)
     Commands()->Post(ID_FILE_SAVE);
     Settle();
     EXPECT_FALSE(asked);
-    View()->GetTable()->SetReadOnly(false);
+    View()->Document().SetReadOnly(false);
 }
 
 TEST_F(MainFrameTest, StatusPromptsComeFromTheCommandStrings)
@@ -572,7 +572,7 @@ TEST_F(MainFrameTest, AJapaneseSystemGetsJapaneseMenusTextsAndFileDescription)
     EXPECT_EQ(Commands()->Action(TagCommand::Bold)->text(),
               QStringLiteral("太字(&B) <b>..</b>\tCtrl+T>B"));
 
-    View()->GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("問1"));
+    View()->Document().GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("問1"));
     View()->m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
         return Path(QStringLiteral("ja.html"));
     };

@@ -6,6 +6,7 @@
 
 #include "app/mainframe.h"
 #include "app/tovareleditorapp.h"
+#include "document/workbookdocument.h"
 #include "edit/celledit.h"
 #include "platform/recentfiles.h"
 #include "platform/resource.h"
@@ -175,16 +176,16 @@ protected:
     QString AppTitle() const { return LoadString(IDS_APP_TITLE); }
     void OpenFile(const QString &path)
     {
-        View()->OpenDroppedFile(path);
+        View()->Document().OpenDroppedFile(path);
         WaitIdle();
     }
     // Lets a job (reading or writing a file) end and what follows it run.
     void WaitIdle()
     {
         QDeadlineTimer deadline(120000);
-        while (View()->IsBusy() && !deadline.hasExpired())
+        while (View()->Document().Jobs().IsBusy() && !deadline.hasExpired())
             QApplication::processEvents(QEventLoop::AllEvents, 20);
-        EXPECT_FALSE(View()->IsBusy()) << "the job did not end";
+        EXPECT_FALSE(View()->Document().Jobs().IsBusy()) << "the job did not end";
         Settle();
     }
     // Runs a command that may start a job, and waits for that job.

@@ -49,7 +49,7 @@ protected:
         QTest::keyRelease(target, Qt::Key_Control);
         Settle();
     }
-    QString Cell(int row, int col) const { return View()->GetWorkbook().GetQSet(row).GetText(col); }
+    QString Cell(int row, int col) const { return View()->Document().GetWorkbook().GetQSet(row).GetText(col); }
     bool Enabled(int id)
     {
         Commands()->UpdateAll();
@@ -59,7 +59,7 @@ protected:
     void SetCells(const QStringList &questions)
     {
         for (int i = 0; i < questions.size(); ++i)
-            View()->GetWorkbook().GetQSet(i).SetQuestion(questions[i]);
+            View()->Document().GetWorkbook().GetQSet(i).SetQuestion(questions[i]);
         Table()->LoadRows(0, 0, false);
         Settle();
     }
@@ -82,10 +82,10 @@ TEST_F(MainViewCommandsTest, CtrlBDuringAPendingCtrlTGivesBoldNotBookmark)
     Key(Table(), Qt::Key_T, Qt::ControlModifier);
     Key(Table(), Qt::Key_B, Qt::ControlModifier);
     EXPECT_EQ(Cell(0, 0), QStringLiteral("<b></b>"));
-    EXPECT_FALSE(View()->GetWorkbook().GetQSet(0).m_bBookmark);
+    EXPECT_FALSE(View()->Document().GetWorkbook().GetQSet(0).m_bBookmark);
     // Without a pending prefix Ctrl+B is the Bookmark accelerator.
     Key(Table(), Qt::Key_B, Qt::ControlModifier);
-    EXPECT_TRUE(View()->GetWorkbook().GetQSet(0).m_bBookmark);
+    EXPECT_TRUE(View()->Document().GetWorkbook().GetQSet(0).m_bBookmark);
 }
 
 TEST_F(MainViewCommandsTest, ReleasingCtrlCancelsThePrefixAndTheNextKeyIsTyped)
@@ -441,7 +441,7 @@ TEST_F(MainViewCommandsTest, EditCommandsAreEnabledByFocusPreviewReadOnlyAndSele
                      << "preview " << c.preview << ", focus " << c.focus << ", read-only "
                      << c.readOnly << ", selection " << c.selection);
         Commands()->Execute(ID_FILE_NEW);
-        View()->GetWorkbook().SetModified(false);
+        View()->Document().GetWorkbook().SetModified(false);
         SetCells({QStringLiteral("text")});
         // One undo step in each pane.
         Table()->BeginOpe(CTableCtrl::OPE_MODIFY);
@@ -471,7 +471,7 @@ TEST_F(MainViewCommandsTest, EditCommandsAreEnabledByFocusPreviewReadOnlyAndSele
         if (c.readOnly)
             Commands()->Execute(ID_EDIT_READ_ONLY);
         FocusPane(Table());
-        View()->GetWorkbook().SetModified(false);
+        View()->Document().GetWorkbook().SetModified(false);
     }
 }
 
@@ -556,7 +556,7 @@ TEST_F(MainViewCommandsTest, ThePreviewIsMadeOnceThenOnlyScrolledUntilTheWorkboo
     Commands()->Execute(ID_VIEW_HTML);
     ASSERT_TRUE(loads.wait(20000));
     EXPECT_TRUE(View()->IsPreviewShown());
-    EXPECT_FALSE(View()->GetWorkbook().IsPreviewDirty());
+    EXPECT_FALSE(View()->Document().GetWorkbook().IsPreviewDirty());
     Commands()->Execute(ID_VIEW_HTML);
     EXPECT_FALSE(View()->IsPreviewShown());
     Commands()->Execute(ID_VIEW_HTML);
@@ -564,7 +564,7 @@ TEST_F(MainViewCommandsTest, ThePreviewIsMadeOnceThenOnlyScrolledUntilTheWorkboo
     EXPECT_EQ(loads.size(), 1);
 
     Commands()->Execute(ID_VIEW_HTML);
-    View()->GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("changed"));
+    View()->Document().GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("changed"));
     Commands()->Execute(ID_VIEW_HTML);
     ASSERT_TRUE(loads.wait(20000));
     EXPECT_EQ(loads.size(), 2);
@@ -575,7 +575,7 @@ TEST_F(MainViewCommandsTest, HtmlViewOfALargeWorkbookShowsTheRowsAroundTheCurren
     CBrowserWnd *browser = View()->GetBrowser();
     if (!browser)
         GTEST_SKIP() << "the web engine cannot start here";
-    CWorkbook &book = View()->GetWorkbook();
+    CWorkbook &book = View()->Document().GetWorkbook();
     while (book.GetCount() < 12000)
         book.m_arrQSet.push_back(std::make_unique<CQSet>(QStringLiteral("more")));
     Table()->LoadRows(9000, 0, false);
@@ -628,10 +628,10 @@ TEST_F(MainViewCommandsTest, ChangingOnlyTheFindColourRepaintsAndStoresTheDispla
         dialog->m_btnFind->SetColor(0x00FF00); // green
         dialog->accept();
     });
-    const bool dirtyBefore = View()->GetWorkbook().IsPreviewDirty();
+    const bool dirtyBefore = View()->Document().GetWorkbook().IsPreviewDirty();
     Commands()->Execute(ID_TOOL_OPTION);
     EXPECT_EQ(ColorRefFromColor(Table()->m_crFind), 0x00FF00u);
-    EXPECT_EQ(View()->GetWorkbook().IsPreviewDirty(), dirtyBefore);
+    EXPECT_EQ(View()->Document().GetWorkbook().IsPreviewDirty(), dirtyBefore);
     CSettingsKey key;
     ASSERT_TRUE(key.Open(SettingsKey::Settings));
     EXPECT_EQ(key.GetInt(QStringLiteral("FindColor"), -1), 0x00FF00);

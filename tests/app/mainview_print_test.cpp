@@ -103,7 +103,7 @@ TEST_F(MainViewPrintTest, ExportAsPdfProposesTheWorkbooksNameBesideItAndWritesTh
     };
     // Read-only workbooks print as well.
     ASSERT_TRUE(Commands()->Execute(ID_EDIT_READ_ONLY));
-    ASSERT_TRUE(View()->GetTable()->IsReadOnly());
+    ASSERT_TRUE(View()->Document().IsReadOnly());
     EXPECT_TRUE(Enabled(ID_FILE_EXPORT_PDF));
     EXPECT_TRUE(Enabled(ID_FILE_PRINT));
     ASSERT_EQ(RunJob(ID_FILE_EXPORT_PDF), CPdfWriter::Done);

@@ -52,14 +52,14 @@ TEST_F(SaveOverOtherTest, SavingOverAFileSomeoneElseWroteAsksFirst)
         QFile::remove(copy);
         WriteFile(book, "first\n");
         OpenFile(book);
-        ASSERT_EQ(View()->GetWorkbook().m_strPath, book);
+        ASSERT_EQ(View()->Document().GetWorkbook().m_strPath, book);
 
         // This window's own saves, one right after the other, ask nothing.
         {
             CMessageBoxAnswer none(QMessageBox::Cancel, 0);
             for (const char *text : {"one", "two"}) {
-                View()->GetWorkbook().GetQSet(0).SetQuestion(QString::fromLatin1(text));
-                View()->GetWorkbook().SetModified(true);
+                View()->Document().GetWorkbook().GetQSet(0).SetQuestion(QString::fromLatin1(text));
+                View()->Document().GetWorkbook().SetModified(true);
                 ExecuteAndWait(ID_FILE_SAVE);
             }
             EXPECT_TRUE(none.m_texts.isEmpty()) << none.m_texts.join(u'|').toStdString();
@@ -68,10 +68,10 @@ TEST_F(SaveOverOtherTest, SavingOverAFileSomeoneElseWroteAsksFirst)
 
         // The recovery journal has taken its copy of the file saved; another program's
         // write during that copy would be a failure of the journal's, told in a box.
-        View()->FlushJournal();
+        View()->Document().FlushJournal();
         SaveFromElsewhere(book, "theirs\n");
-        View()->GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("mine"));
-        View()->GetWorkbook().SetModified(true);
+        View()->Document().GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("mine"));
+        View()->Document().GetWorkbook().SetModified(true);
         CMessageBoxAnswer answer(test.m_answer);
         SaveAndAnswer(ID_FILE_SAVE, answer);
         ASSERT_EQ(answer.m_texts.size(), 1);
@@ -83,8 +83,8 @@ TEST_F(SaveOverOtherTest, SavingOverAFileSomeoneElseWroteAsksFirst)
         if (test.m_bCopyWritten)
             EXPECT_TRUE(ReadFile(copy).contains("mine"));
         // Cancel keeps the work unsaved.
-        EXPECT_EQ(View()->GetWorkbook().IsModified(), test.m_answer == QMessageBox::Cancel);
-        View()->GetWorkbook().SetModified(false);
+        EXPECT_EQ(View()->Document().GetWorkbook().IsModified(), test.m_answer == QMessageBox::Cancel);
+        View()->Document().GetWorkbook().SetModified(false);
     }
 }
 
@@ -95,10 +95,10 @@ TEST_F(SaveOverOtherTest, SaveAsOntoTheSameFileAlsoAsksWhenSomeoneElseWroteIt)
     const QString book = Path(QStringLiteral("book.html"));
     WriteFile(book, "first\n");
     OpenFile(book);
-    View()->FlushJournal();
+    View()->Document().FlushJournal();
     SaveFromElsewhere(book, "theirs\n");
-    View()->GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("mine"));
-    View()->GetWorkbook().SetModified(true);
+    View()->Document().GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("mine"));
+    View()->Document().GetWorkbook().SetModified(true);
     // Through a link to it, as a file dialog may hand it back.
     const QString link = Path(QStringLiteral("link.html"));
     ASSERT_TRUE(QFile::link(book, link));

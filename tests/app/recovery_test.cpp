@@ -22,7 +22,7 @@ protected:
     }
     std::vector<CJournalInfo> Journals()
     {
-        View()->FlushJournal();
+        View()->Document().FlushJournal();
         return ListJournals();
     }
     // A journal of book.html with one typed cell, left by an editor that was killed.
@@ -110,7 +110,7 @@ TEST_F(RecoveryTest, NewAndOpenRemoveTheJournalOnceTheirQuestionIsAnswered)
         CMessageBoxAnswer no(QMessageBox::No);
         OpenFile(path);
     }
-    EXPECT_EQ(View()->GetWorkbook().m_strPath, path);
+    EXPECT_EQ(View()->Document().GetWorkbook().m_strPath, path);
     EXPECT_TRUE(Journals().empty());
 }
 
@@ -136,7 +136,7 @@ TEST_F(RecoveryTest, RestoreAtStartRebuildsTheWorkbookModifiedAtItsLastCurrentCe
     bool bShown = false;
     StartAndAnswer(&CRecoverDialog::GetRestoreButton, &bShown);
     ASSERT_TRUE(bShown);
-    EXPECT_EQ(View()->GetWorkbook().m_strPath, Path("book.html"));
+    EXPECT_EQ(View()->Document().GetWorkbook().m_strPath, Path("book.html"));
     EXPECT_EQ(Table()->GetCellText(1, 1), QStringLiteral("typed before the kill"));
     EXPECT_EQ(Table()->m_nCurRow, 1);
     EXPECT_EQ(Table()->m_nCurCol, 1);
@@ -168,7 +168,7 @@ TEST_F(RecoveryTest, LaterKeepsTheJournalAndADamagedOneSaysHowManyChangesWereLos
     bool bShown = false;
     StartAndAnswer(&CRecoverDialog::GetLaterButton, &bShown);
     ASSERT_TRUE(bShown);
-    EXPECT_EQ(View()->GetWorkbook().GetCount(), GetNewItemCt());
+    EXPECT_EQ(View()->Document().GetWorkbook().GetCount(), GetNewItemCt());
     ASSERT_EQ(Journals().size(), 1u);
     EXPECT_FALSE(Journals()[0].m_bHeld);
 
@@ -202,17 +202,17 @@ TEST_F(RecoveryTest, TheJournalsAreReadWhileTheWindowGoesOnAndOfferedOnceRead)
         }
     });
     answer.start();
-    View()->OfferRecovery([&] { bNext = true; });
+    View()->Document().OfferRecovery([&] { bNext = true; });
     // Nothing is read on the window thread: the question comes after the call returns,
     // and the view refuses commands meanwhile.
     EXPECT_FALSE(bShown);
-    EXPECT_TRUE(View()->IsBusy());
+    EXPECT_TRUE(View()->Document().Jobs().IsBusy());
     QDeadlineTimer deadline(5000);
     while (!bNext && !deadline.hasExpired())
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(bShown);
     EXPECT_TRUE(bNext);
-    EXPECT_FALSE(View()->IsBusy());
+    EXPECT_FALSE(View()->Document().Jobs().IsBusy());
     ASSERT_EQ(Journals().size(), 1u);
     EXPECT_FALSE(Journals()[0].m_bHeld) << "Later gives the journal up";
 }
@@ -268,7 +268,7 @@ TEST_F(RecoveryTest, AFileRewrittenByAnotherProgramBeforeTheFirstChangeIsNotNeed
     WriteFile(path, "q0\na0\n\nq1\na1\n");
     OpenFile(path);
     // The journal's copy is taken as the file is read (given the moment it needs here).
-    View()->FlushJournal();
+    View()->Document().FlushJournal();
     WriteFile(path, "another\nprogram\n\n");
     TypeIntoCell(1, 1, "typed");
     const auto journals = Journals();
@@ -353,7 +353,7 @@ TEST_F(RecoveryTest, AJournalThatCannotBeWrittenIsSaidOncePerWorkbook)
         CMessageBoxAnswer ok(QMessageBox::Ok, 0);
         TypeIntoCell(0, 0, "first");
         TypeIntoCell(1, 0, "second");
-        View()->FlushJournal();
+        View()->Document().FlushJournal();
         QTest::qWait(200);
         ASSERT_EQ(ok.m_texts.size(), 1) << "once, not at every change";
         EXPECT_TRUE(ok.m_texts[0].startsWith(LoadString(IDS_JOURNAL_FAILED).section(u'\n', 0, 0)))
@@ -366,7 +366,7 @@ TEST_F(RecoveryTest, AJournalThatCannotBeWrittenIsSaidOncePerWorkbook)
     // Another workbook: said again for it.
     CMessageBoxAnswer ok(QMessageBox::Ok, 0);
     TypeIntoCell(0, 0, "third");
-    View()->FlushJournal();
+    View()->Document().FlushJournal();
     QTest::qWait(200);
     EXPECT_EQ(ok.m_texts.size(), 1);
     qputenv("XDG_STATE_HOME", state);

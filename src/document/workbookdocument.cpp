@@ -1,35 +1,33 @@
-// The File menu and everything else that replaces, saves or closes the workbook.
-#include "view/mainview.h"
+#include "document/workbookdocument.h"
 
-#include "dialogs/linkdialog.h"
-#include "edit/celledit.h"
+#include "document/documenthost.h"
 #include "platform/resource.h"
 #include "platform/settings.h"
-#include "platform/settingskey.h"
 #include "platform/strings.h"
-#include "table/tablectrl.h"
 #include "text/htmlscan.h"
 #include "view/commandmanager.h"
-#include "view/findcontroller.h"
 #include "view/outsidefiles.h"
 #include "workbook/workfolder.h"
-#include "workbook/ziparchive.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+using Answer = CDocumentHost::Answer;
+
 // The file-name part of a path, or "Untitled".
 QString DisplayName(const QString &path)
 {
     return path.isEmpty() ? LoadString(IDS_UNTITLED) : QFileInfo(path).fileName();
+}
+
+QString Format(int nId, const QString &text)
+{
+    return LoadString(nId).replace(QStringLiteral("%s"), text);
 }
 
 bool HasWorkbookExtension(const QString &path)
@@ -56,17 +54,6 @@ bool IsReadOnlyFile(const QString &path)
            ::access(name.constData(), W_OK) != 0;
 }
 
-QMessageBox::StandardButton Ask(QWidget *parent, const QString &text,
-                                QMessageBox::StandardButtons buttons)
-{
-    return QMessageBox::question(parent, LoadString(IDS_APP_TITLE), text, buttons);
-}
-
-void ShowError(QWidget *parent, const QString &text)
-{
-    QMessageBox::warning(parent, LoadString(IDS_APP_TITLE), text);
-}
-
 // Whether two paths name one file (through links, or spelled differently).
 bool IsSameFile(const QString &a, const QString &b)
 {
@@ -78,74 +65,98 @@ bool IsSameFile(const QString &a, const QString &b)
 
 } // namespace
 
-void CMainView::BindFileCommands()
+CWorkbookDocument::CWorkbookDocument(CDocumentHost &host, CCommandManager *pCommands,
+                                     QObject *parent)
+    : QObject(parent), m_host(host), m_pCommands(pCommands)
 {
-    m_pCommands->Bind(ID_FILE_NEW, this, &CMainView::OnFileNew);
-    m_pCommands->Bind(ID_FILE_OPEN, this, &CMainView::OnFileOpen);
-    m_pCommands->Bind(ID_FILE_SAVE, this, &CMainView::OnFileSave, &CMainView::OnUpdateFileSave);
-    m_pCommands->Bind(ID_FILE_SAVE_AS, this, &CMainView::OnFileSaveAs);
-    m_pCommands->BindRange(ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST, this, &CMainView::OnRecentFile);
-    m_pCommands->Bind(ID_FILE_CLEAR_RECENT, this, &CMainView::OnClearRecentFiles);
-    m_pCommands->Bind(ID_EDIT_READ_ONLY, this, &CMainView::OnReadOnly,
-                      &CMainView::OnUpdateReadOnly);
+    // Told on the thread that changed the workbook: the signal crosses to the window's.
+    m_workbook.SetChangeObserver([this] { Q_EMIT titleChanged(); });
 }
 
-void CMainView::SaveModified(Done done)
+CWorkbookDocument::~CWorkbookDocument()
 {
-    if (EditHasFocus())
-        CommitEdit();
+    // A job still running reads or writes this workbook.
+    m_jobs.WaitForJob();
+}
+
+void CWorkbookDocument::BindCommands()
+{
+    m_pCommands->Bind(ID_FILE_NEW, this, &CWorkbookDocument::OnFileNew);
+    m_pCommands->Bind(ID_FILE_OPEN, this, &CWorkbookDocument::OnFileOpen);
+    m_pCommands->Bind(ID_FILE_SAVE, this, &CWorkbookDocument::OnFileSave,
+                      &CWorkbookDocument::OnUpdateFileSave);
+    m_pCommands->Bind(ID_FILE_SAVE_AS, this, &CWorkbookDocument::OnFileSaveAs);
+    m_pCommands->BindRange(ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST, this,
+                           &CWorkbookDocument::OnRecentFile);
+    m_pCommands->Bind(ID_FILE_CLEAR_RECENT, this, &CWorkbookDocument::OnClearRecentFiles);
+    m_pCommands->Bind(ID_EDIT_READ_ONLY, this, &CWorkbookDocument::OnReadOnly,
+                      &CWorkbookDocument::OnUpdateReadOnly);
+}
+
+void CWorkbookDocument::StartUntitled()
+{
+    m_workbook.NewWorkbook(GetNewItemCt());
+    m_host.LoadTable(0, 0, false);
+    StartJournal();
+    SetReadOnly(false);
+    Q_EMIT titleChanged();
+}
+
+void CWorkbookDocument::SetReadOnly(bool bReadOnly)
+{
+    m_bReadOnly = bReadOnly;
+    Q_EMIT readOnlyChanged(bReadOnly);
+    m_pCommands->Invalidate();
+}
+
+void CWorkbookDocument::ShowNewContent(int nRow, int nCol, bool bReadOnly)
+{
+    m_host.LoadTable(nRow, nCol, bReadOnly);
+    m_bReadOnly = bReadOnly;
+}
+
+void CWorkbookDocument::NoteCurrentFile()
+{
+    if (!m_workbook.m_strPath.isEmpty())
+        NoteRecentFile(m_workbook.m_strPath, m_host.CurrentRow(), m_host.CurrentCol());
+}
+
+// --- Saving ---
+
+void CWorkbookDocument::SaveModified(Done done)
+{
+    m_host.CommitPane();
     if (!m_workbook.IsModified()) {
         done(true);
         return;
     }
-    const QString text = LoadString(IDS_SAVE_MODIFIED)
-                             .replace(QStringLiteral("%s"), DisplayName(m_workbook.m_strPath));
-    const auto answer = Ask(this, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    if (answer == QMessageBox::Yes) {
+    const Answer answer =
+        m_host.Ask(Format(IDS_SAVE_MODIFIED, DisplayName(m_workbook.m_strPath)), true);
+    if (answer == Answer::Yes) {
         SaveWorkbook(true, std::move(done));
         return;
     }
-    done(answer == QMessageBox::No);
+    done(answer == Answer::No);
 }
 
-QString CMainView::AskSaveFileName(const QString &strInitial, bool bZip)
-{
-    const QString filter =
-        CLinkDialog::ToDialogFilter(LoadString(bZip ? IDS_FILTER_ZIP_SAVE : IDS_FILTER_HTML_SAVE));
-    if (m_fnChooseSaveFile)
-        return m_fnChooseSaveFile(this, strInitial, filter);
-    QFileDialog dialog(this, QString(), strInitial, filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(bZip ? QStringLiteral("zip") : QStringLiteral("html"));
-    dialog.selectFile(strInitial);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().first();
-}
-
-void CMainView::SaveWorkbook(bool bUseCurrentPath, Done done)
+void CWorkbookDocument::SaveWorkbook(bool bUseCurrentPath, Done done)
 {
     if (!done)
         done = [](bool) {};
     const bool bLinks = m_workbook.HasLocalLinks();
-    if (bLinks && !m_workbook.IsZip()) {
-        const auto answer = Ask(this, LoadString(IDS_CHANGE_TO_ZIP),
-                                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        if (answer != QMessageBox::Yes && answer != QMessageBox::No) {
+    if (bLinks != m_workbook.IsZip()) {
+        // Pictures need a zip to travel with the workbook; a zip without them need not be one.
+        const Answer answer = m_host.Ask(LoadString(bLinks ? IDS_CHANGE_TO_ZIP : IDS_CHANGE_TO_HTML), true);
+        if (answer == Answer::Cancel) {
             done(false);
             return;
         }
-        if (answer == QMessageBox::Yes)
-            m_workbook.ChangeToZip();
-    } else if (!bLinks && m_workbook.IsZip()) {
-        const auto answer = Ask(this, LoadString(IDS_CHANGE_TO_HTML),
-                                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        if (answer != QMessageBox::Yes && answer != QMessageBox::No) {
-            done(false);
-            return;
+        if (answer == Answer::Yes) {
+            if (bLinks)
+                m_workbook.ChangeToZip();
+            else
+                m_workbook.ChangeToHtml();
         }
-        if (answer == QMessageBox::Yes)
-            m_workbook.ChangeToHtml();
     }
     if (!bUseCurrentPath || m_workbook.m_strPath.isEmpty()) {
         const bool bZip = m_workbook.IsZip();
@@ -153,7 +164,7 @@ void CMainView::SaveWorkbook(bool bUseCurrentPath, Done done)
                                     ? LoadString(IDS_UNTITLED) +
                                           (bZip ? QStringLiteral(".zip") : QStringLiteral(".html"))
                                     : m_workbook.m_strPath;
-        const QString chosen = AskSaveFileName(initial, bZip);
+        const QString chosen = m_host.ChooseSaveFile(initial, bZip);
         if (chosen.isEmpty()) {
             done(false);
             return;
@@ -170,19 +181,19 @@ void CMainView::SaveWorkbook(bool bUseCurrentPath, Done done)
     if (m_workbook.IsZip()) {
         const QStringList outside = m_workbook.ListOutsideLinkedFiles();
         if (!outside.isEmpty()) {
-            const auto answer = Ask(this, OutsideFilesQuestion(IDS_OUTSIDE_FILES_QUESTION, outside),
-                                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-            if (answer != QMessageBox::Yes && answer != QMessageBox::No) {
+            const Answer answer =
+                m_host.Ask(OutsideFilesQuestion(IDS_OUTSIDE_FILES_QUESTION, outside), true);
+            if (answer == Answer::Cancel) {
                 done(false);
                 return;
             }
-            bGatherOutside = answer == QMessageBox::Yes;
+            bGatherOutside = answer == Answer::Yes;
         }
     }
     RunSave(bGatherOutside, bCheckDisk, std::move(done));
 }
 
-void CMainView::RunSave(bool bGatherOutside, bool bCheckDisk, Done done)
+void CWorkbookDocument::RunSave(bool bGatherOutside, bool bCheckDisk, Done done)
 {
     struct CSaveJob
     {
@@ -199,7 +210,7 @@ void CMainView::RunSave(bool bGatherOutside, bool bCheckDisk, Done done)
     // The worker only reads the workbook; the cells whose links it moved change here once
     // the file is safely written, so the table may paint the workbook meanwhile.
     job->m_options.m_bUpdateWorkbook = false;
-    m_pJobs->Start(
+    m_jobs.Start(
         [this, job, bCheckDisk] {
             // Looked at in the job: telling a file apart may mean reading all of it.
             if (bCheckDisk && m_workbook.GetFileStamp().ChangedOnDisk()) {
@@ -220,18 +231,18 @@ void CMainView::RunSave(bool bGatherOutside, bool bCheckDisk, Done done)
                 return;
             }
             if (!bSaved) {
-                ShowError(this, job->m_strError);
+                m_host.ShowError(job->m_strError);
                 done(false);
                 return;
             }
             const CChangedInfoArray *arr = job->m_arrChanged;
             m_workbook.AcceptSave(arr[0], arr[1], arr[2], arr[3]);
-            m_wndTable->m_nSavedIndex = m_wndTable->m_nOpeIndex;
+            m_host.MarkTableSaved();
             // The journal starts again from the file just written, before the step of the
             // links the save moved, which belongs to the new log.
             JournalWorkbookSaved(job->m_written);
             if (!arr[0].IsEmpty() || !arr[1].IsEmpty() || !arr[2].IsEmpty() || !arr[3].IsEmpty())
-                m_wndTable->RecordCellChanges(arr[0], arr[1], arr[2], arr[3]);
+                m_host.RecordSaveChanges(arr);
             m_pCommands->Invalidate();
             Q_EMIT titleChanged();
             done(true);
@@ -239,45 +250,60 @@ void CMainView::RunSave(bool bGatherOutside, bool bCheckDisk, Done done)
         false);
 }
 
-void CMainView::AskChangedOnDisk(bool bGatherOutside, Done done)
+void CWorkbookDocument::AskChangedOnDisk(bool bGatherOutside, Done done)
 {
-    auto *box = new QMessageBox(QMessageBox::Question, LoadString(IDS_APP_TITLE),
-                                LoadString(IDS_CHANGED_ON_DISK)
-                                    .replace(QStringLiteral("%s"), DisplayName(m_workbook.m_strPath)),
-                                QMessageBox::Yes | QMessageBox::Save | QMessageBox::Cancel, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->button(QMessageBox::Yes)->setText(LoadString(IDS_OVERWRITE));
-    box->button(QMessageBox::Save)->setText(LoadString(IDS_SAVE_AS_BUTTON));
-    // Leaving the other's work in place is what Enter and Esc do.
-    box->setDefaultButton(QMessageBox::Cancel);
-    box->setEscapeButton(QMessageBox::Cancel);
-    auto answered = [this, box, bGatherOutside, done = std::move(done)]() mutable {
-        switch (box->standardButton(box->clickedButton())) {
-        case QMessageBox::Yes:
-            RunSave(bGatherOutside, false, std::move(done));
-            return;
-        case QMessageBox::Save:
-            SaveWorkbook(false, std::move(done));
-            return;
-        default:
-            done(false);
-        }
-    };
-    // At the session's end the answer is needed before this returns; otherwise the
-    // question comes back through the event loop like a job's end, with no loop of its own
-    // running inside whatever delivered that end.
-    if (m_pJobs->IsInline()) {
-        box->exec();
-        answered();
-        return;
-    }
-    connect(box, &QDialog::finished, this, std::move(answered), Qt::SingleShotConnection);
-    box->setWindowModality(Qt::ApplicationModal);
-    box->show();
+    // At the session's end the answer is needed before this returns; otherwise it comes
+    // back through the event loop like a job's end, with no loop of its own running inside
+    // whatever delivered that end.
+    m_host.AskChangedOnDisk(
+        Format(IDS_CHANGED_ON_DISK, DisplayName(m_workbook.m_strPath)), m_jobs.IsInline(),
+        [this, bGatherOutside, done = std::move(done)](CDocumentHost::DiskAnswer answer) mutable {
+            switch (answer) {
+            case CDocumentHost::DiskAnswer::Overwrite:
+                RunSave(bGatherOutside, false, std::move(done));
+                return;
+            case CDocumentHost::DiskAnswer::SaveAs:
+                SaveWorkbook(false, std::move(done));
+                return;
+            case CDocumentHost::DiskAnswer::Cancel:
+                done(false);
+                return;
+            }
+        });
 }
 
-void CMainView::OpenWorkbook(const CMRUFileInfo &entry,
-                             std::function<void(bool, const QString &)> done)
+void CWorkbookDocument::OnFileSave()
+{
+    m_host.CommitPane();
+    SaveWorkbook(true, [this](bool bSaved) {
+        if (!bSaved)
+            return;
+        NoteCurrentFile();
+        Q_EMIT titleChanged();
+    });
+}
+
+void CWorkbookDocument::OnFileSaveAs()
+{
+    // The edit pane's text reaches its cell when the first prompt or the file dialog takes
+    // the focus away from it.
+    SaveWorkbook(false, [this](bool bSaved) {
+        if (!bSaved)
+            return;
+        NoteCurrentFile();
+        Q_EMIT titleChanged();
+    });
+}
+
+void CWorkbookDocument::OnUpdateFileSave(CCmdUI *pCmdUI)
+{
+    pCmdUI->Enable(!m_bReadOnly || m_workbook.IsModified());
+}
+
+// --- Opening ---
+
+void CWorkbookDocument::OpenWorkbook(const CMRUFileInfo &entry,
+                                     std::function<void(bool, const QString &)> done)
 {
     if (!HasWorkbookExtension(entry.m_strPath)) {
         done(false, LoadString(IDS_NOT_WORKBOOK));
@@ -287,9 +313,7 @@ void CMainView::OpenWorkbook(const CMRUFileInfo &entry,
     // has it open comes forward instead. A file opened read-only writes nothing.
     if (m_fnActivateHolderOf && !IsReadOnlyFile(entry.m_strPath) &&
         m_fnActivateHolderOf(entry.m_strPath)) {
-        ShowMessage(LoadString(IDS_OPEN_IN_OTHER_WINDOW)
-                        .replace(QStringLiteral("%s"), DisplayName(entry.m_strPath)),
-                    false);
+        m_host.ShowStatus(Format(IDS_OPEN_IN_OTHER_WINDOW, DisplayName(entry.m_strPath)));
         done(false, {});
         return;
     }
@@ -303,7 +327,7 @@ void CMainView::OpenWorkbook(const CMRUFileInfo &entry,
     };
     auto job = std::make_shared<COpenJob>();
     job->m_loaded.m_strPath = entry.m_strPath;
-    m_pJobs->Start(
+    m_jobs.Start(
         [job] {
             const QString &path = job->m_loaded.m_strPath;
             const bool bZip = job->m_loaded.IsZip();
@@ -323,56 +347,48 @@ void CMainView::OpenWorkbook(const CMRUFileInfo &entry,
             }
             QApplication::setOverrideCursor(Qt::WaitCursor);
             m_workbook.AdoptContent(job->m_loaded);
-            m_wndTable->LoadRows(entry.m_nRow, entry.m_nCol, IsReadOnlyFile(entry.m_strPath));
+            ShowNewContent(entry.m_nRow, entry.m_nCol, IsReadOnlyFile(entry.m_strPath));
             JournalWorkbookReplaced(job->m_read);
-            BindEditToCurrentCell();
+            m_host.ContentShown();
             QApplication::restoreOverrideCursor();
-            SetReadOnlyState(m_wndTable->IsReadOnly());
+            SetReadOnly(m_bReadOnly);
             Q_EMIT titleChanged();
-            if (IsPreviewShown())
-                ShowPreviewPage(QStringLiteral("Workbook"), {});
             done(true, {});
         },
         false);
 }
 
-void CMainView::FinishOpen(const QString &oldPath, int oldRow, int oldCol,
-                           const QString &strFront, const QString &strError)
+void CWorkbookDocument::FinishOpen(const QString &oldPath, int oldRow, int oldCol,
+                                   const QString &strFront, const QString &strError)
 {
     if (!strError.isEmpty())
-        ShowError(this, strError);
+        m_host.ShowError(strError);
     UpdateRecentFiles(oldPath, oldRow, oldCol, strFront, {});
 }
 
-void CMainView::OnFileNew()
+void CWorkbookDocument::OnFileNew()
 {
     SaveModified([this](bool bGoOn) {
         if (!bGoOn)
             return;
-        if (!m_workbook.m_strPath.isEmpty())
-            NoteRecentFile(m_workbook.m_strPath, CurrentRow(), CurrentCol());
+        NoteCurrentFile();
         m_workbook.NewWorkbook(GetNewItemCt());
-        m_wndTable->LoadRows(0, 0, false);
+        ShowNewContent(0, 0, false);
         JournalWorkbookReplaced(CJournalOrigin::Untitled(m_workbook.GetCount()));
-        BindEditToCurrentCell();
-        SetReadOnlyState(false);
+        m_host.ContentShown();
+        SetReadOnly(false);
         Q_EMIT titleChanged();
-        if (IsPreviewShown())
-            ShowPreviewPage(QStringLiteral("Workbook"), {});
     });
 }
 
-void CMainView::OnFileOpen()
+void CWorkbookDocument::OnFileOpen()
 {
     SaveModified([this](bool bGoOn) {
         if (!bGoOn)
             return;
         const QString oldPath = m_workbook.m_strPath;
-        const int oldRow = CurrentRow(), oldCol = CurrentCol();
-        const QString filter = CLinkDialog::ToDialogFilter(LoadString(IDS_FILTER_OPEN));
-        QString chosen = m_fnChooseOpenFile
-                             ? m_fnChooseOpenFile(this, QString(), filter)
-                             : QFileDialog::getOpenFileName(this, QString(), QString(), filter);
+        const int oldRow = m_host.CurrentRow(), oldCol = m_host.CurrentCol();
+        QString chosen = m_host.ChooseOpenFile(LoadString(IDS_FILTER_OPEN));
         if (chosen.isEmpty()) {
             FinishOpen(oldPath, oldRow, oldCol, {}, {});
             return;
@@ -386,17 +402,17 @@ void CMainView::OnFileOpen()
     });
 }
 
-void CMainView::OpenDroppedFile(const QString &dropped)
+void CWorkbookDocument::OpenDroppedFile(const QString &dropped)
 {
     // A drop accepted just before a job started is opened once the job has ended.
-    WhenIdle([this, dropped] {
+    m_jobs.WhenIdle([this, dropped] {
         SaveModified([this, dropped](bool bGoOn) {
             if (!bGoOn)
                 return;
             const QString path =
                 dropped.isEmpty() ? dropped : QFileInfo(dropped).absoluteFilePath();
             const QString oldPath = m_workbook.m_strPath;
-            const int oldRow = CurrentRow(), oldCol = CurrentCol();
+            const int oldRow = m_host.CurrentRow(), oldCol = m_host.CurrentCol();
             OpenWorkbook(FindRecentFile(path), [this, oldPath, oldRow, oldCol,
                                                 path](bool bOpened, const QString &error) {
                 FinishOpen(oldPath, oldRow, oldCol, bOpened ? path : QString(), error);
@@ -405,20 +421,19 @@ void CMainView::OpenDroppedFile(const QString &dropped)
     });
 }
 
-void CMainView::OnRecentFile(int nID)
+void CWorkbookDocument::OnRecentFile(int nID)
 {
     SaveModified([this, nID](bool bGoOn) {
         if (!bGoOn)
             return;
         const QString oldPath = m_workbook.m_strPath;
-        const int oldRow = CurrentRow(), oldCol = CurrentCol();
+        const int oldRow = m_host.CurrentRow(), oldCol = m_host.CurrentCol();
         const int index = nID - ID_FILE_MRU_FIRST;
         if (!m_pRecent || index < 0 || index >= m_pRecent->size())
             return;
         const CMRUFileInfo entry = m_pRecent->at(index);
         if (!QFileInfo::exists(entry.m_strPath)) {
-            ShowError(this, LoadString(IDS_FILE_NOT_EXISTS)
-                                .replace(QStringLiteral("%s"), entry.m_strPath));
+            m_host.ShowError(Format(IDS_FILE_NOT_EXISTS, entry.m_strPath));
             UpdateRecentFiles(oldPath, oldRow, oldCol, {}, entry.m_strPath);
             return;
         }
@@ -431,74 +446,44 @@ void CMainView::OnRecentFile(int nID)
     });
 }
 
-void CMainView::OnFileSave()
+void CWorkbookDocument::OnClearRecentFiles()
 {
-    if (EditHasFocus())
-        CommitEdit();
-    SaveWorkbook(true, [this](bool bSaved) {
-        if (!bSaved)
-            return;
-        if (!m_workbook.m_strPath.isEmpty())
-            NoteRecentFile(m_workbook.m_strPath, CurrentRow(), CurrentCol());
-        Q_EMIT titleChanged();
-    });
+    if (m_host.Ask(LoadString(IDS_CLEAR_RECENT), false) == Answer::Yes)
+        SaveRecentFiles({});
 }
 
-void CMainView::OnFileSaveAs()
+void CWorkbookDocument::OnReadOnly()
 {
-    // The edit pane's text reaches its cell when the first prompt or the file dialog takes
-    // the focus away from it.
-    SaveWorkbook(false, [this](bool bSaved) {
-        if (!bSaved)
-            return;
-        if (!m_workbook.m_strPath.isEmpty())
-            NoteRecentFile(m_workbook.m_strPath, CurrentRow(), CurrentCol());
-        Q_EMIT titleChanged();
-    });
+    SetReadOnly(!m_bReadOnly);
 }
 
-bool CMainView::HoldsFile(quint64 nDevice, quint64 nInode) const
+void CWorkbookDocument::OnUpdateReadOnly(CCmdUI *pCmdUI)
+{
+    pCmdUI->SetCheck(m_bReadOnly);
+}
+
+// --- Other editors ---
+
+bool CWorkbookDocument::HoldsFile(quint64 nDevice, quint64 nInode) const
 {
     struct stat st
     {
     };
-    return !m_wndTable->IsReadOnly() && !m_workbook.m_strPath.isEmpty() &&
+    return !m_bReadOnly && !m_workbook.m_strPath.isEmpty() &&
            ::stat(QFile::encodeName(m_workbook.m_strPath).constData(), &st) == 0 &&
            quint64(st.st_dev) == nDevice && quint64(st.st_ino) == nInode;
 }
 
-void CMainView::NoteHeldFileRequested()
+void CWorkbookDocument::NoteHeldFileRequested()
 {
-    ShowMessage(LoadString(IDS_OPEN_IN_THIS_WINDOW)
-                    .replace(QStringLiteral("%s"), DisplayName(m_workbook.m_strPath)),
-                false);
+    m_host.ShowStatus(Format(IDS_OPEN_IN_THIS_WINDOW, DisplayName(m_workbook.m_strPath)));
 }
 
-void CMainView::OnUpdateFileSave(CCmdUI *pCmdUI)
-{
-    pCmdUI->Enable(!m_wndTable->IsReadOnly() || m_workbook.IsModified());
-}
+// --- Closing ---
 
-void CMainView::OnClearRecentFiles()
+void CWorkbookDocument::PrepareClose(Done done)
 {
-    if (Ask(this, LoadString(IDS_CLEAR_RECENT), QMessageBox::Yes | QMessageBox::No) ==
-        QMessageBox::Yes)
-        SaveRecentFiles({});
-}
-
-void CMainView::OnReadOnly()
-{
-    SetReadOnlyState(!m_wndTable->IsReadOnly());
-}
-
-void CMainView::OnUpdateReadOnly(CCmdUI *pCmdUI)
-{
-    pCmdUI->SetCheck(m_wndTable->IsReadOnly());
-}
-
-void CMainView::PrepareClose(Done done)
-{
-    m_pFinder->DestroyModelessDialogs();
+    m_host.CloseModelessDialogs();
     SaveModified([this, done = std::move(done)](bool bGoOn) {
         if (!bGoOn) {
             done(false);
@@ -513,30 +498,24 @@ void CMainView::PrepareClose(Done done)
     });
 }
 
-bool CMainView::PrepareSessionEnd()
+bool CWorkbookDocument::PrepareSessionEnd()
 {
     // The session manager waits for the answer and asks only once, so a file being read or
     // written is finished first and a save runs to its end here; the work folder stays,
     // since another program may still cancel the end of the session.
-    FinishJob();
+    m_jobs.FinishJob();
     bool bGoOn = false;
-    m_pJobs->SetInline(true);
-    m_pFinder->DestroyModelessDialogs();
+    m_jobs.SetInline(true);
+    m_host.CloseModelessDialogs();
     SaveModified([&bGoOn](bool b) { bGoOn = b; });
-    m_pJobs->SetInline(false);
+    m_jobs.SetInline(false);
     if (bGoOn)
         StoreClosingState();
     return bGoOn;
 }
 
-void CMainView::StoreClosingState()
+void CWorkbookDocument::StoreClosingState()
 {
-    if (!m_workbook.m_strPath.isEmpty())
-        NoteRecentFile(m_workbook.m_strPath, CurrentRow(), CurrentCol());
-    CSettingsKey key;
-    if (key.Open()) {
-        for (int i = 0; i < kColumnCount && i < m_wndTable->GetColumnCount(); ++i)
-            key.SetInt(QStringLiteral("Column%1").arg(i), m_wndTable->GetColumn(i).m_nWidth);
-        key.SetInt(QStringLiteral("EditHeight"), m_nEditHeight);
-    }
+    NoteCurrentFile();
+    m_host.StoreLayout();
 }

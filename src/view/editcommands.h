@@ -1,0 +1,54 @@
+// The Edit menu, routed to the pane the user works in: the edit pane when it has the focus,
+// the table otherwise, the preview for the few commands that make sense there (Undo, Redo,
+// the clipboard, Delete, Select All, the lines of the table, tags and special characters).
+// Part of the main view, whose panes it works on.
+#pragma once
+
+#include <QObject>
+
+class CCmdUI;
+class CCommandManager;
+class CMainView;
+
+class CEditCommands : public QObject
+{
+    Q_OBJECT
+
+public:
+    CEditCommands(CMainView &view, CCommandManager *pCommands);
+    void BindCommands();
+
+private:
+    bool TableDragging() const;
+    bool ClipboardHasText();
+    void UndoOrRedo(bool bUndo);
+    bool CanUndoOrRedo(bool bUndo) const;
+    // With edit focus bEdit decides, otherwise bTable; during a table drag nothing changes.
+    void EnableByPane(CCmdUI *pCmdUI, bool bEdit, bool bTable) const;
+    void OnEditUndo();
+    void OnUpdateEditUndo(CCmdUI *pCmdUI);
+    void OnEditRedo();
+    void OnUpdateEditRedo(CCmdUI *pCmdUI);
+    void OnEditCut();
+    void OnUpdateEditCut(CCmdUI *pCmdUI);
+    void OnEditCopy();
+    void OnUpdateEditCopy(CCmdUI *pCmdUI);
+    void OnEditPaste();
+    void OnUpdateEditPaste(CCmdUI *pCmdUI);
+    void OnEditClear();
+    void OnUpdateEditClear(CCmdUI *pCmdUI);
+    void OnEditSelectAll();
+    void OnUpdateEditSelectAll(CCmdUI *pCmdUI);
+    void OnEditNewLine();
+    void OnEditNewLines();
+    void OnUpdateTableLineCommand(CCmdUI *pCmdUI);
+    void OnEditDeleteLine();
+    void OnUpdateEditDeleteLine(CCmdUI *pCmdUI);
+    void OnTagCommand(int nID);
+    void OnSpecialCharCommand(int nID);
+    void OnUpdateInsertCommand(CCmdUI *pCmdUI);
+
+    CMainView &m_view;
+    CCommandManager *m_pCommands;
+    int m_nClipboardHasText = -1; // unknown until asked after the last clipboard change
+};
