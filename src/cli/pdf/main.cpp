@@ -7,6 +7,7 @@
 #include "platform/settings.h"
 #include "platform/strings.h"
 #include "preview/pdfwriter.h"
+#include "preview/printdocument.h"
 #include "preview/printpage.h"
 #include "workbook/workfolder.h"
 
@@ -20,6 +21,16 @@ namespace {
 
 constexpr int kStrNotPreviewPage = 5609;
 constexpr int kStrPdfFailed = 5610;
+
+// What the command line chooses to print, in the column widths the editor last had.
+CPrintOptions PrintOptionsOf(const CPdfArgs &)
+{
+    CPrintOptions options;
+    for (int i = 0; i < kColumnCount; ++i)
+        options.m_arrColumnWidths[size_t(i)] =
+            GetSettingInt(SettingsKey::Root, QStringLiteral("Column%1").arg(i));
+    return options;
+}
 
 // The document for parsed, written by the web engine; gives the exit code.
 int WritePdf(const CPdfArgs &parsed)
@@ -49,8 +60,8 @@ int WritePdf(const CPdfArgs &parsed)
     const unsigned bookmark =
         unsigned(GetSettingInt(SettingsKey::Settings, QStringLiteral("BookmarkColor")));
     // Points on paper: the page's pixels are CSS pixels, 96 to the inch.
-    const QString page = book.MakePreviewPage(QStringLiteral("Workbook"), font.value_or(QString()),
-                                              *size, bookmark, 96);
+    const CPrintDocument document =
+        MakePrintDocument(book, font.value_or(QString()), *size, bookmark, PrintOptionsOf(parsed));
     const QPageSize::PageSizeId paper = parsed.m_paper == CPdfArgs::PaperA4 ? QPageSize::A4
                                         : parsed.m_paper == CPdfArgs::PaperLetter
                                             ? QPageSize::Letter
@@ -89,7 +100,8 @@ int WritePdf(const CPdfArgs &parsed)
                          }
                          QCoreApplication::exit();
                      });
-    if (!writer.Start(page, files, layout, QFileInfo(parsed.m_strOut).absoluteFilePath())) {
+    if (!writer.Start(document.m_strPage, files, layout,
+                      QFileInfo(parsed.m_strOut).absoluteFilePath(), document.m_columns)) {
         Print(stderr, LoadString(kStrPdfFailed).arg(LoadString(kStrNotPreviewPage)) + u'\n');
         return ExitFailed;
     }
