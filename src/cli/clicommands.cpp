@@ -98,7 +98,7 @@ bool ParsePositive(const QString &text, int &value)
     return ok && value > 0 && text == QString::number(value);
 }
 
-void ResolvePageFont(std::optional<QString> &font, std::optional<int> &size)
+void ReadPageFontSettings(std::optional<QString> &font, std::optional<int> &size)
 {
     if (!font) {
         CSettingsKey key;
@@ -107,8 +107,16 @@ void ResolvePageFont(std::optional<QString> &font, std::optional<int> &size)
     }
     if (!size) {
         const int stored = GetSettingInt(SettingsKey::Settings, QStringLiteral("FontSize"));
-        size = stored > 0 ? stored : 9;
+        if (stored > 0)
+            size = stored;
     }
+}
+
+void ResolvePageFont(std::optional<QString> &font, std::optional<int> &size)
+{
+    ReadPageFontSettings(font, size);
+    if (!size)
+        size = 9;
 }
 
 namespace {
@@ -220,11 +228,13 @@ QString CliUsage()
         "      with the header row on every page, each set kept on one page, pictures and\n"
         "      bookmark colours, and \"n / N\" page numbers; its text stays text. The paper\n"
         "      is A4, or Letter in the United States and Canada (from the locale), with\n"
-        "      15 mm margins; the font and size as for preview. Renders offscreen without a\n"
-        "      display; a large workbook reports its progress on standard error. Nothing is\n"
-        "      written on error. Files the cells link to from outside the workbook's\n"
-        "      folders (as for convert) are left out, each named in a warning on standard\n"
-        "      error, unless --gather-outside is given; no other outside file is loaded.\n"
+        "      15 mm margins. The font and size are the editor's: its settings, else the\n"
+        "      system's font, unless --font and --size name others. Renders offscreen\n"
+        "      without a display; a large workbook reports its progress on standard error.\n"
+        "      Nothing is written on error. Files the cells link to from outside the\n"
+        "      workbook's folders (as for convert) are left out, each named in a warning on\n"
+        "      standard error, unless --gather-outside is given; no other outside file is\n"
+        "      loaded.\n"
         "  recover --list\n"
         "      Lists the editor's recovery journals (unsaved changes kept in\n"
         "      $XDG_STATE_HOME/tovarel/recovery/, else ~/.local/state/tovarel/recovery/),\n"

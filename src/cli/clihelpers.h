@@ -25,6 +25,8 @@ int SaveWorkbookAs(CWorkbook &book, const QString &path, const CWorkbook::CSaveO
 bool ParseColumn(const QString &text, int &column);
 // A whole number of at least 1 (a point size or a resolution).
 bool ParsePositive(const QString &text, int &value);
-// The preview's font and size where the command line gave none: the editor's settings, and
-// 9 points when no size is stored.
+// The preview's font and size where the command line gave none, from the editor's settings;
+// each stays unset (or the name empty) when the settings hold none.
+void ReadPageFontSettings(std::optional<QString> &font, std::optional<int> &size);
+// The same, and 9 points when no size is stored.
 void ResolvePageFont(std::optional<QString> &font, std::optional<int> &size);

@@ -1,6 +1,10 @@
 // tovarel-cli pdf, run as a user runs it: without a display, read back with poppler's tools.
 #include "cli_support.h"
 
+#include "platform/settings.h"
+#include "platform/settingskey.h"
+#include "support/pdfwords.h"
+
 #include "workbook/workfolder.h"
 #include "workbook/ziparchive.h"
 
@@ -88,6 +92,41 @@ TEST_F(CliPdfTest, WritesTheWorkbookOnThePaperOfTheLocaleOrOfTheOptions)
                                  "\xE6\x9D\xB1\xE4\xBA\xAC \xE9\xA6\x96\xE9\x83\xBD"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected)))
             << expected << " in " << text.toStdString();
+}
+
+TEST_F(CliPdfTest, TheFontIsTheEditorsFromTheSettingsAndTheCommandLineOverridesIt)
+{
+    const QString book = Write("book.html", "Question1\nAnswer1\n");
+    const QString out = m_dir.path() + "/book.pdf";
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(SettingsKey::Settings));
+        key.SetString("FontName", "DejaVu Serif");
+        key.SetInt("FontSize", 12);
+    }
+    const struct
+    {
+        QStringList options;
+        const char *font;
+        double points;
+    } cases[] = {
+        {{}, "DejaVuSerif", 12},
+        {{"--font", "DejaVu Sans Mono"}, "DejaVuSansMono", 12},
+        {{"--size", "8"}, "DejaVuSerif", 8},
+    };
+    for (const auto &c : cases) {
+        const std::string what = c.options.join(' ').toStdString();
+        const CRun run = RunCli(QStringList{"pdf", book, out} + c.options);
+        ASSERT_EQ(run.m_nExit, 0) << what << run.m_err.constData();
+        const QString fonts = Tool(QStringLiteral("pdffonts"), {out});
+        EXPECT_TRUE(fonts.contains(QLatin1String(c.font) + "-Bold")) << what << fonts.toStdString();
+        EXPECT_TRUE(fonts.contains(QLatin1String(c.font) + " ")) << what << fonts.toStdString();
+        // A line of the font's size: its box is the font's height, about 1.16 of its size.
+        const QList<CPdfPageWords> pages = ReadPdfWords(out);
+        ASSERT_EQ(pages.size(), 1) << what;
+        const double height = FindPdfWord(pages[0], QStringLiteral("Question1")).m_rect.height();
+        EXPECT_NEAR(height / c.points, 1.16, 0.08) << what << ": " << height;
+    }
 }
 
 TEST_F(CliPdfTest, AZipWorkbookIsPrintedWithItsPictureAndLeavesNoWorkFolder)

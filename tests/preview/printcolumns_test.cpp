@@ -1,6 +1,7 @@
 // The printed table's columns on paper, read back from the PDF with the boxes of its words
 // (pdftotext -bbox): fixed widths that fill the width between the margins, the same on every
-// page and in every slice of a large document, and row numbers never broken.
+// page and in every slice of a large document, row numbers never broken, and the same
+// document whether the editor or `tovarel-cli pdf` makes it.
 #include "platform/strings.h"
 #include "preview/printdocument.h"
 #include "printpdf_support.h"
@@ -8,6 +9,9 @@
 #include "support/qstringprinter.h"
 #include "support/testfiles.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -185,6 +189,51 @@ TEST_F(PrintColumnsTest, AShortWorkbookSpansTheWidthBetweenTheMargins)
         EXPECT_NEAR(found[2] - found[1], found[3] - found[2], kRuleTolerance);
         EXPECT_NEAR(found[3] - found[2], found[4] - found[3], kRuleTolerance);
     }
+}
+
+TEST_F(PrintColumnsTest, TheCommandLineMakesTheDocumentOfTheEditorsFontAndColumns)
+{
+    // What the editor prints for this workbook with no settings stored: the system's font.
+    const QString book = Path("book.html");
+    ASSERT_TRUE(WriteBytes(book, "<br>\nWhat is 2+2?<br>\nfour<br>\nadd<br>\n<br>\n"
+                                 "Capital of Japan<br>\nTokyo<br>\n"));
+    CWorkbook workbook;
+    workbook.m_strPath = book;
+    QString error;
+    ASSERT_TRUE(workbook.Load(error)) << error.toStdString();
+    QString font;
+    int size = 0;
+    ResolvePrintFont(font, size);
+    const CPrintDocument document = MakePrintDocument(workbook, font, size, 0xD5EAFF, {});
+    const QString editor = Path("editor.pdf");
+    ASSERT_EQ(WritePdf(document.m_strPage, editor, A4(), CPdfWriter::kSliceRows, nullptr,
+                       workbook.GetOwnFiles(), document.m_columns),
+              CPdfWriter::Done);
+
+    const QString cli = Path("cli.pdf");
+    QProcess process;
+    process.start(
+        QStringLiteral(TOVAREL_CLI_PATH),
+        {QStringLiteral("pdf"), book, cli, QStringLiteral("--page-size"), QStringLiteral("A4")});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+
+    const QList<CPdfPageWords> fromEditor = ReadPdfWords(editor);
+    const QList<CPdfPageWords> fromCli = ReadPdfWords(cli);
+    ASSERT_EQ(fromCli.size(), fromEditor.size());
+    ASSERT_FALSE(fromCli.isEmpty());
+    ASSERT_EQ(fromCli[0].size(), fromEditor[0].size());
+    for (qsizetype i = 0; i < fromCli[0].size(); ++i) {
+        EXPECT_EQ(fromCli[0][i].m_strText, fromEditor[0][i].m_strText);
+        EXPECT_EQ(fromCli[0][i].m_rect, fromEditor[0][i].m_rect)
+            << fromCli[0][i].m_strText.toStdString();
+    }
+    // In the system's font family, as the editor shows it, and not the engine's own serif.
+    const QString family =
+        QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family().remove(u' ');
+    const QString fonts = RunTool(QStringLiteral("pdffonts"), {cli});
+    EXPECT_TRUE(fonts.contains(family)) << family.toStdString() << "\n" << fonts.toStdString();
+    EXPECT_EQ(fonts, RunTool(QStringLiteral("pdffonts"), {editor}));
 }
 
 } // namespace

@@ -54,14 +54,18 @@ int WritePdf(const CPdfArgs &parsed)
         return ExitFailed;
     }
 
+    // The font as the editor takes it from the same settings, the system's where they name
+    // none; points on paper.
     std::optional<QString> font = parsed.m_font;
     std::optional<int> size = parsed.m_size;
-    ResolvePageFont(font, size);
+    ReadPageFontSettings(font, size);
+    QString fontName = font.value_or(QString());
+    int pointSize = size.value_or(0);
+    ResolvePrintFont(fontName, pointSize);
     const unsigned bookmark =
         unsigned(GetSettingInt(SettingsKey::Settings, QStringLiteral("BookmarkColor")));
-    // Points on paper: the page's pixels are CSS pixels, 96 to the inch.
     const CPrintDocument document =
-        MakePrintDocument(book, font.value_or(QString()), *size, bookmark, PrintOptionsOf(parsed));
+        MakePrintDocument(book, fontName, pointSize, bookmark, PrintOptionsOf(parsed));
     const QPageSize::PageSizeId paper = parsed.m_paper == CPdfArgs::PaperA4 ? QPageSize::A4
                                         : parsed.m_paper == CPdfArgs::PaperLetter
                                             ? QPageSize::Letter
