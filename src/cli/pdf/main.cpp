@@ -23,12 +23,17 @@ constexpr int kStrNotPreviewPage = 5609;
 constexpr int kStrPdfFailed = 5610;
 
 // What the command line chooses to print, in the column widths the editor last had.
-CPrintOptions PrintOptionsOf(const CPdfArgs &)
+CPrintOptions PrintOptionsOf(const CPdfArgs &parsed)
 {
     CPrintOptions options;
+    if (parsed.m_columns)
+        options.m_arrColumns = *parsed.m_columns;
     for (int i = 0; i < kColumnCount; ++i)
         options.m_arrColumnWidths[size_t(i)] =
             GetSettingInt(SettingsKey::Root, QStringLiteral("Column%1").arg(i));
+    if (parsed.m_bBookmarked)
+        options.m_sets = CPrintOptions::BookmarkedSets;
+    options.m_bWorkbookNumbers = true;
     return options;
 }
 
