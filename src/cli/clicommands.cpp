@@ -11,6 +11,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <exception>
@@ -91,6 +92,26 @@ bool ParseColumn(const QString &text, int &column)
     return ok && column >= 0 && column < kColumnCount && text == QString::number(column);
 }
 
+int ParseColumnsOption(const QStringList &args, int &i, std::optional<std::vector<int>> &columns)
+{
+    if (columns)
+        return UsageError(QStringLiteral("--columns given twice"));
+    if (i + 1 >= args.size())
+        return UsageError(QStringLiteral("--columns needs a list of columns 0 to 3"));
+    const QString &list = args[++i];
+    std::vector<int> parsed;
+    for (const QString &piece : list.split(u',')) {
+        int column = 0;
+        if (!ParseColumn(piece, column) ||
+            std::find(parsed.begin(), parsed.end(), column) != parsed.end())
+            return UsageError(
+                QStringLiteral("'%1' is not a list of distinct columns 0 to 3").arg(list));
+        parsed.push_back(column);
+    }
+    columns = std::move(parsed);
+    return ExitOk;
+}
+
 bool ParsePositive(const QString &text, int &value)
 {
     bool ok = false;
@@ -98,7 +119,7 @@ bool ParsePositive(const QString &text, int &value)
     return ok && value > 0 && text == QString::number(value);
 }
 
-void ResolvePageFont(std::optional<QString> &font, std::optional<int> &size)
+void ReadPageFontSettings(std::optional<QString> &font, std::optional<int> &size)
 {
     if (!font) {
         CSettingsKey key;
@@ -107,8 +128,16 @@ void ResolvePageFont(std::optional<QString> &font, std::optional<int> &size)
     }
     if (!size) {
         const int stored = GetSettingInt(SettingsKey::Settings, QStringLiteral("FontSize"));
-        size = stored > 0 ? stored : 9;
+        if (stored > 0)
+            size = stored;
     }
+}
+
+void ResolvePageFont(std::optional<QString> &font, std::optional<int> &size)
+{
+    ReadPageFontSettings(font, size);
+    if (!size)
+        size = 9;
 }
 
 namespace {
@@ -215,16 +244,23 @@ QString CliUsage()
         "      written, with exit code 1.\n"
         "      --skip-first-row: the first row is a spreadsheet's row of column titles.\n"
         "  pdf FILE OUT.pdf [--page-size A4|Letter] [--landscape] [--font NAME]\n"
-        "      [--size POINTS] [--gather-outside]\n"
+        "      [--size POINTS] [--columns COLUMNS] [--bookmarked] [--gather-outside]\n"
         "      Writes the editor's printed document of FILE as OUT.pdf: the preview page\n"
         "      with the header row on every page, each set kept on one page, pictures and\n"
         "      bookmark colours, and \"n / N\" page numbers; its text stays text. The paper\n"
         "      is A4, or Letter in the United States and Canada (from the locale), with\n"
-        "      15 mm margins; the font and size as for preview. Renders offscreen without a\n"
-        "      display; a large workbook reports its progress on standard error. Nothing is\n"
-        "      written on error. Files the cells link to from outside the workbook's\n"
-        "      folders (as for convert) are left out, each named in a warning on standard\n"
-        "      error, unless --gather-outside is given; no other outside file is loaded.\n"
+        "      15 mm margins. The font and size are the editor's: its settings, else the\n"
+        "      system's font, unless --font and --size name others. Renders offscreen\n"
+        "      without a display; a large workbook reports its progress on standard error.\n"
+        "      Nothing is written on error. Files the cells link to from outside the\n"
+        "      workbook's folders (as for convert) are left out, each named in a warning on\n"
+        "      standard error, unless --gather-outside is given; no other outside file is\n"
+        "      loaded. The columns keep the proportions of the editor's column widths and\n"
+        "      fill the width between the margins.\n"
+        "      --columns: only these columns, in this order (0,2 a question sheet of\n"
+        "      questions and hints, 0,1 an answer key).\n"
+        "      --bookmarked: only the bookmarked sets, each numbered with its row in the\n"
+        "      workbook.\n"
         "  recover --list\n"
         "      Lists the editor's recovery journals (unsaved changes kept in\n"
         "      $XDG_STATE_HOME/tovarel/recovery/, else ~/.local/state/tovarel/recovery/),\n"

@@ -34,27 +34,6 @@ int ParseMediaOption(const QStringList &args, int &i, std::optional<QString> &me
     return 0;
 }
 
-// "--columns" followed by distinct columns 0 to 3, comma-separated, in file order.
-int ParseColumnsOption(const QStringList &args, int &i, std::optional<std::vector<int>> &columns)
-{
-    if (columns)
-        return UsageError(QStringLiteral("--columns given twice"));
-    if (i + 1 >= args.size())
-        return UsageError(QStringLiteral("--columns needs a list of columns 0 to 3"));
-    const QString &list = args[++i];
-    std::vector<int> parsed;
-    for (const QString &piece : list.split(u',')) {
-        int column = 0;
-        if (!ParseColumn(piece, column) ||
-            std::find(parsed.begin(), parsed.end(), column) != parsed.end())
-            return UsageError(
-                QStringLiteral("'%1' is not a list of distinct columns 0 to 3").arg(list));
-        parsed.push_back(column);
-    }
-    columns = std::move(parsed);
-    return ExitOk;
-}
-
 // The separator that a file's extension stands for; a null QChar for other extensions.
 QChar SeparatorOfExtension(const QString &path)
 {

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 // Writes text as UTF-8.
 void Print(FILE *stream, const QString &text);
@@ -23,8 +24,13 @@ void WarnOfOutsideFiles(const QStringList &arrFiles, const QString &strWhatBecom
 int SaveWorkbookAs(CWorkbook &book, const QString &path, const CWorkbook::CSaveOptions &options);
 // A column number 0 to 3, as the CLI numbers the columns.
 bool ParseColumn(const QString &text, int &column);
+// "--columns" (at args[i]) followed by distinct columns 0 to 3, comma-separated, in the
+// order given; i moves to the list. On error prints it and gives ExitUsage.
+int ParseColumnsOption(const QStringList &args, int &i, std::optional<std::vector<int>> &columns);
 // A whole number of at least 1 (a point size or a resolution).
 bool ParsePositive(const QString &text, int &value);
-// The preview's font and size where the command line gave none: the editor's settings, and
-// 9 points when no size is stored.
+// The preview's font and size where the command line gave none, from the editor's settings;
+// each stays unset (or the name empty) when the settings hold none.
+void ReadPageFontSettings(std::optional<QString> &font, std::optional<int> &size);
+// The same, and 9 points when no size is stored.
 void ResolvePageFont(std::optional<QString> &font, std::optional<int> &size);

@@ -19,6 +19,15 @@ int ParsePdfArgs(const QStringList &args, CPdfArgs &parsed)
             parsed.m_bGatherOutside = true;
             continue;
         }
+        if (arg == QLatin1String("--bookmarked")) {
+            parsed.m_bBookmarked = true;
+            continue;
+        }
+        if (arg == QLatin1String("--columns")) {
+            if (const int code = ParseColumnsOption(args, i, parsed.m_columns))
+                return code;
+            continue;
+        }
         if (!arg.startsWith(QLatin1String("--"))) {
             files << arg;
             continue;

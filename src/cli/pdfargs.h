@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 struct CPdfArgs
 {
@@ -19,6 +20,10 @@ struct CPdfArgs
     bool m_bGatherOutside = false;
     std::optional<QString> m_font;
     std::optional<int> m_size;
+    // The columns printed, in this order (every column when not given).
+    std::optional<std::vector<int>> m_columns;
+    // Only the bookmarked sets, each with its own row number of the workbook.
+    bool m_bBookmarked = false;
 };
 
 // ExitOk, or the usage error (printed) as ExitUsage.

@@ -7,9 +7,11 @@ namespace {
 constexpr QByteArrayView kPageEnd("</table>\n</body>\n</html>\n");
 constexpr QByteArrayView kRowStart("<tr>\n\t<td class=\"header\" align=\"right\"><a name=\"L");
 constexpr QByteArrayView kRowEnd("</tr>\n");
-// A row is seven lines: its start, its number, its four cells and its end. Cells hold no line
-// breaks (they become "<br>"), so the lines of a row are exactly these.
-constexpr int kLinesPerRow = 7;
+// A row is its start, its number, a line for each of its cells (one to four: a print may
+// leave columns out) and its end. Cells hold no line breaks (they become "<br>"), so the
+// lines of a row are exactly these, and only a row's first line is "<tr>".
+constexpr int kMinLinesPerRow = 4;
+constexpr int kMaxLinesPerRow = 7;
 
 // The decimal number at pos, ended by a double quote; -1 when there is none.
 qint64 NumberAt(QByteArrayView text, qsizetype pos)
@@ -53,9 +55,12 @@ bool CPageSlices::SetPage(QByteArray page)
         if (!text.first(end).endsWith(kRowEnd))
             break;
         qsizetype start = end;
-        for (int line = 0; line < kLinesPerRow && start > 0; ++line)
+        bool found = false;
+        for (int line = 1; line <= kMaxLinesPerRow && start > 0 && !found; ++line) {
             start = start < 2 ? 0 : text.lastIndexOf('\n', start - 2) + 1;
-        if (!text.sliced(start).startsWith(kRowStart))
+            found = line >= kMinLinesPerRow && text.sliced(start).startsWith(kRowStart);
+        }
+        if (!found)
             break;
         const qint64 n = NumberAt(text, start + kRowStart.size());
         if (n < 1 || (expected >= 0 && n != expected))

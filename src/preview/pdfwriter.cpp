@@ -4,8 +4,10 @@
 #include "preview/browserwnd.h"
 #include "preview/filerequestfilter.h"
 #include "preview/pdfpages.h"
+#include "preview/printdocument.h"
 #include "preview/printpage.h"
 #include "preview/privateengine.h"
+#include "workbook/workbook.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,7 +87,7 @@ bool CPdfWriter::EngineAvailable(QString *pReason)
 }
 
 bool CPdfWriter::Start(const QString &strPage, const CFileScope &files, const QPageLayout &layout,
-                       const QString &strOutPath)
+                       const QString &strOutPath, const CPrintColumns &columns)
 {
     if (m_bRunning)
         return false;
@@ -121,6 +123,13 @@ bool CPdfWriter::Start(const QString &strPage, const CFileScope &files, const QP
     }
 
     m_layout = layout;
+    m_columns = columns;
+    if (m_columns.m_dNumberWidth <= 0) {
+        QString font;
+        int size = 0;
+        ResolvePrintFont(font, size);
+        m_columns.m_dNumberWidth = NumberColumnWidth(font, PreviewFontPixels(size, 96), rows);
+    }
     m_strOutPath = strOutPath;
     m_arrPartFiles.clear();
     m_nSlice = 0;
@@ -157,7 +166,8 @@ bool CPdfWriter::Start(const QString &strPage, const CFileScope &files, const QP
 void CPdfWriter::LoadSlice()
 {
     const QByteArray page =
-        MakePrintPage(m_slices.Text(m_arrSlices[size_t(m_nSlice)]), m_slices.GetHeadSize());
+        MakePrintPage(m_slices.Text(m_arrSlices[size_t(m_nSlice)]), m_slices.GetHeadSize(),
+                      m_columns, PrintableWidth(m_layout));
     if (page.isEmpty()) {
         Finish(Failed, LoadString(kStrNotPreviewPage));
         return;

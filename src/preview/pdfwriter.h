@@ -4,6 +4,7 @@
 #pragma once
 
 #include "preview/pageslices.h"
+#include "preview/printpage.h"
 
 #include <QObject>
 #include <QPageLayout>
@@ -38,11 +39,13 @@ public:
     void SetSliceRows(int nRows) { m_nSliceRows = nRows; }
 
     // Starts writing strPage (a workbook's preview page) on paper layout as the PDF
-    // strOutPath, which is replaced only by a complete document. The page may load only the
-    // local files that files holds. False when a job is running already or the page is not
-    // a workbook's preview page.
+    // strOutPath, which is replaced only by a complete document. The table fills the width
+    // between the margins, its columns as columns says on every page (without a width for the
+    // row numbers, as wide as the page's row count needs in the system's font). The page may
+    // load only the local files that files holds. False when a job is running already or the
+    // page is not a workbook's preview page.
     bool Start(const QString &strPage, const CFileScope &files, const QPageLayout &layout,
-               const QString &strOutPath);
+               const QString &strOutPath, const CPrintColumns &columns = {});
     // Stops the job: finished(Cancelled) follows, once nothing is left of it on disk.
     void Cancel();
     bool IsRunning() const { return m_bRunning; }
@@ -80,6 +83,7 @@ private:
     std::vector<CPageSlices::CRange> m_arrSlices;
     QStringList m_arrPartFiles;
     QPageLayout m_layout;
+    CPrintColumns m_columns;
     QString m_strOutPath;
     int m_nSliceRows = kSliceRows;
     int m_nSlice = 0;

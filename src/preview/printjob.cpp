@@ -56,13 +56,13 @@ QPageLayout CPrintJob::LayoutOfPrinter(const QPrinter &printer)
 }
 
 bool CPrintJob::StartPdf(const QString &strPage, const CFileScope &files, const QPageLayout &layout,
-                         const QString &strOutPath)
+                         const QString &strOutPath, const CPrintColumns &columns)
 {
-    return Begin(strPage, files, layout, strOutPath);
+    return Begin(strPage, files, layout, strOutPath, columns);
 }
 
 bool CPrintJob::StartPrint(const QString &strPage, const CFileScope &files,
-                           std::unique_ptr<QPrinter> pPrinter)
+                           std::unique_ptr<QPrinter> pPrinter, const CPrintColumns &columns)
 {
     m_pPrinter = std::move(pPrinter);
     m_pTempDir =
@@ -70,13 +70,13 @@ bool CPrintJob::StartPrint(const QString &strPage, const CFileScope &files,
     if (!m_pTempDir->isValid())
         return false;
     m_strDocument = m_pTempDir->filePath(QStringLiteral("workbook.pdf"));
-    return Begin(strPage, files, LayoutOfPrinter(*m_pPrinter), m_strDocument);
+    return Begin(strPage, files, LayoutOfPrinter(*m_pPrinter), m_strDocument, columns);
 }
 
 bool CPrintJob::Begin(const QString &strPage, const CFileScope &files, const QPageLayout &layout,
-                      const QString &strOutPath)
+                      const QString &strOutPath, const CPrintColumns &columns)
 {
-    if (!m_pWriter->Start(strPage, files, layout, strOutPath))
+    if (!m_pWriter->Start(strPage, files, layout, strOutPath, columns))
         return false;
     auto *parent = qobject_cast<QWidget *>(this->parent());
     m_pProgress = new CPrintProgress(parent ? parent->window() : nullptr);

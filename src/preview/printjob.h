@@ -34,15 +34,16 @@ public:
     // A job still running is cancelled: nothing of it is left on disk.
     ~CPrintJob() override;
 
-    // Writes strPage (a workbook's preview page) as the PDF strOutPath; the page may load
-    // only the local files that files holds.
+    // Writes strPage (a workbook's preview page) as the PDF strOutPath, its table's columns as
+    // columns says (see CPdfWriter::Start); the page may load only the local files that files
+    // holds.
     bool StartPdf(const QString &strPage, const CFileScope &files, const QPageLayout &layout,
-                  const QString &strOutPath);
+                  const QString &strOutPath, const CPrintColumns &columns = {});
     // Prints strPage on pPrinter as its dialog set it up: its paper and orientation, its
     // pages and copies. A printer that writes a PDF file gets the document itself (text
     // stays text); a real printer gets each page drawn.
     bool StartPrint(const QString &strPage, const CFileScope &files,
-                    std::unique_ptr<QPrinter> pPrinter);
+                    std::unique_ptr<QPrinter> pPrinter, const CPrintColumns &columns = {});
     // Draws the pages even for a printer that writes a PDF file (for tests of the drawing).
     void SetDrawPdfPrinterPages(bool bDraw) { m_bDrawPdfPrinterPages = bDraw; }
 
@@ -59,7 +60,7 @@ Q_SIGNALS:
 
 private:
     bool Begin(const QString &strPage, const CFileScope &files, const QPageLayout &layout,
-               const QString &strOutPath);
+               const QString &strOutPath, const CPrintColumns &columns);
     void OnProgress(int nPages, int nSlicesDone, int nSlices);
     void OnWriterFinished(int result, const QString &strError);
     void PrintDocument();

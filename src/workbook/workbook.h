@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+struct CPrintOptions;
+
 class CWorkbook
 {
 public:
@@ -126,6 +128,10 @@ public:
     // resolution of the window that shows it (QWidget::logicalDpiY()).
     QString MakePreviewPage(const QString &title, const QString &fontName, int nPointSize,
                             unsigned crBookmark, int nLogPixelsY = 96) const;
+    // The same page with only the sets and the columns that options chooses, numbered as it
+    // says, at the 96 pixels to the inch of paper.
+    QString MakePreviewPage(const QString &title, const QString &fontName, int nPointSize,
+                            unsigned crBookmark, const CPrintOptions &options) const;
 
     QString m_strPath;
     bool m_bZip = false;
@@ -192,6 +198,10 @@ private:
 
 // The most question sets a workbook file holds; reading stops there.
 constexpr int kMaxQSetCount = 524287;
+
+// The preview page's font size in pixels: nPointSize points at nLogPixelsY dots per inch,
+// rounded half away from zero (9 points at 96 dpi give 12 pixels, 10 points at 120 dpi 17).
+int PreviewFontPixels(int nPointSize, int nLogPixelsY);
 
 // Every line break (CR LF, CR or LF) of a cell as "<br>".
 QString LineBreaksToBr(const QString &text);

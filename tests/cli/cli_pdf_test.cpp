@@ -1,9 +1,14 @@
 // tovarel-cli pdf, run as a user runs it: without a display, read back with poppler's tools.
 #include "cli_support.h"
 
+#include "platform/settings.h"
+#include "platform/settingskey.h"
+#include "support/pdfwords.h"
+
 #include "workbook/workfolder.h"
 #include "workbook/ziparchive.h"
 
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QUrl>
@@ -88,6 +93,99 @@ TEST_F(CliPdfTest, WritesTheWorkbookOnThePaperOfTheLocaleOrOfTheOptions)
                                  "\xE6\x9D\xB1\xE4\xBA\xAC \xE9\xA6\x96\xE9\x83\xBD"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected)))
             << expected << " in " << text.toStdString();
+}
+
+TEST_F(CliPdfTest, TheFontIsTheEditorsFromTheSettingsAndTheCommandLineOverridesIt)
+{
+    const QString book = Write("book.html", "Question1\nAnswer1\n");
+    const QString out = m_dir.path() + "/book.pdf";
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(SettingsKey::Settings));
+        key.SetString("FontName", "DejaVu Serif");
+        key.SetInt("FontSize", 12);
+    }
+    const struct
+    {
+        QStringList options;
+        const char *font;
+        double points;
+    } cases[] = {
+        {{}, "DejaVuSerif", 12},
+        {{"--font", "DejaVu Sans Mono"}, "DejaVuSansMono", 12},
+        {{"--size", "8"}, "DejaVuSerif", 8},
+    };
+    for (const auto &c : cases) {
+        const std::string what = c.options.join(' ').toStdString();
+        const CRun run = RunCli(QStringList{"pdf", book, out} + c.options);
+        ASSERT_EQ(run.m_nExit, 0) << what << run.m_err.constData();
+        const QString fonts = Tool(QStringLiteral("pdffonts"), {out});
+        EXPECT_TRUE(fonts.contains(QLatin1String(c.font) + "-Bold")) << what << fonts.toStdString();
+        EXPECT_TRUE(fonts.contains(QLatin1String(c.font) + " ")) << what << fonts.toStdString();
+        // A line of the font's size: its box is the font's height, about 1.16 of its size.
+        const QList<CPdfPageWords> pages = ReadPdfWords(out);
+        ASSERT_EQ(pages.size(), 1) << what;
+        const double height = FindPdfWord(pages[0], QStringLiteral("Question1")).m_rect.height();
+        EXPECT_NEAR(height / c.points, 1.16, 0.08) << what << ": " << height;
+    }
+}
+
+// The lines of the first page above its foot, each its words from left to right.
+QStringList TableLines(const QString &pdf)
+{
+    const QList<CPdfPageWords> pages = ReadPdfWords(pdf);
+    if (pages.isEmpty())
+        return {};
+    QMap<int, QMap<double, QString>> lines;
+    for (const CPdfWord &word : pages[0]) {
+        if (word.m_rect.top() < 780) // the page number stands below
+            lines[qRound(word.m_rect.top())][word.m_rect.left()] = word.m_strText;
+    }
+    QStringList texts;
+    for (const auto &line : lines)
+        texts << QStringList(line.values()).join(u' ');
+    return texts;
+}
+
+TEST_F(CliPdfTest, ColumnsAndBookmarkedChooseTheColumnsAndSetsPrinted)
+{
+    // Five sets, the second and the fifth bookmarked.
+    QByteArray body = "<!-- bookmark=2,5 -->\n";
+    for (int i = 1; i <= 5; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        body += "Q" + n + "\nA" + n + "\nH" + n + "\nS" + n + "\n\n";
+    }
+    const QString book = Write("book.html", body);
+    const QString out = m_dir.path() + "/out.pdf";
+    const auto rows = [](const QList<int> &sets, const char *columns) {
+        QStringList lines;
+        for (const int set : sets) {
+            QStringList line{QString::number(set)};
+            for (const char *c = columns; *c; ++c)
+                line << QStringLiteral("%1%2").arg(QLatin1Char(*c)).arg(set);
+            lines << line.join(u' ');
+        }
+        return lines;
+    };
+    const struct
+    {
+        QStringList options;
+        QStringList lines;
+    } cases[] = {
+        // A question sheet and an answer key.
+        {{"--columns", "0,2"}, QStringList{"Question Hint"} + rows({1, 2, 3, 4, 5}, "QH")},
+        {{"--columns", "0,1"}, QStringList{"Question Answer"} + rows({1, 2, 3, 4, 5}, "QA")},
+        // The bookmarked sets with their own numbers, and in columns of another order.
+        {{"--bookmarked"}, QStringList{"Question Answer Hint Supplement"} + rows({2, 5}, "QAHS")},
+        {{"--bookmarked", "--columns", "3,0"},
+         QStringList{"Supplement Question"} + rows({2, 5}, "SQ")},
+    };
+    for (const auto &c : cases) {
+        const std::string what = c.options.join(' ').toStdString();
+        const CRun run = RunCli(QStringList{"pdf", book, out} + c.options);
+        ASSERT_EQ(run.m_nExit, 0) << what << run.m_err.constData();
+        EXPECT_EQ(TableLines(out), c.lines) << what;
+    }
 }
 
 TEST_F(CliPdfTest, AZipWorkbookIsPrintedWithItsPictureAndLeavesNoWorkFolder)
@@ -221,6 +319,18 @@ TEST_F(CliPdfTest, EveryErrorExitsWithAMessageAndWritesNothing)
          "tovarel-cli: --size needs a whole number above 0, not '0'\n"},
         {{"pdf", book, out, "--font"}, 2, "tovarel-cli: --font needs a value\n"},
         {{"pdf", book, out, "--dpi", "96"}, 2, "tovarel-cli: unknown option '--dpi'\n"},
+        {{"pdf", book, out, "--columns", "0,4"},
+         2,
+         "tovarel-cli: '0,4' is not a list of distinct columns 0 to 3\n"},
+        {{"pdf", book, out, "--columns", "1,1"},
+         2,
+         "tovarel-cli: '1,1' is not a list of distinct columns 0 to 3\n"},
+        {{"pdf", book, out, "--columns", "0", "--columns", "1"},
+         2,
+         "tovarel-cli: --columns given twice\n"},
+        {{"pdf", book, out, "--columns"},
+         2,
+         "tovarel-cli: --columns needs a list of columns 0 to 3\n"},
         {{"pdf", m_dir.path() + "/missing.html", out}, 1, ""},
         {{"pdf", m_dir.path() + "/notes.txt", out},
          1,
@@ -261,9 +371,11 @@ TEST_F(CliPdfTest, RootWithTheSandboxOnFailsWithTheReason)
 TEST_F(CliPdfTest, HelpDescribesPdfAndTheNewExchangeOptions)
 {
     const CRun help = RunCli({"--help"});
-    for (const char *text : {"pdf FILE OUT.pdf [--page-size A4|Letter] [--landscape] [--font NAME]",
-                             "[--size POINTS] [--gather-outside]", "[--media DIR] [--keep-empty]",
-                             "[--skip-first-row]"})
+    for (const char *text :
+         {"pdf FILE OUT.pdf [--page-size A4|Letter] [--landscape] [--font NAME]",
+          "[--size POINTS] [--columns COLUMNS] [--bookmarked] [--gather-outside]",
+          "--columns: only these columns, in this order", "--bookmarked: only the bookmarked sets",
+          "[--media DIR] [--keep-empty]", "[--skip-first-row]"})
         EXPECT_TRUE(help.m_out.contains(text)) << text;
 }
 

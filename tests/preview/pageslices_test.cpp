@@ -1,3 +1,4 @@
+#include "preview/core/printoptions.h"
 #include "preview/pageslices.h"
 #include "workbook/workbook.h"
 
@@ -136,6 +137,30 @@ TEST(PageSlices, RowsAreFoundWhateverTheHeadAndTheCellsHold)
     EXPECT_EQ(slices.GetRowCount(), 12);
     EXPECT_EQ(slices.Text({2, 6}), Expected(page, 12, 2, 6));
     EXPECT_TRUE(slices.Text({2, 6}).startsWith(page.first(page.indexOf("<table>"))));
+}
+
+TEST(PageSlices, PagesOfChosenColumnsAndSetsAreCutAtTheirRows)
+{
+    const auto book = Book(30);
+    for (int i = 0; i < 30; i += 3)
+        book->m_arrQSet[size_t(i)]->m_bBookmark = true;
+    for (const std::vector<int> &columns :
+         {std::vector<int>{ColumnAnswer}, std::vector<int>{ColumnSupplement, ColumnQuestion},
+          std::vector<int>{ColumnHint, ColumnAnswer, ColumnQuestion}}) {
+        CPrintOptions options;
+        options.m_arrColumns = columns;
+        options.m_sets = CPrintOptions::BookmarkedSets;
+        const QByteArray page = book->MakePreviewPage(QStringLiteral("Workbook"),
+                                                      QStringLiteral("Sans"), 9, 0xD5EAFF, options)
+                                    .toUtf8();
+        CPageSlices slices(4);
+        ASSERT_TRUE(slices.SetPage(page)) << columns.size();
+        EXPECT_EQ(slices.GetRowCount(), 10);
+        for (const auto &range :
+             {CPageSlices::CRange{0, 4}, CPageSlices::CRange{3, 7}, CPageSlices::CRange{6, 10}})
+            EXPECT_EQ(slices.Text(range), Expected(page, 10, range.m_nFirst, range.m_nLast))
+                << columns.size() << ": " << range.m_nFirst << ".." << range.m_nLast;
+    }
 }
 
 TEST(PageSlices, PagesWithoutWorkbookRowsAreNeverSliced)

@@ -1,4 +1,6 @@
 #include "platform/strings.h"
+#include "preview/core/printoptions.h"
+#include "support/qstringprinter.h"
 #include "workbook/workbook.h"
 #include "workbook/workfolder.h"
 
@@ -144,6 +146,73 @@ TEST_F(PreviewPageTest, TitleFontAndCellsAreInsertedWithoutEscaping)
     EXPECT_TRUE(page.contains("<title>a<b>\"c</title>"));
     EXPECT_TRUE(page.contains("body { font-family: \"Fo\"nt\"; }"));
     EXPECT_TRUE(page.contains("\t<td><script>x()</script>&amp;</td>\n"));
+}
+
+TEST_F(PreviewPageTest, APrintsPageHoldsTheChosenSetsAndColumnsNumberedAsAsked)
+{
+    for (int i = 1; i <= 6; ++i)
+        AddSet(QStringLiteral("Q%1").arg(i), QStringLiteral("A%1").arg(i),
+               QStringLiteral("H%1").arg(i), QStringLiteral("S%1").arg(i));
+    m_book.GetQSet(1).m_bBookmark = true;
+    m_book.GetQSet(4).m_bBookmark = true;
+    // A row: its place on the page (the anchor), its row in the workbook (the link), the
+    // number it shows, and its cells.
+    const auto row = [](int place, int row, int shown, const QStringList &cells) {
+        QString text =
+            QStringLiteral("<tr>\n\t<td class=\"header\" align=\"right\"><a name=\"L%1\" "
+                           "href=\"about:Workbook#%2\">%3</a></td>\n")
+                .arg(place)
+                .arg(row)
+                .arg(shown);
+        for (const QString &cell : cells)
+            text += cell + u'\n';
+        return text + QStringLiteral("</tr>\n");
+    };
+    const auto marked = [](const QString &text) {
+        return QStringLiteral("\t<td class=\"bookmarked\">") + text + QStringLiteral("</td>");
+    };
+    const auto plain = [](const QString &text) {
+        return QStringLiteral("\t<td>") + text + QStringLiteral("</td>");
+    };
+    const struct
+    {
+        const char *what;
+        CPrintOptions options;
+        QString titles;
+        QString rows;
+    } cases[] = {
+        {"a question sheet of the bookmarked sets, numbered as in the workbook",
+         {{ColumnQuestion, ColumnHint}, {}, CPrintOptions::BookmarkedSets, {}, true},
+         "\t<td class=\"header\">Question</td>\n\t<td class=\"header\">Hint</td>\n",
+         row(1, 2, 2, {marked("Q2"), marked("H2")}) + row(2, 5, 5, {marked("Q5"), marked("H5")})},
+        {"chosen rows in the workbook's order, each once, numbered from 1, columns reordered",
+         {{ColumnSupplement, ColumnAnswer},
+          {},
+          CPrintOptions::ChosenSets,
+          {3, 0, 3, 99, -1},
+          false},
+         "\t<td class=\"header\">Supplement</td>\n\t<td class=\"header\">Answer</td>\n",
+         row(1, 1, 1, {plain("S1"), plain("A1")}) + row(2, 4, 2, {plain("S4"), plain("A4")})},
+        {"no column that is one: every column",
+         {{7, -1}, {}, CPrintOptions::ChosenSets, {5}, true},
+         "\t<td class=\"header\">Question</td>\n\t<td class=\"header\">Answer</td>\n"
+         "\t<td class=\"header\">Hint</td>\n\t<td class=\"header\">Supplement</td>\n",
+         row(1, 6, 6, {plain("Q6"), plain("A6"), plain("H6"), plain("S6")})},
+    };
+    for (const auto &c : cases) {
+        const QString page = m_book.MakePreviewPage(
+            QStringLiteral("Workbook"), QStringLiteral("Arial"), 9, 0xD5EAFF, c.options);
+        const QString header = QStringLiteral("<tr align=\"center\">\n\t<td class=\"header\">"
+                                              "&nbsp;</td>\n") +
+                               c.titles + QStringLiteral("</tr>\n");
+        EXPECT_TRUE(page.endsWith(header + c.rows + QStringLiteral("</table>\n</body>\n</html>\n")))
+            << c.what << "\n"
+            << page.mid(page.indexOf(QStringLiteral("<tr align"))).toStdString();
+    }
+    // All sets and columns: the preview page itself, at the paper's resolution.
+    EXPECT_EQ(m_book.MakePreviewPage(QStringLiteral("Workbook"), QStringLiteral("Arial"), 9,
+                                     0xD5EAFF, CPrintOptions()),
+              Page());
 }
 
 TEST_F(PreviewPageTest, ColumnTitlesFollowTheInterfaceLanguage)

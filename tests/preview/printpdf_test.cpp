@@ -5,13 +5,17 @@
 #include "preview/pageslices.h"
 #include "preview/pdfpages.h"
 #include "preview/pdfwriter.h"
+#include "preview/printdocument.h"
 #include "preview/printjob.h"
 #include "preview/printpage.h"
+#include "printpdf_support.h"
 #include "support/qstringprinter.h"
 #include "support/testfiles.h"
 #include "workbook/workbook.h"
 
 #include <QDir>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPdfDocument>
@@ -32,80 +36,6 @@
 
 namespace {
 
-constexpr int kWriteTimeout = 240000;
-
-QString RunTool(const QString &program, const QStringList &args)
-{
-    QProcess process;
-    process.start(program, args);
-    EXPECT_TRUE(process.waitForFinished(120000)) << program.toStdString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// The text of one page (1-based), or of the whole document for page 0, in reading order.
-QString PdfText(const QString &path, int page = 0)
-{
-    QStringList args{QStringLiteral("-layout")};
-    if (page > 0)
-        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
-             << QString::number(page);
-    return RunTool(QStringLiteral("pdftotext"), args << path << QStringLiteral("-"));
-}
-
-int PdfPageCount(const QString &path)
-{
-    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
-                                              .match(RunTool(QStringLiteral("pdfinfo"), {path}));
-    return match.hasMatch() ? match.captured(1).toInt() : -1;
-}
-
-// The size of the first page in points, as pdfinfo reports it.
-QSizeF PdfPageSize(const QString &path)
-{
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts"))
-            .match(RunTool(QStringLiteral("pdfinfo"), {path}));
-    return match.hasMatch() ? QSizeF(match.captured(1).toDouble(), match.captured(2).toDouble())
-                            : QSizeF();
-}
-
-std::unique_ptr<CWorkbook> Book(const QList<QStringList> &sets)
-{
-    auto book = std::make_unique<CWorkbook>();
-    for (const QStringList &set : sets)
-        book->m_arrQSet.push_back(
-            std::make_unique<CQSet>(set.value(0), set.value(1), set.value(2), set.value(3)));
-    return book;
-}
-
-QString PageOf(const CWorkbook &book, const QString &font = QStringLiteral("DejaVu Sans"))
-{
-    return book.MakePreviewPage(QStringLiteral("Workbook"), font, 9, 0x0000FF, 96);
-}
-
-QPageLayout A4()
-{
-    return MakePrintLayout(QPageSize::A4, QPageLayout::Portrait);
-}
-
-// Writes page as the PDF path and waits for the end; gives the writer's result.
-int WritePdf(const QString &page, const QString &path, const QPageLayout &layout = A4(),
-             int nSliceRows = CPdfWriter::kSliceRows, QList<QVariantList> *pProgress = nullptr,
-             const CFileScope &files = {})
-{
-    CPdfWriter writer;
-    writer.SetSliceRows(nSliceRows);
-    QSignalSpy progress(&writer, &CPdfWriter::progress);
-    QSignalSpy finished(&writer, &CPdfWriter::finished);
-    if (!writer.Start(page, files, layout, path))
-        return -1;
-    if (!finished.wait(kWriteTimeout))
-        return -2;
-    if (pProgress)
-        *pProgress = progress;
-    return finished.first().first().toInt();
-}
-
 class PrintPdfTest : public ::testing::Test
 {
 protected:
@@ -119,19 +49,27 @@ TEST(PrintPage, AddsPrintRulesAndATableHeadAroundTheRowsOfThePreviewPage)
     const QByteArray page = PageOf(*book).toUtf8();
     CPageSlices slices;
     slices.SetPage(page);
-    const QByteArray print = MakePrintPage(page, slices.GetHeadSize());
+    const QByteArray print = MakePrintPage(page, slices.GetHeadSize(), {}, 680);
     ASSERT_FALSE(print.isEmpty());
 
-    // Only added: the rules before the head's end, the head and body of the table.
+    // Only added: the rules before the head's end, the column group, the head and body of
+    // the table.
     const qsizetype rules = print.indexOf("<style type=\"text/css\">\nhtml {");
     const qsizetype rulesEnd = print.indexOf("</style>\n", rules) + 9;
     ASSERT_GT(rules, 0);
-    EXPECT_TRUE(print.mid(rulesEnd).startsWith("</head>\n<body>\n<table>\n<thead>\n<tr align="));
+    EXPECT_TRUE(print.mid(rulesEnd).startsWith("</head>\n<body>\n<table>\n<colgroup>\n<col "));
     for (const char *rule :
          {"thead { display: table-header-group; }",
-          "tr { break-inside: avoid; page-break-inside: avoid; }", "print-color-adjust: exact;"})
+          "tr { break-inside: avoid; page-break-inside: avoid; }", "print-color-adjust: exact;",
+          "table { table-layout: fixed; width: 100%; }",
+          "td { overflow-wrap: anywhere; word-break: break-word; }",
+          "tbody td.header { white-space: nowrap;"})
         EXPECT_TRUE(print.mid(rules, rulesEnd - rules).contains(rule)) << rule;
+    const qsizetype columns = print.indexOf("<colgroup>\n");
+    const qsizetype columnsEnd = print.indexOf("</colgroup>\n") + 12;
+    EXPECT_TRUE(print.mid(columnsEnd).startsWith("<thead>\n<tr align="));
     QByteArray back = print;
+    back.remove(columns, columnsEnd - columns);
     back.remove(rules, rulesEnd - rules);
     for (const char *added : {"<thead>\n", "</thead>\n<tbody>\n", "</tbody>\n"})
         back.replace(added, "");
@@ -150,14 +88,95 @@ TEST(PrintPage, FindsTheTableOfAPageWhateverItsFontNameOrFolderHolds)
         CPageSlices slices;
         slices.SetPage(page);
         ASSERT_GE(slices.GetHeadSize(), 0);
-        const QByteArray print = MakePrintPage(page, slices.GetHeadSize());
+        const QByteArray print = MakePrintPage(page, slices.GetHeadSize(), {}, 680);
         EXPECT_EQ(print.count("<thead>"), 1);
         // The style rules come after the font rule, just before the real head's end.
         EXPECT_GT(print.indexOf("thead { display"), print.indexOf("font-family"));
         EXPECT_TRUE(print.contains("<thead>\n<tr align=\"center\">\n\t<td class=\"header\">"
                                    "&nbsp;</td>\n\t<td class=\"header\">Question</td>"));
     }
-    EXPECT_TRUE(MakePrintPage("<html><body>not a workbook</body></html>\n", 0).isEmpty());
+    EXPECT_TRUE(MakePrintPage("<html><body>not a workbook</body></html>\n", 0, {}, 680).isEmpty());
+}
+
+// The widths of a print page's column group, in order, in CSS pixels.
+QList<double> ColumnWidths(const QByteArray &print)
+{
+    QList<double> widths;
+    static const QRegularExpression column(QStringLiteral("<col style=\"width: ([\\d.]+)px\">"));
+    for (const QRegularExpressionMatch &match : column.globalMatch(QString::fromUtf8(print)))
+        widths << match.captured(1).toDouble();
+    return widths;
+}
+
+TEST(PrintPage, ColumnsFillTheTableInTheProportionsGivenAfterTheRowNumbers)
+{
+    CPrintOptions two;
+    two.m_arrColumns = {ColumnAnswer, ColumnQuestion};
+    const auto book = Book({{"Q1", "A1"}, {"Q2", "A2"}});
+    const QByteArray page = book->MakePreviewPage(QStringLiteral("Workbook"),
+                                                  QStringLiteral("DejaVu Sans"), 9, 0x0000FF, two)
+                                .toUtf8();
+    CPageSlices slices;
+    slices.SetPage(page);
+    const struct
+    {
+        const char *what;
+        CPrintColumns columns;
+        QList<double> widths;
+    } cases[] = {
+        {"the editor's widths", {{300, 100}, 40}, {40, 480, 160}},
+        {"widths of another unit", {{3, 1}, 40}, {40, 480, 160}},
+        {"a column narrowed to nothing keeps room for its text", {{400, 0}, 40}, {40, 569, 71}},
+        {"a pixel left by the rounding goes to a column", {{1, 1}, 40.2}, {41, 320, 319}},
+        {"no widths: equal columns", {{}, 40}, {40, 320, 320}},
+        {"widths of other columns than the page's: equal", {{1, 2, 3, 4}, 40}, {40, 320, 320}},
+        {"all widths nothing: equal", {{0, 0}, 40}, {40, 320, 320}},
+        {"a number column wider than a third of the table is cut to a third",
+         {{1, 1}, 500},
+         {227, 227, 226}},
+    };
+    for (const auto &c : cases) {
+        const QList<double> widths =
+            ColumnWidths(MakePrintPage(page, slices.GetHeadSize(), c.columns, 680));
+        ASSERT_EQ(widths.size(), c.widths.size()) << c.what;
+        for (qsizetype i = 0; i < widths.size(); ++i)
+            EXPECT_EQ(widths[i], c.widths[i]) << c.what << ", column " << i;
+    }
+}
+
+TEST(PrintPage, TheRowNumbersColumnHoldsTheLargestNumberOfTheDocumentInItsFont)
+{
+    // The Japanese interface's font and a Latin one, and whether the numbers are the
+    // workbook's or counted from 1.
+    for (const char *font : {"Noto Sans CJK JP", "DejaVu Sans"}) {
+        QFont bold{QString::fromLatin1(font)};
+        bold.setPixelSize(12);
+        bold.setBold(true);
+        const QFontMetricsF metrics(bold);
+        const double largest = NumberColumnWidth(QString::fromLatin1(font), 12, 20000);
+        // The widest five-digit numbers, with the cell's padding and borders.
+        for (const char *number : {"20000", "19999", "88888", "00000"})
+            EXPECT_GE(largest, metrics.horizontalAdvance(QLatin1String(number)) + 14) << font;
+        EXPECT_LT(largest, metrics.horizontalAdvance(QStringLiteral("888888")) + 14) << font;
+        EXPECT_LT(NumberColumnWidth(QString::fromLatin1(font), 12, 9999), largest) << font;
+        EXPECT_GT(NumberColumnWidth(QString::fromLatin1(font), 16, 20000), largest) << font;
+    }
+
+    std::vector<QStringList> sets(12);
+    auto book = Book(QList<QStringList>(sets.begin(), sets.end()));
+    book->m_arrQSet[9]->m_bBookmark = true;
+    CPrintOptions marked;
+    marked.m_sets = CPrintOptions::BookmarkedSets;
+    const auto width = [&](const CPrintOptions &options) {
+        return MakePrintDocument(*book, QStringLiteral("DejaVu Sans"), 9, 0, options)
+            .m_columns.m_dNumberWidth;
+    };
+    const double one = NumberColumnWidth(QStringLiteral("DejaVu Sans"), 12, 1);
+    const double two = NumberColumnWidth(QStringLiteral("DejaVu Sans"), 12, 10);
+    EXPECT_EQ(width(CPrintOptions()), two);
+    EXPECT_EQ(width(marked), two); // set 10 as the workbook numbers it
+    marked.m_bWorkbookNumbers = false;
+    EXPECT_EQ(width(marked), one);
 }
 
 TEST(PrintPage, PaperFollowsTheLocaleAndHasFifteenMillimetreMargins)

@@ -7,6 +7,7 @@
 #include "platform/settings.h"
 #include "platform/strings.h"
 #include "preview/pdfwriter.h"
+#include "preview/printdocument.h"
 #include "preview/printpage.h"
 #include "workbook/workfolder.h"
 
@@ -20,6 +21,21 @@ namespace {
 
 constexpr int kStrNotPreviewPage = 5609;
 constexpr int kStrPdfFailed = 5610;
+
+// What the command line chooses to print, in the column widths the editor last had.
+CPrintOptions PrintOptionsOf(const CPdfArgs &parsed)
+{
+    CPrintOptions options;
+    if (parsed.m_columns)
+        options.m_arrColumns = *parsed.m_columns;
+    for (int i = 0; i < kColumnCount; ++i)
+        options.m_arrColumnWidths[size_t(i)] =
+            GetSettingInt(SettingsKey::Root, QStringLiteral("Column%1").arg(i));
+    if (parsed.m_bBookmarked)
+        options.m_sets = CPrintOptions::BookmarkedSets;
+    options.m_bWorkbookNumbers = true;
+    return options;
+}
 
 // The document for parsed, written by the web engine; gives the exit code.
 int WritePdf(const CPdfArgs &parsed)
@@ -43,14 +59,18 @@ int WritePdf(const CPdfArgs &parsed)
         return ExitFailed;
     }
 
+    // The font as the editor takes it from the same settings, the system's where they name
+    // none; points on paper.
     std::optional<QString> font = parsed.m_font;
     std::optional<int> size = parsed.m_size;
-    ResolvePageFont(font, size);
+    ReadPageFontSettings(font, size);
+    QString fontName = font.value_or(QString());
+    int pointSize = size.value_or(0);
+    ResolvePrintFont(fontName, pointSize);
     const unsigned bookmark =
         unsigned(GetSettingInt(SettingsKey::Settings, QStringLiteral("BookmarkColor")));
-    // Points on paper: the page's pixels are CSS pixels, 96 to the inch.
-    const QString page = book.MakePreviewPage(QStringLiteral("Workbook"), font.value_or(QString()),
-                                              *size, bookmark, 96);
+    const CPrintDocument document =
+        MakePrintDocument(book, fontName, pointSize, bookmark, PrintOptionsOf(parsed));
     const QPageSize::PageSizeId paper = parsed.m_paper == CPdfArgs::PaperA4 ? QPageSize::A4
                                         : parsed.m_paper == CPdfArgs::PaperLetter
                                             ? QPageSize::Letter
@@ -89,7 +109,8 @@ int WritePdf(const CPdfArgs &parsed)
                          }
                          QCoreApplication::exit();
                      });
-    if (!writer.Start(page, files, layout, QFileInfo(parsed.m_strOut).absoluteFilePath())) {
+    if (!writer.Start(document.m_strPage, files, layout,
+                      QFileInfo(parsed.m_strOut).absoluteFilePath(), document.m_columns)) {
         Print(stderr, LoadString(kStrPdfFailed).arg(LoadString(kStrNotPreviewPage)) + u'\n');
         return ExitFailed;
     }

@@ -1,7 +1,9 @@
-// The preview page of a workbook: one HTML table of every question set, built in one pass.
+// The preview page of a workbook: one HTML table of its question sets (every one, or those a
+// print chooses), built in one pass.
 #include "workbook/workbook.h"
 
 #include "platform/strings.h"
+#include "preview/core/printoptions.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -9,15 +11,6 @@
 namespace {
 
 constexpr int kStrColumnTitle = 5100; // 5100 to 5103: Question, Answer, Hint, Supplement
-
-// Points to pixels at nLogPixelsY dots per inch, rounded half away from zero (9 points at
-// 96 dpi give 12 pixels, 10 points at 120 dpi give 17).
-int PointsToPixels(int nPointSize, int nLogPixelsY)
-{
-    const qint64 product = qint64(nPointSize) * nLogPixelsY;
-    const qint64 px = (std::abs(product) + 36) / 72;
-    return int(product < 0 ? -px : px);
-}
 
 // The folder as the base element's address: backslashes as "/", and the three characters
 // that would end the path part of a URL or start an escape written as escapes, so that
@@ -69,8 +62,16 @@ bool HasLineBreak(const QString &text)
 
 } // namespace
 
-QString CWorkbook::MakePreviewPage(const QString &title, const QString &fontName, int nPointSize,
-                                   unsigned crBookmark, int nLogPixelsY) const
+namespace {
+
+// The page of the sets arrRows (0-based, in order) with the cells of arrColumns, each row
+// numbered by its workbook row or, without bWorkbookNumbers, by its place on the page. The
+// anchors ("L" and the place) number the rows from 1 whatever they show, so that the
+// page can be cut at its rows (CPageSlices); the links lead to the workbook's rows.
+QString MakePage(const CWorkbook &book, const QString &title, const QString &fontName,
+                 int nPointSize, unsigned crBookmark, int nLogPixelsY,
+                 const std::vector<int> &arrRows, const std::vector<int> &arrColumns,
+                 bool bWorkbookNumbers)
 {
     static constexpr QLatin1StringView kRowStart("<tr>\n\t<td class=\"header\" align=\"right\">"
                                                  "<a name=\"L");
@@ -82,12 +83,14 @@ QString CWorkbook::MakePreviewPage(const QString &title, const QString &fontName
 
     // One pass to size the page, so that a workbook of half a million sets is built without
     // growing the string again and again.
-    qsizetype size = 1024 + title.size() + fontName.size() + 2 * GetBaseFolder().size();
-    for (const auto &set : m_arrQSet) {
+    const QString base = book.GetBaseFolder();
+    qsizetype size = 1024 + title.size() + fontName.size() + 2 * base.size();
+    for (const int row : arrRows) {
+        const CQSet &set = *book.m_arrQSet[size_t(row)];
         size += kRowStart.size() + kRowHref.size() + 3 * 7 + 13 + kRowEnd.size();
-        size += 4 * (kMarkedCell.size() + kCellEnd.size());
-        for (int column = 0; column < kColumnCount; ++column)
-            size += set->GetText(column).size();
+        size += qsizetype(arrColumns.size()) * (kMarkedCell.size() + kCellEnd.size());
+        for (const int column : arrColumns)
+            size += set.GetText(column).size();
     }
     QString out;
     out.reserve(size);
@@ -96,7 +99,6 @@ QString CWorkbook::MakePreviewPage(const QString &title, const QString &fontName
     out += title;
     out += QLatin1String("</title>\n<meta http-equiv=\"Content-Style-Type\" "
                          "content=\"text/css\">\n");
-    const QString base = GetBaseFolder();
     if (!base.isEmpty()) {
         out += QLatin1String("<base href=\"");
         AppendBaseHref(out, base);
@@ -107,7 +109,7 @@ QString CWorkbook::MakePreviewPage(const QString &title, const QString &fontName
     out += fontName;
     out += QLatin1String("\"; }\n");
     out += QLatin1String("table { border-collapse: collapse; font-size: ");
-    AppendNumber(out, PointsToPixels(nPointSize, nLogPixelsY));
+    AppendNumber(out, PreviewFontPixels(nPointSize, nLogPixelsY));
     out += QLatin1String("px; }\n");
     out += QLatin1String("td { color: #000000; padding: 3px 6px; border: 1px solid #BDBDBD; "
                          "background-color: #FFFFFF; }\n"
@@ -119,26 +121,27 @@ QString CWorkbook::MakePreviewPage(const QString &title, const QString &fontName
     out += QLatin1String("; }\n");
     out += QLatin1String("-->\n</style>\n</head>\n<body>\n<table>\n<tr align=\"center\">\n"
                          "\t<td class=\"header\">&nbsp;</td>\n");
-    for (int column = 0; column < kColumnCount; ++column) {
+    for (const int column : arrColumns) {
         out += QLatin1String("\t<td class=\"header\">");
         out += LoadString(kStrColumnTitle + column);
         out += kCellEnd;
     }
     out += kRowEnd;
 
-    int n = 0;
-    for (const auto &set : m_arrQSet) {
-        ++n;
+    int place = 0;
+    for (const int row : arrRows) {
+        const CQSet &set = *book.m_arrQSet[size_t(row)];
+        ++place;
         out += kRowStart;
-        AppendNumber(out, n);
+        AppendNumber(out, place);
         out += kRowHref;
-        AppendNumber(out, n);
+        AppendNumber(out, row + 1);
         out += QLatin1String("\">");
-        AppendNumber(out, n);
+        AppendNumber(out, bWorkbookNumbers ? row + 1 : place);
         out += QLatin1String("</a></td>\n");
-        const QLatin1StringView cellStart = set->m_bBookmark ? kMarkedCell : kPlainCell;
-        for (int column = 0; column < kColumnCount; ++column) {
-            const QString &text = set->GetText(column);
+        const QLatin1StringView cellStart = set.m_bBookmark ? kMarkedCell : kPlainCell;
+        for (const int column : arrColumns) {
+            const QString &text = set.GetText(column);
             out += cellStart;
             if (HasLineBreak(text))
                 out += LineBreaksToBr(text);
@@ -150,4 +153,28 @@ QString CWorkbook::MakePreviewPage(const QString &title, const QString &fontName
     }
     out += QLatin1String("</table>\n</body>\n</html>\n");
     return out;
+}
+
+} // namespace
+
+int PreviewFontPixels(int nPointSize, int nLogPixelsY)
+{
+    const qint64 product = qint64(nPointSize) * nLogPixelsY;
+    const qint64 px = (std::abs(product) + 36) / 72;
+    return int(product < 0 ? -px : px);
+}
+
+QString CWorkbook::MakePreviewPage(const QString &title, const QString &fontName, int nPointSize,
+                                   unsigned crBookmark, int nLogPixelsY) const
+{
+    CPrintOptions all;
+    return MakePage(*this, title, fontName, nPointSize, crBookmark, nLogPixelsY,
+                    PrintedRows(*this, all), PrintedColumns(all), true);
+}
+
+QString CWorkbook::MakePreviewPage(const QString &title, const QString &fontName, int nPointSize,
+                                   unsigned crBookmark, const CPrintOptions &options) const
+{
+    return MakePage(*this, title, fontName, nPointSize, crBookmark, 96, PrintedRows(*this, options),
+                    PrintedColumns(options), options.m_bWorkbookNumbers);
 }
