@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class CBrowserWnd;
 class CCellEdit;
@@ -60,9 +61,8 @@ public:
     // that has the focus, or had it last.
     bool SearchTargetIsEdit() const;
     void ShowMessage(const QString &text, bool bBeep);
-    // The workbook's page as the preview shows it, at nDpi pixels to the inch.
-    QString MakePageText(const QString &strTitle, int nDpi,
-                         const unsigned *pBookmarkColor = nullptr);
+    // The preview's font: the settings', else the interface's.
+    std::pair<QString, int> PreviewFont();
     // Counts the edits, undos, redos and workbooks shown: a different count means the
     // user has done something since.
     unsigned GetChangeCount() const;

@@ -37,13 +37,10 @@ void CMainView::ResolvePreviewFont()
         m_nFontSize = 9;
 }
 
-QString CMainView::MakePageText(const QString &strTitle, int nDpi,
-                                const unsigned *pBookmarkColor)
+std::pair<QString, int> CMainView::PreviewFont()
 {
     ResolvePreviewFont();
-    const unsigned crBookmark =
-        pBookmarkColor ? *pBookmarkColor : ColorRefFromColor(m_wndTable->m_crBookmark);
-    return m_workbook.MakePreviewPage(strTitle, m_strFontName, m_nFontSize, crBookmark, nDpi);
+    return {m_strFontName, m_nFontSize};
 }
 
 void CMainView::ShowPreviewPage(const QString &strTitle, const QString &strAnchor,
@@ -51,8 +48,12 @@ void CMainView::ShowPreviewPage(const QString &strTitle, const QString &strAncho
 {
     if (!m_wndHtml)
         return;
-    m_wndHtml->ShowPage(MakePageText(strTitle, logicalDpiY(), pBookmarkColor), strTitle,
-                        strAnchor);
+    ResolvePreviewFont();
+    const unsigned crBookmark =
+        pBookmarkColor ? *pBookmarkColor : ColorRefFromColor(m_wndTable->m_crBookmark);
+    const QString page =
+        m_workbook.MakePreviewPage(strTitle, m_strFontName, m_nFontSize, crBookmark, logicalDpiY());
+    m_wndHtml->ShowPage(page, strTitle, strAnchor);
     m_workbook.ClearPreviewDirty();
 }
 

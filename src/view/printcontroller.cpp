@@ -96,10 +96,15 @@ bool CPrintController::PrintEngineAvailable()
     return false;
 }
 
-QString CPrintController::MakePrintPageText()
+CPrintDocument CPrintController::MakeDocument()
 {
-    // The font's points are points on paper: the page's pixels are CSS pixels, 96 to the inch.
-    return m_view.MakePageText(QStringLiteral("Workbook"), 96);
+    const auto [strFontName, nFontSize] = m_view.PreviewFont();
+    const CTableCtrl &table = *m_view.GetTable();
+    CPrintOptions options;
+    for (int i = 0; i < kColumnCount && i < table.GetColumnCount(); ++i)
+        options.m_arrColumnWidths[size_t(i)] = table.GetColumn(i).m_nWidth;
+    return MakePrintDocument(m_view.Document().GetWorkbook(), strFontName, nFontSize,
+                             ColorRefFromColor(table.m_crBookmark), options);
 }
 
 void CPrintController::WatchPrintJob(CPrintJob *pJob, int nErrorId)
@@ -144,7 +149,9 @@ void CPrintController::OnFileExportPdf()
     auto *job = new CPrintJob(&m_view);
     const QPageLayout layout =
         MakePrintLayout(PaperOfLocale(QLocale::system()), QPageLayout::Portrait);
-    if (!job->StartPdf(MakePrintPageText(), *files, layout, QFileInfo(chosen).absoluteFilePath())) {
+    const CPrintDocument document = MakeDocument();
+    if (!job->StartPdf(document.m_strPage, *files, layout, QFileInfo(chosen).absoluteFilePath(),
+                       document.m_columns)) {
         delete job;
         return;
     }
@@ -175,7 +182,8 @@ void CPrintController::OnFilePrint()
     if (!files)
         return;
     auto *job = new CPrintJob(&m_view);
-    if (!job->StartPrint(MakePrintPageText(), *files, std::move(printer))) {
+    const CPrintDocument document = MakeDocument();
+    if (!job->StartPrint(document.m_strPage, *files, std::move(printer), document.m_columns)) {
         delete job;
         QMessageBox::warning(&m_view, LoadString(IDS_APP_TITLE),
                              LoadString(kStrPrintFailed).arg(QString()));

@@ -2,6 +2,7 @@
 // made by a print job that runs beside the window (one at a time). Binds both commands.
 #pragma once
 
+#include "preview/printdocument.h"
 #include "preview/printjob.h"
 
 #include <QObject>
@@ -41,7 +42,8 @@ private:
     void OnFileExportPdf();
     void OnUpdatePrintCommand(CCmdUI *pCmdUI);
     bool PrintEngineAvailable();
-    QString MakePrintPageText();
+    // The page with its column widths, in the preview's font and the table's proportions.
+    CPrintDocument MakeDocument();
     void WatchPrintJob(CPrintJob *pJob, int nErrorId);
 
     CMainView &m_view;

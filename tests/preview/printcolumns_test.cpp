@@ -234,8 +234,9 @@ TEST_F(PrintColumnsTest, TheCommandLineMakesTheDocumentOfTheEditorsFontAndColumn
         QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family();
     const QString fonts = RunTool(QStringLiteral("pdffonts"), {cli});
     EXPECT_EQ(fonts, RunTool(QStringLiteral("pdffonts"), {editor}));
-    if (!family.contains(QLatin1String("Serif")))
+    if (!family.contains(QLatin1String("Serif"))) {
         EXPECT_FALSE(fonts.contains(QLatin1String("Serif"))) << fonts.toStdString();
+    }
 }
 
 } // namespace
