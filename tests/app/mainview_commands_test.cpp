@@ -55,7 +55,8 @@ protected:
         Commands()->UpdateAll();
         return Commands()->Action(id)->isEnabled();
     }
-    QString Message() const { return Frame()->GetMessagePane()->text(); }
+    // The message as the view gave it; the pane may show it shortened to its width.
+    QString Message() const { return Frame()->GetMessagePane()->GetMessage(); }
     void SetCells(const QStringList &questions)
     {
         for (int i = 0; i < questions.size(); ++i)
@@ -172,6 +173,41 @@ TEST_F(MainViewCommandsTest, APendingPrefixSaysWhatItWaitsForUntilItEnds)
         ReleaseCtrl(Table());
     }
     SetUiLanguage(UiLanguage::English);
+}
+
+// A narrow window shows the keys that fit, whole, and "…"; the whole list is the tooltip.
+TEST_F(MainViewCommandsTest, APendingPrefixsKeysAreShortenedToTheWindowByWholeKeys)
+{
+    FocusPane(Table());
+    Frame()->resize(600, 500);
+    Settle();
+    Key(Table(), Qt::Key_T, Qt::ControlModifier);
+    CMessagePane *pane = Frame()->GetMessagePane();
+    const QString whole = pane->GetMessage();
+    const QString shown = pane->text();
+    ASSERT_TRUE(shown.endsWith(QStringLiteral(", \u2026"))) << shown.toStdString();
+    // Whole keys: what is shown before the ellipsis is the whole list up to a separator.
+    const QString kept = shown.chopped(1);
+    EXPECT_TRUE(whole.startsWith(kept)) << shown.toStdString();
+    EXPECT_TRUE(whole.startsWith(LoadString(IDS_TAG_PREFIX_HINT).section(u'%', 0, 0) + "B Bold, "))
+        << shown.toStdString();
+    EXPECT_LE(pane->fontMetrics().horizontalAdvance(shown), pane->contentsRect().width());
+    EXPECT_EQ(pane->toolTip(), whole);
+
+    // A wider window shows more; one wide enough shows all and needs no tooltip.
+    Frame()->resize(900, 500);
+    Settle();
+    EXPECT_GT(pane->text().size(), shown.size());
+    Frame()->resize(pane->fontMetrics().horizontalAdvance(whole) + 400, 500);
+    Settle();
+    EXPECT_EQ(pane->text(), whole);
+    EXPECT_EQ(pane->toolTip(), QString());
+
+    // The idle text after the prefix ends has no tooltip either.
+    Frame()->resize(600, 500);
+    ReleaseCtrl(Table());
+    EXPECT_EQ(pane->text(), LoadString(IDS_READY));
+    EXPECT_EQ(pane->toolTip(), QString());
 }
 
 TEST_F(MainViewCommandsTest, CtrlEThenAnUnlistedKeyDoesNothingAndSwallowsTheKey)
