@@ -50,8 +50,9 @@ TEST(ElidedList, ShowsTheMostWholeEntriesThatFitAtEveryWidth)
                     nShown = n;
             }
             ASSERT_GE(nShown, 0) << "not cut after a whole entry: " << shown.toStdString();
-            if (nShown > 0)
+            if (nShown > 0) {
                 EXPECT_LE(metrics.horizontalAdvance(shown), width) << shown.toStdString();
+            }
             EXPECT_GT(metrics.horizontalAdvance(Shortened(message, nShown + 1)), width)
                 << "one more entry would have fitted at " << width;
         }

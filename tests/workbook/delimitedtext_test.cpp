@@ -131,7 +131,7 @@ TEST(DelimitedWriterTest, WhatItWritesReadsBackFieldForField)
 // A workbook of the given sets, every one with four texts and a bookmark flag.
 struct CSetText
 {
-    QString q, a, h, s;
+    QString q = {}, a = {}, h = {}, s = {};
     bool bookmark = false;
 };
 
