@@ -1,7 +1,7 @@
 # Installs the Debian packages the project needs when some are missing (sourced by the
 # start, test and benchmark scripts). Uses sudo when not run as root.
 tovarel_packages=(
-    build-essential cmake ninja-build pkg-config git
+    build-essential cmake ninja-build pkg-config git ccache
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools qt6-webengine-dev libqt6opengl6-dev
     qt6-base-private-dev
     libminizip-dev zlib1g-dev libqpdf-dev qt6-pdf-dev

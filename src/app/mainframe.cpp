@@ -1,5 +1,6 @@
 #include "app/mainframe.h"
 
+#include "app/messagepane.h"
 #include "app/toolbar32.h"
 #include "document/workbookdocument.h"
 #include "platform/resource.h"
@@ -98,9 +99,12 @@ bool CMainFrame::Create()
     m_wndToolBar->SetUpButtons([this](int nID) { return m_pCommands->Action(nID); });
     addToolBar(Qt::TopToolBarArea, m_wndToolBar);
 
-    m_pMessagePane = new QLabel(LoadString(IDS_READY));
-    m_pMessagePane->setTextFormat(Qt::PlainText);
-    m_pMessagePane->setMinimumWidth(1); // long texts must not widen the window
+    m_pMessagePane = new CMessagePane;
+    // The lists of second keys while Ctrl+T or Ctrl+E waits are shortened by whole keys.
+    m_pMessagePane->SetListFormats(
+        {LoadString(IDS_TAG_PREFIX_HINT), LoadString(IDS_ENTITY_PREFIX_HINT)},
+        LoadString(IDS_LIST_SEPARATOR));
+    m_pMessagePane->SetMessage(LoadString(IDS_READY));
     m_pPositionPane = new QLabel;
     m_pPositionPane->setTextFormat(Qt::PlainText);
     m_pPositionPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -222,7 +226,7 @@ void CMainFrame::ShowPosition(int nLine, int nLines, int nColumn)
 void CMainFrame::SetMessageText(const QString &text)
 {
     if (m_pMessagePane)
-        m_pMessagePane->setText(text);
+        m_pMessagePane->SetMessage(text);
 }
 
 void CMainFrame::UpdateTitle()

@@ -4,6 +4,7 @@
 // it closes.
 #pragma once
 
+#include "app/messagepane.h"
 #include "platform/recentfiles.h"
 
 #include <QMainWindow>
@@ -31,7 +32,7 @@ public:
     CCommandManager *GetCommands() const { return m_pCommands; }
     CToolBar32 *GetToolBar() const { return m_wndToolBar; }
     QLabel *GetPositionPane() const { return m_pPositionPane; }
-    QLabel *GetMessagePane() const { return m_pMessagePane; }
+    CMessagePane *GetMessagePane() const { return m_pMessagePane; }
     QMenu *GetRecentFilesMenu() const { return m_pRecentMenu; }
     const CMRUFileList &GetRecentList() const { return m_arrRecent; }
 
@@ -70,7 +71,7 @@ private:
     CCommandManager *m_pCommands;
     CToolBar32 *m_wndToolBar = nullptr;
     CMainView *m_wndView = nullptr;
-    QLabel *m_pMessagePane = nullptr;
+    CMessagePane *m_pMessagePane = nullptr;
     QLabel *m_pPositionPane = nullptr;
     QMenu *m_pRecentMenu = nullptr;
     CMRUFileList m_arrRecent;

@@ -5,67 +5,47 @@
 
 #include <QAction>
 #include <QIcon>
-#include <QPainter>
 #include <QPixmap>
-#include <QToolButton>
 
 #include <algorithm>
 #include <array>
 
 namespace {
 
+// Every button shows the program's own picture, never the desktop theme's: five of the
+// commands (new line, delete line, find previous and next, HTML view) have no standard icon
+// name, so a theme could only ever give some of them, and a toolbar of two styles is harder to
+// read than one. Our own set looks the same on every desktop.
 struct CButton
 {
-    int m_nCommand;         // 0 for a separator
-    const char *m_pszTheme; // freedesktop standard icon name, nullptr when there is none
-    const char *m_pszOwn;   // our own picture in :/icons/toolbar/<size>/<name>.png
+    int m_nCommand;       // 0 for a separator
+    const char *m_pszOwn; // the picture in :/icons/toolbar/<size>/<name>.png
 };
 
 constexpr std::array<CButton, CToolBar32::kPositionCount> s_buttons = {{
-    {ID_FILE_NEW, "document-new", "new"},
-    {ID_FILE_OPEN, "document-open", "open"},
-    {ID_FILE_SAVE, "document-save", "save"},
-    {0, nullptr, nullptr},
-    {ID_EDIT_CUT, "edit-cut", "cut"},
-    {ID_EDIT_COPY, "edit-copy", "copy"},
-    {ID_EDIT_PASTE, "edit-paste", "paste"},
-    {0, nullptr, nullptr},
-    {ID_EDIT_NEW_LINE, nullptr, "newline"},
-    {ID_EDIT_DELETE_LINE, nullptr, "deleteline"},
-    {0, nullptr, nullptr},
-    {ID_EDIT_UNDO, "edit-undo", "undo"},
-    {ID_EDIT_REDO, "edit-redo", "redo"},
-    {0, nullptr, nullptr},
-    {ID_EDIT_FIND, "edit-find", "find"},
-    {ID_FIND_PREV, nullptr, "findprev"},
-    {ID_FIND_NEXT, nullptr, "findnext"},
-    {0, nullptr, nullptr},
-    {ID_VIEW_HTML, nullptr, "htmlview"},
+    {ID_FILE_NEW, "new"},
+    {ID_FILE_OPEN, "open"},
+    {ID_FILE_SAVE, "save"},
+    {0, nullptr},
+    {ID_EDIT_CUT, "cut"},
+    {ID_EDIT_COPY, "copy"},
+    {ID_EDIT_PASTE, "paste"},
+    {0, nullptr},
+    {ID_EDIT_NEW_LINE, "newline"},
+    {ID_EDIT_DELETE_LINE, "deleteline"},
+    {0, nullptr},
+    {ID_EDIT_UNDO, "undo"},
+    {ID_EDIT_REDO, "redo"},
+    {0, nullptr},
+    {ID_EDIT_FIND, "find"},
+    {ID_FIND_PREV, "findprev"},
+    {ID_FIND_NEXT, "findnext"},
+    {0, nullptr},
+    {ID_VIEW_HTML, "htmlview"},
 }};
 
 // Our own pictures come in these pixel sizes, for screens of device pixel ratio 1 and 2.
 constexpr std::array<int, 2> s_scales = {1, 2};
-
-// icon drawn at exactly nPixels square; a theme giving a smaller picture has it centred.
-QImage RenderIcon(const QIcon &icon, int nPixels)
-{
-    QImage image(nPixels, nPixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    icon.paint(&painter, QRect(0, 0, nPixels, nPixels));
-    return image;
-}
-
-bool IsBlank(const QImage &image)
-{
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(image.pixel(x, y)) != 0)
-                return false;
-        }
-    }
-    return true;
-}
 
 QImage OwnImage(const char *pszName, int nPixels)
 {
@@ -114,7 +94,6 @@ void CToolBar32::SetUpButtons(const std::function<QAction *(int nCommand)> &acti
 {
     // Disabled pictures are blended towards this toolbar's button face, taken once here.
     const QColor face = palette().color(QPalette::Button);
-    bool bThemeUsed = false;
     for (const CButton &button : s_buttons) {
         if (button.m_nCommand == 0) {
             addSeparator();
@@ -123,18 +102,9 @@ void CToolBar32::SetUpButtons(const std::function<QAction *(int nCommand)> &acti
         QAction *pAction = action(button.m_nCommand);
         if (!pAction)
             continue;
-        QIcon themeIcon;
-        if (button.m_pszTheme && QIcon::hasThemeIcon(QLatin1String(button.m_pszTheme)))
-            themeIcon = QIcon::fromTheme(QLatin1String(button.m_pszTheme));
-        // A theme may list a name it cannot draw (an SVG-only theme without SVG support).
-        if (!themeIcon.isNull() && IsBlank(RenderIcon(themeIcon, kImageSize)))
-            themeIcon = QIcon();
-        bThemeUsed = bThemeUsed || !themeIcon.isNull();
         QIcon icon;
         for (int nScale : s_scales) {
-            const int nPixels = kImageSize * nScale;
-            const QImage image = themeIcon.isNull() ? OwnImage(button.m_pszOwn, nPixels)
-                                                    : RenderIcon(themeIcon, nPixels);
+            const QImage image = OwnImage(button.m_pszOwn, kImageSize * nScale);
             if (image.isNull())
                 continue;
             QPixmap normal = QPixmap::fromImage(image);
@@ -154,8 +124,4 @@ void CToolBar32::SetUpButtons(const std::function<QAction *(int nCommand)> &acti
             pButton->setAccessibleName(pAction->toolTip());
         }
     }
-    m_strIconTheme.clear();
-    if (bThemeUsed)
-        m_strIconTheme =
-            QIcon::themeName().isEmpty() ? QIcon::fallbackThemeName() : QIcon::themeName();
 }

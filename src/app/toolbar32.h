@@ -1,5 +1,5 @@
 // The main frame's toolbar: nineteen positions of large buttons for the most used commands, with
-// pictures from the desktop icon theme or our own, and pale disabled pictures computed once.
+// the program's own pictures and pale disabled pictures computed once.
 #pragma once
 
 #include <QColor>
@@ -26,12 +26,6 @@ public:
     // which gets its toolbar picture (hidden in menus) with the computed disabled picture. A
     // command without an action leaves its position out.
     void SetUpButtons(const std::function<QAction *(int nCommand)> &action);
-
-    // The icon theme that gave at least one picture, empty when every picture is our own.
-    QString IconThemeName() const { return m_strIconTheme; }
-
-private:
-    QString m_strIconTheme;
 };
 
 // The picture of a disabled button: each pixel turned grey and blended towards the button face

@@ -1,7 +1,6 @@
 #include "app/tovareleditorapp.h"
 
 #include "app/mainframe.h"
-#include "app/toolbar32.h"
 #include "dialogs/aboutdlg.h"
 #include "document/workbookdocument.h"
 #include "platform/instancelink.h"
@@ -132,7 +131,7 @@ void CTovarelEditorApp::OnAppExit()
 
 void CTovarelEditorApp::OnAppAbout()
 {
-    CAboutDlg dialog(m_pMainFrame->GetToolBar()->IconThemeName(), m_pMainFrame.get());
+    CAboutDlg dialog(m_pMainFrame.get());
     dialog.exec();
 }
 

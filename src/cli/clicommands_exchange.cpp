@@ -60,12 +60,15 @@ int RunExport(const QStringList &args)
     std::optional<QString> media;
     bool flashcards = false;
     bool keepEmpty = false;
+    bool escapeFormulas = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
         if (arg == QLatin1String("--flashcards")) {
             flashcards = true;
         } else if (arg == QLatin1String("--keep-empty")) {
             keepEmpty = true;
+        } else if (arg == QLatin1String("--escape-formulas")) {
+            escapeFormulas = true;
         } else if (arg == QLatin1String("--media")) {
             if (const int code = ParseMediaOption(args, i, media))
                 return code;
@@ -98,6 +101,7 @@ int RunExport(const QStringList &args)
     options.m_arrColumn = columns.value_or(options.m_arrColumn);
     options.m_bFlashcards = flashcards;
     options.m_bLeaveOutEmpty = !keepEmpty;
+    options.m_bEscapeFormulas = escapeFormulas;
     if (media) {
         CExportMedia copied;
         QString error;

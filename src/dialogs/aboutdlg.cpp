@@ -4,11 +4,9 @@
 #include "platform/resource.h"
 #include "platform/strings.h"
 
-#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -19,7 +17,6 @@ enum : int {
     IDS_ABOUT_CREDIT = 14002,
     IDS_ABOUT_OK = 14003,
     IDS_ABOUT_OWN_ICONS = 14004,
-    IDS_ABOUT_THEME_ICONS = 14005,
 };
 
 constexpr int kAppIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
@@ -29,37 +26,11 @@ QString English(int nId)
     return LoadString(nId, UiLanguage::English);
 }
 
-// The folder of the icon theme, where its authors and licence are found; empty when unknown.
-QString ThemeFolder(const QString &strTheme)
-{
-    for (const QString &path : QIcon::themeSearchPaths()) {
-        const QDir dir(path + u'/' + strTheme);
-        if (!path.startsWith(u':') && dir.exists())
-            return dir.absolutePath();
-    }
-    return QString();
-}
-
-QString CreditLinks(const QString &strIconTheme)
-{
-    QString html =
-        QStringLiteral("<a href=\"%1\">%2</a>")
-            .arg(CAboutDlg::s_strProjectUrl, English(IDS_ABOUT_OWN_ICONS).toHtmlEscaped());
-    if (strIconTheme.isEmpty())
-        return html;
-    QString theme = strIconTheme.toHtmlEscaped();
-    const QString folder = ThemeFolder(strIconTheme);
-    if (!folder.isEmpty())
-        theme = QStringLiteral("<a href=\"%1\">%2</a>")
-                    .arg(QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded), theme);
-    return html + English(IDS_ABOUT_THEME_ICONS).toHtmlEscaped().arg(theme);
-}
-
 } // namespace
 
 const QString CAboutDlg::s_strProjectUrl = QStringLiteral("https://github.com/zelvorantix/tovarel");
 
-CAboutDlg::CAboutDlg(const QString &strIconTheme, QWidget *parent) : QDialog(parent)
+CAboutDlg::CAboutDlg(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(English(IDS_ABOUT_CAPTION));
     UseDialogFrame(this);
@@ -79,7 +50,9 @@ CAboutDlg::CAboutDlg(const QString &strIconTheme, QWidget *parent) : QDialog(par
 
     auto *credit = new QLabel(English(IDS_ABOUT_CREDIT), this);
     credit->setObjectName(QStringLiteral("credit"));
-    auto *link = new QLabel(CreditLinks(strIconTheme), this);
+    auto *link = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>")
+                                .arg(s_strProjectUrl, English(IDS_ABOUT_OWN_ICONS).toHtmlEscaped()),
+                            this);
     link->setObjectName(QStringLiteral("creditLink"));
     link->setTextFormat(Qt::RichText);
     link->setTextInteractionFlags(Qt::TextBrowserInteraction);

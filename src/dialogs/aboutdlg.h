@@ -11,9 +11,7 @@ class CAboutDlg : public QDialog
     Q_OBJECT
 
 public:
-    // strIconTheme: the desktop icon theme that gave toolbar pictures (CToolBar32::
-    // IconThemeName()), empty when every picture is the program's own.
-    explicit CAboutDlg(const QString &strIconTheme = QString(), QWidget *parent = nullptr);
+    explicit CAboutDlg(QWidget *parent = nullptr);
 
     // The address the credit for the program's own pictures leads to.
     static const QString s_strProjectUrl;

@@ -2,7 +2,7 @@
 
 #include "platform/regfile.h"
 
-#include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 namespace {
@@ -69,22 +69,14 @@ QString CSettingsKey::SectionName(const QString &subKey)
 bool CSettingsKey::Open(const QString &subKey)
 {
     Close();
-    const QString section = SectionName(subKey);
-    const QString path = GetSettingsFilePath();
-    // Like the registry, opening creates the key; a key that already exists can be read
-    // even when the file cannot be written.
-    bool exists = ReadRegFile(path).Find(section) != nullptr;
-    if (!exists) {
-        exists = UpdateRegFile(path, [&](CRegDocument &doc) {
-            if (doc.Find(section))
-                return false;
-            doc.Put(section);
-            return true;
-        });
-    }
-    if (!exists)
+    // Opening only names the key: the file, the key and its values are made by the first
+    // write, so that a program that only reads settings (tovarel-cli convert) leaves the
+    // folder as it found it. A file that exists but cannot be read is refused: its values
+    // would read as defaults, and a change would replace them all.
+    QFile file(GetSettingsFilePath());
+    if (file.exists() && !file.open(QIODevice::ReadOnly))
         return false;
-    m_strSection = section;
+    m_strSection = SectionName(subKey);
     m_bOpen = true;
     return true;
 }
@@ -136,6 +128,11 @@ void CSettingsKey::SetString(const QString &name, const QString &text)
 void CSettingsKey::DeleteValue(const QString &name)
 {
     if (!m_bOpen)
+        return;
+    // Nothing to delete makes no file, lock or folder.
+    const CRegDocument current = ReadRegFile(GetSettingsFilePath());
+    const CRegSection *stored = current.Find(m_strSection);
+    if (!stored || !stored->Find(name))
         return;
     UpdateRegFile(GetSettingsFilePath(), [&](CRegDocument &doc) {
         CRegSection *section = doc.Find(m_strSection);

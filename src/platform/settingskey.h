@@ -22,9 +22,10 @@ public:
     CSettingsKey &operator=(const CSettingsKey &) = delete;
     ~CSettingsKey() { Close(); }
 
-    // Opens the program's key, or its sub-key subKey, creating it when missing. Closes the
-    // key opened before. False when the key neither exists nor can be created; then every
-    // read gives its default and every write does nothing.
+    // Opens the program's key, or its sub-key subKey, and closes the key opened before.
+    // Nothing is created: a missing file or key reads as empty, and the first write makes
+    // them. False when the settings file exists but cannot be read; then every read gives
+    // its default and every write does nothing.
     bool Open(const QString &subKey = {});
     void Close();
     bool IsOpen() const { return m_bOpen; }

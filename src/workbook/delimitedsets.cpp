@@ -6,6 +6,7 @@
 #include "text/utf8.h"
 #include "workbook/delimitedreader.h"
 #include "workbook/delimitedwriter.h"
+#include "workbook/formulaguard.h"
 #include "workbook/workbook.h"
 
 #include <QStringDecoder>
@@ -237,9 +238,11 @@ QByteArray MakeDelimitedSets(const CWorkbook &book, const CSetExportOptions &opt
                     text = std::move(relinked);
             }
             if (text.contains(u'\r') || text.contains(u'\n'))
-                writer.AppendField(LineBreaksToBr(text));
-            else
-                writer.AppendField(text);
+                text = LineBreaksToBr(text);
+            // The guard looks at the field as written, after the line breaks became "<br>".
+            if (options.m_bEscapeFormulas)
+                text = GuardFormula(std::move(text));
+            writer.AppendField(text);
         }
         if (options.m_bFlashcards)
             writer.AppendField(set->m_bBookmark ? QStringView(u"bookmarked") : QStringView());

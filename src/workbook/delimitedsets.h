@@ -25,6 +25,9 @@ struct CSetExportOptions
     bool m_bFlashcards = false;
     // Sets whose four cells are empty (the unused rows of a new workbook) are left out.
     bool m_bLeaveOutEmpty = false;
+    // Cells a spreadsheet would run as formulas get a leading apostrophe (see
+    // formulaguard.h); for files meant for spreadsheets, not for flash-card programs.
+    bool m_bEscapeFormulas = false;
     // Link values of the cells replaced by others (the names of pictures copied elsewhere).
     QStringList m_arrLinkOld;
     QStringList m_arrLinkNew;

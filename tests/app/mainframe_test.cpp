@@ -110,8 +110,9 @@ TEST_F(MainFrameTest, ASplitterDragEndsWhenTheMouseGrabIsLost)
         EXPECT_EQ(Edit()->height(), height) << c.how;
         // Back to the usual layout for the next case.
         StartSplitterDrag(View(), Edit(), Edit()->height() - 100);
-        QMouseEvent release(QEvent::MouseButtonRelease, QPoint(50, 0), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
+        const QPoint top(50, 0);
+        QMouseEvent release(QEvent::MouseButtonRelease, top, View()->mapToGlobal(top),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(View(), &release);
     }
 }
@@ -172,7 +173,7 @@ TEST_F(MainFrameTest, SaveAsWritesHtmlAndZipWorkbooksAndRenamesTheWindow)
 
 TEST_F(MainFrameTest, AFileNameHoldingTheModifiedPlaceholderIsShownAsItIs)
 {
-    for (const QString name : {QStringLiteral("a[*]b.html"), QStringLiteral("[*][*].html")}) {
+    for (const QString &name : {QStringLiteral("a[*]b.html"), QStringLiteral("[*][*].html")}) {
         WriteFile(Path(name), "q\r\na\r\n");
         OpenFile(Path(name));
         ASSERT_TRUE(Frame()->windowHandle());

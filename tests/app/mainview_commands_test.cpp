@@ -55,7 +55,8 @@ protected:
         Commands()->UpdateAll();
         return Commands()->Action(id)->isEnabled();
     }
-    QString Message() const { return Frame()->GetMessagePane()->text(); }
+    // The message as the view gave it; the pane may show it shortened to its width.
+    QString Message() const { return Frame()->GetMessagePane()->GetMessage(); }
     void SetCells(const QStringList &questions)
     {
         for (int i = 0; i < questions.size(); ++i)
@@ -172,6 +173,48 @@ TEST_F(MainViewCommandsTest, APendingPrefixSaysWhatItWaitsForUntilItEnds)
         ReleaseCtrl(Table());
     }
     SetUiLanguage(UiLanguage::English);
+}
+
+// A narrow window shows the keys that fit, whole, and "…"; the whole list is the tooltip.
+TEST_F(MainViewCommandsTest, APendingPrefixsKeysAreShortenedToTheWindowByWholeKeys)
+{
+    // Under a window manager the new size arrives a moment later.
+    const auto resizeFrame = [this](int width) {
+        Frame()->resize(width, 500);
+        const bool resized = QTest::qWaitFor([&] { return Frame()->width() == width; }, 2000);
+        Settle();
+        return resized;
+    };
+    FocusPane(Table());
+    ASSERT_TRUE(resizeFrame(600));
+    Key(Table(), Qt::Key_T, Qt::ControlModifier);
+    CMessagePane *pane = Frame()->GetMessagePane();
+    const QString whole = pane->GetMessage();
+    const QString shown = pane->text();
+    ASSERT_TRUE(shown.endsWith(QStringLiteral(", \u2026"))) << shown.toStdString();
+    // Whole keys: what is shown before the ellipsis is the whole list up to a separator.
+    const QString kept = shown.chopped(1);
+    EXPECT_TRUE(whole.startsWith(kept)) << shown.toStdString();
+    EXPECT_TRUE(kept.startsWith(LoadString(IDS_TAG_PREFIX_HINT).section(u'%', 0, 0) + "B Bold, "))
+        << shown.toStdString();
+    EXPECT_LE(pane->fontMetrics().horizontalAdvance(shown), pane->contentsRect().width());
+    EXPECT_EQ(pane->toolTip(), whole);
+
+    // A wider window shows more keys.
+    ASSERT_TRUE(resizeFrame(900));
+    EXPECT_GT(pane->text().size(), shown.size());
+    EXPECT_TRUE(pane->text().endsWith(QStringLiteral("\u2026")));
+    ReleaseCtrl(Table());
+    EXPECT_EQ(pane->text(), LoadString(IDS_READY));
+    EXPECT_EQ(pane->toolTip(), QString());
+
+    // A list that fits is shown whole, with no tooltip.
+    ASSERT_TRUE(resizeFrame(1200));
+    Key(Table(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(pane->text(), pane->GetMessage());
+    EXPECT_TRUE(pane->text().endsWith(QStringLiteral("[&quot;]"))) << pane->text().toStdString();
+    EXPECT_EQ(pane->toolTip(), QString());
+    ReleaseCtrl(Table());
 }
 
 TEST_F(MainViewCommandsTest, CtrlEThenAnUnlistedKeyDoesNothingAndSwallowsTheKey)

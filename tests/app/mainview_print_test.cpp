@@ -156,8 +156,9 @@ TEST_F(MainViewPrintTest, ExportAsPdfShowsPicturesFromOutsideTheWorkbooksFolders
         ASSERT_EQ(answer.m_texts.size(), 1);
         EXPECT_TRUE(answer.m_texts[0].contains(secret)) << answer.m_texts[0].toStdString();
         EXPECT_EQ(QFile::exists(out), c.result == CPdfWriter::Done);
-        if (c.result == CPdfWriter::Done)
+        if (c.result == CPdfWriter::Done) {
             EXPECT_EQ(PdfImageCount(out), c.images);
+        }
     }
 }
 

@@ -80,8 +80,9 @@ TEST_F(SaveOverOtherTest, SavingOverAFileSomeoneElseWroteAsksFirst)
             << answer.m_texts[0].toStdString();
         EXPECT_TRUE(ReadFile(book).contains(test.m_bookAfter)) << ReadFile(book).toStdString();
         EXPECT_EQ(QFile::exists(copy), test.m_bCopyWritten);
-        if (test.m_bCopyWritten)
+        if (test.m_bCopyWritten) {
             EXPECT_TRUE(ReadFile(copy).contains("mine"));
+        }
         // Cancel keeps the work unsaved.
         EXPECT_EQ(View()->Document().GetWorkbook().IsModified(), test.m_answer == QMessageBox::Cancel);
         View()->Document().GetWorkbook().SetModified(false);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
 #include <memory>
 
 namespace {
@@ -40,6 +41,17 @@ const int kExpectedOrder[CToolBar32::kPositionCount] = {
     ID_FIND_NEXT,
     0,
     ID_VIEW_HTML,
+};
+
+// Each command's own picture, by its name under :/icons/toolbar/.
+const std::pair<int, const char *> kOwnPictures[] = {
+    {ID_FILE_NEW, "new"},         {ID_FILE_OPEN, "open"},
+    {ID_FILE_SAVE, "save"},       {ID_EDIT_CUT, "cut"},
+    {ID_EDIT_COPY, "copy"},       {ID_EDIT_PASTE, "paste"},
+    {ID_EDIT_NEW_LINE, "newline"}, {ID_EDIT_DELETE_LINE, "deleteline"},
+    {ID_EDIT_UNDO, "undo"},       {ID_EDIT_REDO, "redo"},
+    {ID_EDIT_FIND, "find"},       {ID_FIND_PREV, "findprev"},
+    {ID_FIND_NEXT, "findnext"},   {ID_VIEW_HTML, "htmlview"},
 };
 
 QImage Premultiplied(const QImage &image)
@@ -71,7 +83,8 @@ private:
     std::map<int, std::unique_ptr<QAction>> m_actions;
 };
 
-// Each test chooses its icon theme; the process-wide theme settings are put back afterwards.
+// The tests run without an icon theme unless one chooses a theme; the process-wide theme
+// settings are put back afterwards.
 class ToolBar32Test : public ::testing::Test
 {
 protected:
@@ -211,44 +224,38 @@ TEST_F(ToolBar32Test, ButtonsAre43SquareWith32PicturesHiddenInMenus)
     }
 }
 
-TEST_F(ToolBar32Test, WithoutAnIconThemeEveryButtonShowsItsOwnDistinctPicture)
+TEST_F(ToolBar32Test, EveryButtonShowsItsOwnDistinctPicture)
 {
     Build();
-    EXPECT_TRUE(m_toolbar.IconThemeName().isEmpty());
-    EXPECT_EQ(Picture(m_actions(ID_FILE_NEW)),
-              Premultiplied(QImage(QStringLiteral(":/icons/toolbar/32/new.png"))));
-    EXPECT_EQ(Picture(m_actions(ID_VIEW_HTML)),
-              Premultiplied(QImage(QStringLiteral(":/icons/toolbar/32/htmlview.png"))));
     QList<QImage> seen;
-    for (int nCommand : kExpectedOrder) {
-        if (nCommand == 0)
-            continue;
+    for (const auto &[nCommand, name] : kOwnPictures) {
         const QImage picture = Picture(m_actions(nCommand));
+        EXPECT_EQ(picture, Premultiplied(QImage(QStringLiteral(":/icons/toolbar/32/%1.png")
+                                                    .arg(QLatin1String(name)))))
+            << name;
         int nOpaque = 0;
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width(); ++x)
                 nOpaque += qAlpha(picture.pixel(x, y)) == 255;
-        EXPECT_GT(nOpaque, 100) << "command " << nCommand << " has hardly any picture";
-        EXPECT_FALSE(seen.contains(picture)) << "command " << nCommand << " repeats a picture";
+        EXPECT_GT(nOpaque, 100) << name << " has hardly any picture";
+        EXPECT_FALSE(seen.contains(picture)) << name << " repeats a picture";
         seen.append(picture);
     }
+    EXPECT_EQ(seen.size(), 14);
 }
 
-TEST_F(ToolBar32Test, ThemePicturesAreUsedWhereTheThemeHasTheName)
+// One style on every desktop: a theme that has pictures for some of the commands does not
+// put them beside the program's own.
+TEST_F(ToolBar32Test, AnIconThemeDoesNotChangeTheToolbarsPictures)
 {
     UseThemeWithDocumentNew();
+    ASSERT_TRUE(QIcon::hasThemeIcon(QStringLiteral("document-new")));
     Build();
-    EXPECT_EQ(m_toolbar.IconThemeName(), QStringLiteral("tovareltest"));
-    const QImage newPicture = Picture(m_actions(ID_FILE_NEW));
-    EXPECT_EQ(newPicture.pixel(0, 0), qRgb(255, 0, 255));
-    EXPECT_EQ(newPicture.pixel(31, 31), qRgb(255, 0, 255));
-    // Open is not in that theme: the program's own picture stands in.
-    EXPECT_EQ(Picture(m_actions(ID_FILE_OPEN)),
-              Premultiplied(QImage(QStringLiteral(":/icons/toolbar/32/open.png"))));
-    // The disabled picture of a theme picture is computed the same way.
-    EXPECT_EQ(
-        Picture(m_actions(ID_FILE_NEW), QIcon::Disabled),
-        Premultiplied(MakeDisabledImage(newPicture, m_toolbar.palette().color(QPalette::Button))));
+    EXPECT_EQ(Picture(m_actions(ID_FILE_NEW)),
+              Premultiplied(QImage(QStringLiteral(":/icons/toolbar/32/new.png"))));
+    EXPECT_EQ(Picture(m_actions(ID_FILE_NEW), QIcon::Disabled),
+              Premultiplied(MakeDisabledImage(Picture(m_actions(ID_FILE_NEW)),
+                                              m_toolbar.palette().color(QPalette::Button))));
 }
 
 TEST_F(ToolBar32Test, DisabledButtonShowsThePicturePaledTowardsTheButtonFace)

@@ -7,6 +7,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -222,6 +225,70 @@ TEST_F(CliExchangeTest, RowsPastTheWorkbookLimitAreWrittenUpToItAndReported)
     ASSERT_TRUE(book.Load(error)) << error.toStdString();
     EXPECT_EQ(book.GetCount(), kMaxQSetCount);
     EXPECT_EQ(book.GetQSet(kMaxQSetCount - 1).m_strAnswer, "a");
+}
+
+TEST_F(CliExchangeTest, EscapeFormulasGuardsFormulaCellsOnlyWhenAsked)
+{
+    const QString book = Write("book.html", "=1+1\n@SUM(A1)\n+A1\n-3\n\n-A1\n+1.5\n\nx\n");
+    const QString csv = m_dir.path() + "/out.csv";
+    CRun run = RunCli({"export", book, csv, "--escape-formulas", "--columns", "0,1,2"});
+    EXPECT_EQ(run.m_nExit, 0) << run.m_err.constData();
+    EXPECT_EQ(ReadBytes(csv), "\xEF\xBB\xBF'=1+1,'@SUM(A1),'+A1\r\n'-A1,+1.5,\r\nx,,\r\n");
+    run = RunCli({"export", book, csv, "--columns", "0,1,2"});
+    EXPECT_EQ(run.m_nExit, 0) << run.m_err.constData();
+    EXPECT_EQ(ReadBytes(csv), "\xEF\xBB\xBF=1+1,@SUM(A1),+A1\r\n-A1,+1.5,\r\nx,,\r\n");
+
+    const CRun help = RunCli({"--help"});
+    EXPECT_TRUE(help.m_out.contains("[--escape-formulas]"));
+}
+
+// What the guard is for: a spreadsheet program opening the file. LibreOffice Calc converts
+// the CSV headless, running its formulas, and writes back the values it shows.
+TEST_F(CliExchangeTest, LibreOfficeShowsGuardedCellsAsTextNotResults)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed; install libreoffice-calc-nogui "
+                        "to run this check";
+    const QString book = Write("book.html", "=1+1\n=SUM(2;3)\n-3\n");
+    ASSERT_TRUE(QDir().mkpath(m_dir.path() + "/in"));
+    for (const char *name : {"plain", "guarded"}) {
+        QStringList args = {"export", book, m_dir.path() + "/in/" + name + ".csv", "--columns",
+                            "0,1,2"};
+        if (QByteArray(name) == "guarded")
+            args << "--escape-formulas";
+        const CRun run = RunCli(args);
+        ASSERT_EQ(run.m_nExit, 0) << run.m_err.constData();
+    }
+    QProcess calc;
+    // Comma-separated UTF-8 from line 1, formulas evaluated (the thirteenth option).
+    calc.start(soffice, {"--headless", "--norestore",
+                         "-env:UserInstallation=" + QUrl::fromLocalFile(m_dir.path() + "/profile")
+                                                        .toString(),
+                         "--infilter=CSV:44,34,76,1,,0,false,false,false,false,false,-1,true",
+                         "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir",
+                         m_dir.path() + "/out", m_dir.path() + "/in/plain.csv",
+                         m_dir.path() + "/in/guarded.csv"});
+    ASSERT_TRUE(calc.waitForFinished(120000)) << "soffice did not finish";
+    ASSERT_EQ(calc.exitCode(), 0) << calc.readAllStandardError().constData();
+    const auto fields = [&](const char *name) {
+        QString text = QString::fromUtf8(ReadBytes(m_dir.path() + "/out/" + name + ".csv"));
+        if (text.startsWith(QChar::ByteOrderMark))
+            text.remove(0, 1);
+        return text.trimmed().split(u',');
+    };
+    const QStringList plain = fields("plain");
+    if (plain.value(0) != "2")
+        GTEST_SKIP() << "this LibreOffice runs no formulas from CSV, so the guard has nothing to "
+                        "stop: "
+                     << plain.join(u',').toStdString();
+    EXPECT_EQ(plain, QStringList({"2", "5", "-3"}));
+    const QStringList guarded = fields("guarded");
+    ASSERT_EQ(guarded.size(), 3) << guarded.join(u',').toStdString();
+    EXPECT_TRUE(guarded[0].contains("=1+1")) << guarded[0].toStdString();
+    EXPECT_TRUE(guarded[1].contains("=SUM(2;3)")) << guarded[1].toStdString();
+    // A plain number stays a number.
+    EXPECT_EQ(guarded[2], "-3");
 }
 
 TEST_F(CliExchangeTest, BadExchangeArgumentsExitTwo)

@@ -90,6 +90,31 @@ TEST_F(CliTest, ConvertFollowsSettingsUnlessFlagsOverride)
     EXPECT_EQ(ReadBytes(out), ReadBytes(":/format/description.ja.txt") + "\nQ\nA\n");
 }
 
+// The commands read the saving options, the font and the colours from the settings; a
+// user who never ran the editor keeps a configuration folder without a settings file.
+TEST_F(CliTest, CommandsThatReadSettingsCreateNoSettingsFile)
+{
+    const QString folder = QFileInfo(GetSettingsFilePath()).absolutePath();
+    const QString in = Write("in.html", "Q\nA\n");
+    const QString csv = Write("in.csv", "q,a\n");
+    const QList<QStringList> cases = {
+        {"convert", in, m_dir.path() + "/out.html"},
+        {"convert", in, m_dir.path() + "/out.zip"},
+        {"sort", "--column", "0", in, m_dir.path() + "/sorted.html"},
+        {"preview", in},
+        {"export", in, m_dir.path() + "/out.csv"},
+        {"import", csv, m_dir.path() + "/imported.html"},
+        {"dump", in},
+    };
+    for (const QStringList &args : cases) {
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        const CRun run = RunCli(args);
+        EXPECT_EQ(run.m_nExit, 0) << args.join(' ').toStdString() << run.m_err.constData();
+        EXPECT_FALSE(QFileInfo::exists(GetSettingsFilePath())) << args.join(' ').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder)) << args.join(' ').toStdString();
+    }
+}
+
 TEST_F(CliTest, ConvertToZipGathersThePicturesBesideTheHtmlFile)
 {
     Write("html/pic.png", "picture");

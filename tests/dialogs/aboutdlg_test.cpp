@@ -51,22 +51,14 @@ TEST(AboutDlg, MissingVersionShowsQuestionMarks)
     EXPECT_EQ(GetProductVersion(), QStringLiteral("1.5.0"));
 }
 
-TEST(AboutDlg, CreditLinksTheProjectAndNamesAThemeOnlyWhenOneGavePictures)
+TEST(AboutDlg, CreditLinksTheProjectThatDrewTheToolbarPictures)
 {
-    CAboutDlg own;
-    const auto *ownLink = own.findChild<QLabel *>(QStringLiteral("creditLink"));
-    ASSERT_NE(ownLink, nullptr);
-    EXPECT_TRUE(ownLink->openExternalLinks());
-    EXPECT_TRUE(
-        ownLink->text().contains(QStringLiteral("href=\"%1\"").arg(CAboutDlg::s_strProjectUrl)))
-        << ownLink->text().toStdString();
-    EXPECT_FALSE(ownLink->text().contains(QStringLiteral("icon theme")));
-
-    CAboutDlg themed(QStringLiteral("Breeze<x>"));
-    const QString text = LabelText(themed, "creditLink");
-    EXPECT_TRUE(text.contains(CAboutDlg::s_strProjectUrl)) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("Breeze&lt;x&gt;"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("icon theme"))) << text.toStdString();
+    CAboutDlg dlg;
+    const auto *link = dlg.findChild<QLabel *>(QStringLiteral("creditLink"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->openExternalLinks());
+    EXPECT_EQ(link->text(), QStringLiteral("<a href=\"%1\">the Tovarel project</a>")
+                                .arg(CAboutDlg::s_strProjectUrl));
 }
 
 TEST(AboutDlg, ShowsTheApplicationIconAndClosesWithOkOrEscape)

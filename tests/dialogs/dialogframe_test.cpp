@@ -21,7 +21,7 @@ namespace {
 TEST(DialogFrame, EveryDialogHasATitleAndACloseButtonOnly)
 {
     const std::pair<const char *, std::function<std::unique_ptr<QDialog>()>> makers[] = {
-        {"about", [] { return std::make_unique<CAboutDlg>(QString()); }},
+        {"about", [] { return std::make_unique<CAboutDlg>(); }},
         {"check blank", [] { return std::make_unique<CCheckBlankDialog>(nullptr); }},
         {"check duplicates", [] { return std::make_unique<CCheckDupDialog>(nullptr); }},
         {"find", [] { return std::make_unique<CFindDialog>(nullptr); }},

@@ -155,16 +155,58 @@ TEST_F(SettingsTest, StringsKeepLineBreaksAndNonAsciiAndStopAtZero)
     EXPECT_EQ(key.GetString("a"), QString());
 }
 
-TEST_F(SettingsTest, OpeningCreatesTheKeyAndDamagedLinesAreSkipped)
+TEST_F(SettingsTest, ReadingLeavesTheFileAsItIsAndSkipsDamagedLines)
 {
-    WriteSettingsBytes("garbage\n[HKEY_CURRENT_USER\\Software\\Zelvorantix\\TovarelEditor]\n"
-                       "\"Column0\"=dword:zz\n\"Column1\"=dword:0000012c\n\"x\"=weird\n");
+    const QByteArray damaged =
+        "garbage\n[HKEY_CURRENT_USER\\Software\\Zelvorantix\\TovarelEditor]\n"
+        "\"Column0\"=dword:zz\n\"Column1\"=dword:0000012c\n\"x\"=weird\n";
+    WriteSettingsBytes(damaged);
     CSettingsKey settings;
     ASSERT_TRUE(settings.Open(SettingsKey::Settings));
-    const CRegDocument doc = ParseRegText(ReadSettingsBytes());
-    EXPECT_TRUE(doc.Find(CSettingsKey::SectionName("Settings")));
+    EXPECT_EQ(settings.GetInt("AddBr", 7), 7);
     EXPECT_EQ(GetSettingInt(SettingsKey::Root, "Column0"), 200);
     EXPECT_EQ(GetSettingInt(SettingsKey::Root, "Column1"), 300);
+    settings.DeleteValue("AddBr"); // nothing to delete
+    // Neither the missing key nor a cleaned-up file was written.
+    EXPECT_EQ(ReadSettingsBytes(), damaged);
+}
+
+// A program that only reads settings (tovarel-cli convert, an editor closed before it
+// stored anything) leaves no settings file, lock or folder behind.
+TEST_F(SettingsTest, ReadingEverySettingCreatesNoFileOrFolder)
+{
+    const QString folder = QFileInfo(GetSettingsFilePath()).absolutePath();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    for (const CSettingInfo &info : GetSettingTable()) {
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(info.m_strKey)) << info.m_strName.toStdString();
+        switch (info.m_type) {
+        case CSettingInfo::Number:
+            EXPECT_EQ(GetSettingInt(info.m_strKey, info.m_strName), info.m_nDefault);
+            break;
+        case CSettingInfo::String:
+            EXPECT_EQ(key.GetString(info.m_strName), QString());
+            break;
+        case CSettingInfo::Block:
+            EXPECT_FALSE(GetSettingBlock(info.m_strKey, info.m_strName));
+            break;
+        }
+    }
+    for (const QString &section : {SettingsKey::RecentFiles, SettingsKey::FindText}) {
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(section));
+        QStringList list;
+        EXPECT_EQ(key.GetStringList(16, list), 0);
+        key.SetString("0", QString()); // deleting a value that is not there
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder));
+
+    // The first write makes them.
+    CSettingsKey key;
+    ASSERT_TRUE(key.Open(SettingsKey::Settings));
+    key.SetInt("AddBr", 0);
+    EXPECT_EQ(GetAddBr(), 0);
+    EXPECT_TRUE(QFileInfo::exists(GetSettingsFilePath()));
 }
 
 TEST_F(SettingsTest, ClosedKeyReadsDefaultsAndWritesNothing)

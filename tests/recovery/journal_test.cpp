@@ -265,7 +265,10 @@ TEST(JournalRecords, StepsThatDoNotFitTheWorkbookChangeNothing)
         CWorkbook book;
         Fill(book, {"q0", "q1"});
         Journal::CReplay replay(book);
-        EXPECT_FALSE(replay.Apply({Journal::Step, std::make_shared<CJournalStep>(step), 0}));
+        Journal::CLogContent::CEntry entry;
+        entry.m_type = Journal::Step;
+        entry.m_pStep = std::make_shared<CJournalStep>(step);
+        EXPECT_FALSE(replay.Apply(entry));
         EXPECT_EQ(Questions(book), (QStringList{"q0", "q1"}));
     }
 }

@@ -14,8 +14,8 @@
 
 struct CRecordedAccessibleEvent
 {
-    QAccessible::Event m_type;
-    QAccessible::Role m_role;
+    QAccessible::Event m_type = QAccessible::ObjectShow;
+    QAccessible::Role m_role = QAccessible::NoRole;
     int m_nRow = -1; // of a table cell, or the first row of a table change
     int m_nCol = -1;
     int m_nLastRow = -1; // of a table change
@@ -59,7 +59,8 @@ private:
 
     static void Record(QAccessibleEvent *event)
     {
-        CRecordedAccessibleEvent recorded{event->type(), QAccessible::NoRole};
+        CRecordedAccessibleEvent recorded;
+        recorded.m_type = event->type();
         if (event->type() == QAccessible::TableModelChanged) {
             const auto *change = static_cast<QAccessibleTableModelChangeEvent *>(event);
             recorded.m_nChange = change->modelChangeType();

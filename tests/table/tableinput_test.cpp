@@ -505,7 +505,8 @@ TEST_F(TableInputTest, ContextMenuFromTheKeyboardOpensAtTheCurrentCell)
     const QPoint mouse(321, 123);
     EXPECT_EQ(m_table->ContextMenuPoint(mouse, false), mouse);
 
-    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0));
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                            m_table->mapToGlobal(QPoint(0, 0)));
     QApplication::sendEvent(m_table.get(), &event);
     EXPECT_TRUE(menu.isVisible());
     menu.hide();

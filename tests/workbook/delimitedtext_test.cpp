@@ -3,6 +3,7 @@
 #include "workbook/delimitedreader.h"
 #include "workbook/delimitedsets.h"
 #include "workbook/delimitedwriter.h"
+#include "workbook/formulaguard.h"
 #include "workbook/workbook.h"
 
 #include <gtest/gtest.h>
@@ -130,7 +131,7 @@ TEST(DelimitedWriterTest, WhatItWritesReadsBackFieldForField)
 // A workbook of the given sets, every one with four texts and a bookmark flag.
 struct CSetText
 {
-    QString q, a, h, s;
+    QString q = {}, a = {}, h = {}, s = {};
     bool bookmark = false;
 };
 
@@ -196,6 +197,72 @@ TEST_F(DelimitedSetsTest, FlashcardExportWritesHeadersAndBookmarkTags)
     EXPECT_TRUE(MakeDelimitedSets(book, options)
                     .startsWith("\xEF\xBB\xBF#separator:comma\r\n#html:true\r\n"
                                 "#columns:Question,Answer,Supplement,Tags\r\n#tags column:4\r\n"));
+}
+
+TEST_F(DelimitedSetsTest, EscapeFormulasWritesCellsASpreadsheetWouldRunAsText)
+{
+    const struct
+    {
+        const char *name;
+        QString cell;
+        QString guarded; // the question's field in the CSV with the option
+    } cases[] = {
+        {"equals", "=1+1", "'=1+1"},
+        {"plus", "+A1", "'+A1"},
+        {"minus", "-A1*2", "'-A1*2"},
+        {"at", "@SUM(A1:A2)", "'@SUM(A1:A2)"},
+        {"tab", "\t=1+1", "'\t=1+1"},
+        {"lone sign", "-", "'-"},
+        {"dashes", "--", "'--"},
+        {"sign without digits", "+.", "'+."},
+        {"number and more", "-3 apples", "'-3 apples"},
+        {"quoted for the separator too", "=A1,B1", "\"'=A1,B1\""},
+        {"formula with quotes", "=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+        {"negative number", "-3", "-3"},
+        {"signed decimal", "+1.5", "+1.5"},
+        {"number with exponent", "-2.5E-3", "-2.5E-3"},
+        {"decimal without leading digit", "-.5", "-.5"},
+        {"empty cell", "", ""},
+        {"formula not at the start", "a=1+1", "a=1+1"},
+        {"space before the sign", " =1", " =1"},
+        // Line breaks are written as "<br>", so a cell's leading CR never reaches the file.
+        {"carriage return", "\r=1+1", "<br>=1+1"},
+    };
+    for (const auto &c : cases) {
+        CWorkbook book;
+        Fill(book, {{c.cell, "x"}});
+        CSetExportOptions options;
+        options.m_format = DelimitedFormat::Csv;
+        options.m_arrColumn = {ColumnQuestion, ColumnAnswer};
+        const QByteArray plain = MakeDelimitedSets(book, options);
+        options.m_bEscapeFormulas = true;
+        EXPECT_EQ(MakeDelimitedSets(book, options),
+                  "\xEF\xBB\xBF" + c.guarded.toUtf8() + ",x\r\n")
+            << c.name;
+        // Without the option every cell is written as it is.
+        const CSetImport read = ReadDelimitedSets(plain, u',', {ColumnQuestion, ColumnAnswer});
+        ASSERT_EQ(read.m_arrQSet.size(), 1u) << c.name;
+        EXPECT_EQ(read.m_arrQSet[0]->m_strQuestion, c.cell == "\r=1+1" ? "<br>=1+1" : c.cell)
+            << c.name;
+    }
+    // The starting characters themselves, the CR included, as the guard sees a field.
+    const QStringList starts = {"=", "+", "-", "@", "\t", "\r"};
+    for (const QString &start : starts)
+        EXPECT_EQ(GuardFormula(start + "x"), "'" + start + "x") << start.toStdString();
+}
+
+TEST_F(DelimitedSetsTest, EscapeFormulasGuardsTabSeparatedAndFlashcardFilesAlike)
+{
+    CWorkbook book;
+    Fill(book, {{"=1+1", "@x", "-3", "", true}});
+    CSetExportOptions options;
+    options.m_arrColumn = {ColumnQuestion, ColumnAnswer, ColumnHint};
+    options.m_bEscapeFormulas = true;
+    EXPECT_EQ(MakeDelimitedSets(book, options), "'=1+1\t'@x\t-3\n");
+    // Header lines and the tags column are the program's own and stay as they are.
+    options.m_bFlashcards = true;
+    EXPECT_TRUE(MakeDelimitedSets(book, options)
+                    .endsWith("#tags column:4\n'=1+1\t'@x\t-3\tbookmarked\n"));
 }
 
 TEST_F(DelimitedSetsTest, ImportMapsFieldsInOrderAndKeepsEmptyRows)

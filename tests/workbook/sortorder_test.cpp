@@ -234,8 +234,9 @@ TEST(SortOrder, EveryMethodGivesTheShellSortOrder)
                     MakeSortPermutation(*book, 0, ascending, &method);
                 ASSERT_EQ(sorted, ReferenceShellSort(*book, ascending))
                     << kind.name << ", " << rows << " rows, ascending " << ascending;
-                if (rows >= 1000)
+                if (rows >= 1000) {
                     EXPECT_EQ(method, kind.expected) << kind.name << ", " << rows << " rows";
+                }
             }
         }
     }

@@ -6,7 +6,7 @@
 # Nothing in DEB may be written by others than its owner (a folder others may write to lets
 # them replace a program every user runs), and its programs carry the hardening of Debian's
 # build flags (PIE, read-only relocations bound at start, stack protector, fortified
-# functions). apt-get installs DEB (its dependencies are the machine's already; recommended
+# functions), and it states the MIT licence of LICENSE. apt-get installs DEB (its dependencies are the machine's already; recommended
 # packages are not fetched), /usr/bin/tovarel-cli --version runs, the installed desktop entry passes
 # desktop-file-validate, /usr/bin/tovarel shows its window in a real X display (started
 # here with xvfb-run), and apt-get remove leaves none of the package's files behind.
@@ -57,6 +57,20 @@ for program in usr/bin/tovarel usr/bin/tovarel-cli usr/libexec/tovarel/tovarel-c
         || fail "$program calls no fortified function"
 done
 echo "modes and hardening of the package's programs: as they should be"
+
+# The licence the package states is the source's LICENSE: MIT, which the copyright format
+# calls Expat, word for word, and MIT in the AppStream metadata.
+source_root=$(cd "$(dirname "$0")/../.." && pwd)
+copyright="$sandbox/root/usr/share/doc/tovarel/copyright"
+grep -qx 'License: Expat' "$copyright" || fail "the copyright file states no Expat (MIT) licence"
+# The text is the stand-alone License paragraph at the end, one space in, "." for blank lines.
+tac "$copyright" | sed '/^License: Expat$/q' | tac | sed '1d; s/^ //; s/^\.$//' >"$sandbox/licence"
+sed -n '/^Permission/,$p' "$source_root/LICENSE" | diff - "$sandbox/licence" >/dev/null \
+    || fail "the copyright file's licence text differs from LICENSE"
+grep -q '<project_license>MIT</project_license>' \
+    "$sandbox/root"/usr/share/metainfo/*.metainfo.xml \
+    || fail "the AppStream metadata does not name MIT as the project's licence"
+echo "licence: MIT in LICENSE, the copyright file and the AppStream metadata"
 
 apt-get install -y -q --no-install-recommends "$deb" >"$sandbox/log" 2>&1 \
     || fail "apt-get install $deb failed"
