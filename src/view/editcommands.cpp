@@ -1,7 +1,7 @@
 #include "view/editcommands.h"
 
-#include "document/workbookdocument.h"
 #include "dialogs/newlinesdialog.h"
+#include "document/workbookdocument.h"
 #include "edit/celledit.h"
 #include "edit/maketag.h"
 #include "platform/resource.h"
@@ -25,12 +25,18 @@ CEditCommands::CEditCommands(CMainView &view, CCommandManager *pCommands)
 
 void CEditCommands::BindCommands()
 {
-    m_pCommands->Bind(ID_EDIT_UNDO, this, &CEditCommands::OnEditUndo, &CEditCommands::OnUpdateEditUndo);
-    m_pCommands->Bind(ID_EDIT_REDO, this, &CEditCommands::OnEditRedo, &CEditCommands::OnUpdateEditRedo);
-    m_pCommands->Bind(ID_EDIT_CUT, this, &CEditCommands::OnEditCut, &CEditCommands::OnUpdateEditCut);
-    m_pCommands->Bind(ID_EDIT_COPY, this, &CEditCommands::OnEditCopy, &CEditCommands::OnUpdateEditCopy);
-    m_pCommands->Bind(ID_EDIT_PASTE, this, &CEditCommands::OnEditPaste, &CEditCommands::OnUpdateEditPaste);
-    m_pCommands->Bind(ID_EDIT_CLEAR, this, &CEditCommands::OnEditClear, &CEditCommands::OnUpdateEditClear);
+    m_pCommands->Bind(ID_EDIT_UNDO, this, &CEditCommands::OnEditUndo,
+                      &CEditCommands::OnUpdateEditUndo);
+    m_pCommands->Bind(ID_EDIT_REDO, this, &CEditCommands::OnEditRedo,
+                      &CEditCommands::OnUpdateEditRedo);
+    m_pCommands->Bind(ID_EDIT_CUT, this, &CEditCommands::OnEditCut,
+                      &CEditCommands::OnUpdateEditCut);
+    m_pCommands->Bind(ID_EDIT_COPY, this, &CEditCommands::OnEditCopy,
+                      &CEditCommands::OnUpdateEditCopy);
+    m_pCommands->Bind(ID_EDIT_PASTE, this, &CEditCommands::OnEditPaste,
+                      &CEditCommands::OnUpdateEditPaste);
+    m_pCommands->Bind(ID_EDIT_CLEAR, this, &CEditCommands::OnEditClear,
+                      &CEditCommands::OnUpdateEditClear);
     m_pCommands->Bind(ID_EDIT_SELECT_ALL, this, &CEditCommands::OnEditSelectAll,
                       &CEditCommands::OnUpdateEditSelectAll);
     m_pCommands->Bind(ID_EDIT_NEW_LINE, this, &CEditCommands::OnEditNewLine,
@@ -42,7 +48,8 @@ void CEditCommands::BindCommands()
     m_pCommands->BindRange(TagCommand::First, TagCommand::Last, this, &CEditCommands::OnTagCommand,
                            &CEditCommands::OnUpdateInsertCommand);
     m_pCommands->BindRange(TagCommand::FirstSpecialChar, TagCommand::LastSpecialChar, this,
-                           &CEditCommands::OnSpecialCharCommand, &CEditCommands::OnUpdateInsertCommand);
+                           &CEditCommands::OnSpecialCharCommand,
+                           &CEditCommands::OnUpdateInsertCommand);
 }
 
 bool CEditCommands::TableDragging() const
@@ -131,7 +138,8 @@ void CEditCommands::OnUpdateEditCut(CCmdUI *pCmdUI)
     if (m_view.Document().IsReadOnly() || m_view.IsPreviewShown())
         pCmdUI->Enable(false);
     else
-        EnableByPane(pCmdUI, m_view.m_wndEdit->textCursor().hasSelection(), m_view.m_wndTable->HasSelection());
+        EnableByPane(pCmdUI, m_view.m_wndEdit->textCursor().hasSelection(),
+                     m_view.m_wndTable->HasSelection());
 }
 
 void CEditCommands::OnEditCopy()
@@ -149,7 +157,8 @@ void CEditCommands::OnUpdateEditCopy(CCmdUI *pCmdUI)
     if (m_view.IsPreviewShown())
         pCmdUI->Enable(m_view.m_wndHtml->IsCommandEnabled(IDM_COPY));
     else
-        EnableByPane(pCmdUI, m_view.m_wndEdit->textCursor().hasSelection(), m_view.m_wndTable->HasSelection());
+        EnableByPane(pCmdUI, m_view.m_wndEdit->textCursor().hasSelection(),
+                     m_view.m_wndTable->HasSelection());
 }
 
 void CEditCommands::OnEditPaste()
@@ -200,7 +209,7 @@ void CEditCommands::OnEditSelectAll()
         m_view.m_wndEdit->SetSel(0, length);
     } else if (m_view.m_wndTable->GetRowCount() > 0) {
         m_view.m_wndTable->SelectRange(0, 0, m_view.m_wndTable->GetRowCount() - 1,
-                                m_view.m_wndTable->GetColumnCount() - 1, 0, true);
+                                       m_view.m_wndTable->GetColumnCount() - 1, 0, true);
     }
 }
 
@@ -238,7 +247,8 @@ void CEditCommands::OnUpdateTableLineCommand(CCmdUI *pCmdUI)
 
 void CEditCommands::OnEditDeleteLine()
 {
-    if (!m_view.Document().IsReadOnly() && m_view.TableHasFocus() && m_view.m_wndTable->HasSelection())
+    if (!m_view.Document().IsReadOnly() && m_view.TableHasFocus() &&
+        m_view.m_wndTable->HasSelection())
         m_view.m_wndTable->DeleteLines();
 }
 
@@ -247,7 +257,8 @@ void CEditCommands::OnUpdateEditDeleteLine(CCmdUI *pCmdUI)
     if (TableDragging())
         pCmdUI->LeaveUnchanged();
     else
-        pCmdUI->Enable(!m_view.Document().IsReadOnly() && m_view.TableHasFocus() && m_view.m_wndTable->HasSelection());
+        pCmdUI->Enable(!m_view.Document().IsReadOnly() && m_view.TableHasFocus() &&
+                       m_view.m_wndTable->HasSelection());
 }
 
 // --- Tags and special characters ---
@@ -288,4 +299,3 @@ void CEditCommands::OnUpdateInsertCommand(CCmdUI *pCmdUI)
 {
     pCmdUI->Enable(!m_view.Document().IsReadOnly() && !m_view.IsPreviewShown());
 }
-

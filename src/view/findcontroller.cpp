@@ -1,10 +1,10 @@
 #include "view/findcontroller.h"
 
-#include "document/workbookdocument.h"
 #include "dialogs/checkblankdialog.h"
 #include "dialogs/checkdupdialog.h"
 #include "dialogs/finddialog.h"
 #include "dialogs/replacedialog.h"
+#include "document/workbookdocument.h"
 #include "edit/celledit.h"
 #include "platform/resource.h"
 #include "platform/settings.h"
@@ -144,7 +144,8 @@ void CFindController::OnEditFind()
     if (m_view.EditHasFocus())
         initial = m_view.GetEdit()->GetSelText();
     else
-        initial = OneLine(m_view.GetTable()->GetCellText(m_view.GetTable()->m_nCurRow, m_view.GetTable()->m_nCurCol));
+        initial = OneLine(m_view.GetTable()->GetCellText(m_view.GetTable()->m_nCurRow,
+                                                         m_view.GetTable()->m_nCurCol));
     if (!m_pFindDlg) {
         m_pFindDlg = new CFindDialog(this, &m_view);
         CenterOnView(m_pFindDlg);
@@ -256,7 +257,7 @@ void CFindController::ReplaceFromDialog(CReplaceDialog *pDialog, bool bAll)
         return;
     if (m_view.SearchTargetIsEdit()) {
         const bool done = m_view.GetEdit()->ReplaceText(m_strFindText, m_bIgnoreCase, m_bWholeWord,
-                                                 pDialog->m_strReplace, bAll);
+                                                        pDialog->m_strReplace, bAll);
         ReportSearch(done, bAll ? IDS_NOT_FOUND_EDIT : IDS_NOT_FOUND_NEXT_EDIT);
     } else {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -318,4 +319,3 @@ bool CFindController::CheckDuplicateItem(int nCol, bool bNext, const QString &st
     m_view.ShowMessage(found ? QString() : LoadString(IDS_NOT_FOUND_DUPLICATE_ITEM), !found);
     return found;
 }
-

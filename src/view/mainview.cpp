@@ -1,6 +1,7 @@
 #include "view/mainview.h"
 
 #include "dialogs/finddialog.h"
+#include "document/workbookdocument.h"
 #include "edit/celledit.h"
 #include "edit/panetext.h"
 #include "platform/resource.h"
@@ -11,12 +12,12 @@
 #include "table/tableaccessible.h"
 #include "table/tablectrl.h"
 #include "text/textmatch.h"
-#include "document/workbookdocument.h"
 #include "view/commandmanager.h"
 #include "view/editcommands.h"
 #include "view/findcontroller.h"
 #include "view/mainviewhost.h"
 #include "view/printcontroller.h"
+#include "view/toolcommands.h"
 #include "view/uifont.h"
 
 #include <QApplication>
@@ -29,7 +30,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-
 
 namespace {
 
@@ -140,7 +140,8 @@ bool CMainView::Create()
     m_pDocument->BindCommands();
     m_pEditCommands = new CEditCommands(*this, m_pCommands);
     m_pEditCommands->BindCommands();
-    BindToolCommands();
+    m_pToolCommands = new CToolCommands(*this, m_pCommands);
+    m_pToolCommands->BindCommands();
     m_pFinder = new CFindController(*this, m_pCommands);
     m_pFinder->BindCommands();
     m_pPrinter = new CPrintController(*this, m_pCommands);
@@ -164,9 +165,8 @@ void CMainView::SetEditMenu(QMenu *pMenu)
             pEditMenu->addAction(action);
     }
     m_pCommands->WatchMenu(pEditMenu);
-    m_wndEdit->SetContextMenuHandler([pEditMenu](const QPoint &globalPos) {
-        pEditMenu->popup(globalPos);
-    });
+    m_wndEdit->SetContextMenuHandler(
+        [pEditMenu](const QPoint &globalPos) { pEditMenu->popup(globalPos); });
 }
 
 bool CMainView::IsPreviewShown() const
@@ -195,6 +195,15 @@ void CMainView::OnFocusChanged(QWidget *, QWidget *now)
 bool CMainView::EditHasFocus() const
 {
     return m_wndEdit && PaneHasFocus(m_wndEdit);
+}
+
+bool CMainView::SearchTargetIsEdit() const
+{
+    if (EditHasFocus())
+        return true;
+    if (TableHasFocus())
+        return false;
+    return m_bEditHadFocus;
 }
 
 void CMainView::SetReadOnlyState(bool bReadOnly)
@@ -479,4 +488,3 @@ void CMainView::dropEvent(QDropEvent *event)
 {
     HandleDrop(event);
 }
-

@@ -4,7 +4,7 @@
 // undo step of the table, sees the keys of its panes first (the two-key sequences), and
 // shows the document's workbook. The commands live beside it: the Edit menu in
 // CEditCommands, Find and the checks in CFindController, Print in CPrintController, the
-// File menu in CWorkbookDocument; the View and Tool menus' own few here (mainview_tool.cpp).
+// View and Tool menus in CToolCommands, the File menu in CWorkbookDocument.
 #pragma once
 
 #include "view/commandtable.h"
@@ -26,6 +26,7 @@ class CFindController;
 class CMainViewHost;
 class CPrintController;
 class CTableCtrl;
+class CToolCommands;
 class CWorkbook;
 class CWorkbookDocument;
 class QKeyEvent;
@@ -108,8 +109,8 @@ protected:
 private:
     friend class CEditCommands;
     friend class CMainViewHost;
+    friend class CToolCommands;
 
-    void BindToolCommands();
     void SetEditMargins();
     void SetEditAccessibleName();
     void OnTableNotify(int nCode);
@@ -137,18 +138,6 @@ private:
     bool IsOwnKeyTarget(QObject *watched) const;
     bool OwnsKey(QObject *watched, const QKeyEvent *event) const;
     bool HandleKeyPress(QWidget *target, QKeyEvent *event);
-    // The View and Tool menus' commands on the view (mainview_tool.cpp).
-    void OnUpdatePreviewHidden(CCmdUI *pCmdUI);
-    void OnToolSort();
-    void OnViewBookmark();
-    void OnUpdateViewBookmark(CCmdUI *pCmdUI);
-    void GoToBookmark(bool bNext);
-    void OnNextBookmark();
-    void OnPrevBookmark();
-    void OnUpdateGoToBookmark(CCmdUI *pCmdUI);
-    void OnToolOption();
-    void OnToolNewWindow();
-    void OnToolNextWindow();
     // The preview (mainview_preview.cpp).
     void ResolvePreviewFont();
     void ShowPreviewPage(const QString &strTitle, const QString &strAnchor,
@@ -162,6 +151,7 @@ private:
     CWorkbookDocument *m_pDocument;
     CWorkbook &m_workbook; // the document's
     CEditCommands *m_pEditCommands = nullptr;
+    CToolCommands *m_pToolCommands = nullptr;
     CFindController *m_pFinder = nullptr;
     CPrintController *m_pPrinter = nullptr;
     CTableCtrl *m_wndTable = nullptr;
@@ -174,7 +164,7 @@ private:
     bool m_bSkipCommit = false;
     bool m_bEditHadFocus = false;
     KeyPrefix m_keyPrefix = KeyPrefix::None; // Ctrl+T or Ctrl+E waiting for its second key
-    bool m_bForwardingChar = false; // a typed character is on its way to the edit pane
+    bool m_bForwardingChar = false;          // a typed character is on its way to the edit pane
     bool m_bSplitDrag = false;
     int m_nDragStartHeight = 0;
     int m_nDragStartY = 0;

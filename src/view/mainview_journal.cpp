@@ -28,8 +28,8 @@ void CMainView::StartJournalFeed()
         const Journal::RecordType type = event == CTableCtrl::StepEvent::Done     ? Journal::Step
                                          : event == CTableCtrl::StepEvent::Undone ? Journal::Undo
                                                                                   : Journal::Redo;
-        m_pDocument->GetJournal()->Record(type,
-                                          [ope = std::move(ope)] { return EncodeJournalStep(*ope); });
+        m_pDocument->GetJournal()->Record(
+            type, [ope = std::move(ope)] { return EncodeJournalStep(*ope); });
         // A step ends what a pane text record said; the pane may still differ from its
         // cell (the step was another one), which the timer looks at again.
         m_bPaneTextJournalled = false;

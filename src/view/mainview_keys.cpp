@@ -2,8 +2,8 @@
 // keeps the two-key sequences (Ctrl+T, Ctrl+E).
 #include "view/mainview.h"
 
-#include "document/workbookdocument.h"
 #include "dialogs/newlinesdialog.h"
+#include "document/workbookdocument.h"
 #include "edit/celledit.h"
 #include "edit/maketag.h"
 #include "platform/resource.h"

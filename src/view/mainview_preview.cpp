@@ -16,7 +16,6 @@
 #include <QFontInfo>
 #include <QMessageBox>
 
-
 void CMainView::ResolvePreviewFont()
 {
     if (!m_strFontName.isEmpty() && m_nFontSize > 0)

@@ -48,9 +48,9 @@ void CMainViewHost::ShowStatus(const QString &text)
 void CMainViewHost::AskChangedOnDisk(const QString &text, bool bNow,
                                      std::function<void(DiskAnswer)> answered)
 {
-    auto *box = new QMessageBox(QMessageBox::Question, LoadString(IDS_APP_TITLE), text,
-                                QMessageBox::Yes | QMessageBox::Save | QMessageBox::Cancel,
-                                &m_view);
+    auto *box =
+        new QMessageBox(QMessageBox::Question, LoadString(IDS_APP_TITLE), text,
+                        QMessageBox::Yes | QMessageBox::Save | QMessageBox::Cancel, &m_view);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->button(QMessageBox::Yes)->setText(LoadString(IDS_OVERWRITE));
     box->button(QMessageBox::Save)->setText(LoadString(IDS_SAVE_AS_BUTTON));

@@ -1,7 +1,7 @@
 #include "view/printcontroller.h"
 
-#include "document/workbookdocument.h"
 #include "dialogs/linkdialog.h"
+#include "document/workbookdocument.h"
 #include "platform/resource.h"
 #include "platform/strings.h"
 #include "preview/pdfwriter.h"
@@ -143,7 +143,8 @@ void CPrintController::OnFileExportPdf()
     }
     if (chosen.isEmpty())
         return;
-    const std::optional<CFileScope> files = AskPrintableFiles(&m_view, m_view.Document().GetWorkbook());
+    const std::optional<CFileScope> files =
+        AskPrintableFiles(&m_view, m_view.Document().GetWorkbook());
     if (!files)
         return;
     auto *job = new CPrintJob(&m_view);
@@ -178,7 +179,8 @@ void CPrintController::OnFilePrint()
     }
     if (!accepted)
         return;
-    const std::optional<CFileScope> files = AskPrintableFiles(&m_view, m_view.Document().GetWorkbook());
+    const std::optional<CFileScope> files =
+        AskPrintableFiles(&m_view, m_view.Document().GetWorkbook());
     if (!files)
         return;
     auto *job = new CPrintJob(&m_view);

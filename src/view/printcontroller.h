@@ -32,8 +32,7 @@ public:
     // The file dialog of the PDF (initial path, filter in the dialog's form; the chosen path
     // or an empty text on Cancel) and the print dialog, which sets up the printer and
     // returns false on Cancel. Empty functions show the system's dialogs; tests put their own.
-    std::function<QString(QWidget *parent, const QString &strInitialPath,
-                          const QString &strFilter)>
+    std::function<QString(QWidget *parent, const QString &strInitialPath, const QString &strFilter)>
         m_fnChoosePdfFile;
     std::function<bool(QWidget *parent, QPrinter *pPrinter)> m_fnSetUpPrinter;
 

@@ -26,11 +26,11 @@ namespace {
 class CScriptedHost : public CDocumentHost
 {
 public:
-    std::deque<Answer> m_answers;   // the next questions' answers, in order
-    QStringList m_questions;        // what was asked
-    QStringList m_errors;           // what was shown as an error
-    QString m_strSaveAs;            // the file the save dialog chooses (empty: Cancel)
-    QString m_strOpen;              // the file the open dialog chooses
+    std::deque<Answer> m_answers; // the next questions' answers, in order
+    QStringList m_questions;      // what was asked
+    QStringList m_errors;         // what was shown as an error
+    QString m_strSaveAs;          // the file the save dialog chooses (empty: Cancel)
+    QString m_strOpen;            // the file the open dialog chooses
     int m_nSaveDialogs = 0;
     int m_nLoads = 0;
     bool m_bLoadedReadOnly = false;
@@ -51,7 +51,8 @@ public:
     void ShowError(const QString &text) override { m_errors << text; }
     void ShowInformation(const QString &) override {}
     void ShowStatus(const QString &) override {}
-    void AskChangedOnDisk(const QString &text, bool, std::function<void(DiskAnswer)> answered) override
+    void AskChangedOnDisk(const QString &text, bool,
+                          std::function<void(DiskAnswer)> answered) override
     {
         m_questions << text;
         answered(DiskAnswer::Cancel);
@@ -208,9 +209,9 @@ TEST_F(WorkbookDocumentTest, SaveAsZipPacksOutsideFilesOnlyWhenTheUserAgrees)
         std::optional<bool> saved;
         bool bPacksOutside;
     };
-    for (const Case &c : {Case{"yes.zip", Answer::Yes, true, true},
-                          Case{"no.zip", Answer::No, true, false},
-                          Case{"cancel.zip", Answer::Cancel, false, false}}) {
+    for (const Case &c :
+         {Case{"yes.zip", Answer::Yes, true, true}, Case{"no.zip", Answer::No, true, false},
+          Case{"cancel.zip", Answer::Cancel, false, false}}) {
         SCOPED_TRACE(c.zip);
         m_host.m_questions.clear();
         m_host.m_strSaveAs = Path("book/") + QString::fromUtf8(c.zip);
@@ -259,8 +260,9 @@ TEST_F(WorkbookDocumentTest, ClosingAsksToSaveAndLeavesNothingToRecover)
         m_document.FlushJournal();
         EXPECT_TRUE(m_host.m_bDialogsClosed);
         ASSERT_EQ(m_host.m_questions.size(), 1);
-        EXPECT_EQ(m_host.m_questions[0], LoadString(IDS_SAVE_MODIFIED).replace(
-                                             QStringLiteral("%s"), LoadString(IDS_UNTITLED)));
+        EXPECT_EQ(
+            m_host.m_questions[0],
+            LoadString(IDS_SAVE_MODIFIED).replace(QStringLiteral("%s"), LoadString(IDS_UNTITLED)));
         EXPECT_EQ(result, std::optional<bool>(c.bGoesOn));
         EXPECT_EQ(m_host.m_bLayoutStored, c.bGoesOn);
         // Cancel keeps the window and its journal; No gives the changes up, journal and all.
