@@ -72,7 +72,16 @@ CMainFrame::CMainFrame() : m_pCommands(new CCommandManager(this))
     setAcceptDrops(true);
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    // The view and its document are children, destroyed after this part of the frame: what
+    // they tell on their way out (a last commit of the edit pane as the focus leaves it)
+    // must not reach it.
+    if (m_wndView) {
+        disconnect(m_wndView, nullptr, this, nullptr);
+        disconnect(&m_wndView->Document(), nullptr, this, nullptr);
+    }
+}
 
 bool CMainFrame::Create()
 {
