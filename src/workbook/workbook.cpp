@@ -22,6 +22,19 @@ CQSet &CWorkbook::GetQSet(int nIndex) const
     return *m_arrQSet[size_t(nIndex)];
 }
 
+void CWorkbook::SetPath(const QString &strPath)
+{
+    m_strPath = strPath;
+    TellObserver();
+}
+
+std::vector<std::unique_ptr<CQSet>>
+CWorkbook::ReplaceReadQSets(std::vector<std::unique_ptr<CQSet>> arrQSet)
+{
+    m_arrQSet.swap(arrQSet);
+    return arrQSet;
+}
+
 bool CWorkbook::IsZip() const
 {
     if (m_strPath.isEmpty())

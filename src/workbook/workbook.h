@@ -30,6 +30,23 @@ public:
     int GetCount() const { return int(m_arrQSet.size()); }
     // The set of row nIndex; std::invalid_argument when there is no such row.
     CQSet &GetQSet(int nIndex) const;
+    // Every set in row order, for a pass over all of them (export, sort keys, print).
+    const std::vector<std::unique_ptr<CQSet>> &GetQSets() const { return m_arrQSet; }
+    // Building a workbook as a reader does (an import, a journal's restore, a test's
+    // fixture): the sets appended or handed over count as read, so nothing is marked
+    // modified and nobody is told.
+    void ReserveQSets(size_t nCount) { m_arrQSet.reserve(nCount); }
+    void AppendReadQSet(std::unique_ptr<CQSet> pQSet) { m_arrQSet.push_back(std::move(pQSet)); }
+    // Replaces every set with arrQSet and returns the sets it held.
+    std::vector<std::unique_ptr<CQSet>> ReplaceReadQSets(std::vector<std::unique_ptr<CQSet>> arrQSet);
+
+    // The file the workbook is read from and saved to; empty for an untitled workbook.
+    const QString &GetPath() const { return m_strPath; }
+    // Where the workbook lives from now on (Save As, a load's target, a restore); the
+    // observer is told, since the title shows it. The path's extension decides the kind.
+    void SetPath(const QString &strPath);
+    // The kind of an untitled workbook (a titled one's kind is its path's extension).
+    void SetUntitledZip(bool bZip) { m_bZip = bZip; }
 
     bool IsZip() const;
     void ChangeToZip();
@@ -52,6 +69,8 @@ public:
     void SetModified(bool bModified);
     bool IsPreviewDirty() const;
     void ClearPreviewDirty();
+    // The preview must be made again although no set changed (its look did).
+    void MarkPreviewDirty() { m_bPreviewDirty = true; }
 
     void RemoveAll();
     // Takes ownership of pQSet; nIndex from 0 to the count.
@@ -132,6 +151,16 @@ public:
     // says, at the 96 pixels to the inch of paper.
     QString MakePreviewPage(const QString &title, const QString &fontName, int nPointSize,
                             unsigned crBookmark, const CPrintOptions &options) const;
+
+    // The folder (with "/") the workbook was last read from or written to as an HTML
+    // workbook: relative links that name no file of the work folder are looked up there
+    // when the workbook becomes a zip workbook, so that its pictures are packed too.
+    const QString &GetHtmlFolder() const { return m_strHtmlFolder; }
+    void SetHtmlFolder(const QString &strFolder) { m_strHtmlFolder = strFolder; }
+    // Further folders (with "/") whose files count as the workbook's own when a zip save
+    // gathers linked files (an import's input folder).
+    const QStringList &GetOwnFolders() const { return m_arrOwnFolders; }
+    void SetOwnFolders(const QStringList &arrFolders) { m_arrOwnFolders = arrFolders; }
 
     QString m_strPath;
     bool m_bZip = false;
