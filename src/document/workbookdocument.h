@@ -8,6 +8,7 @@
 #include "document/jobrunner.h"
 #include "platform/recentfiles.h"
 #include "recovery/recoveryjournal.h"
+#include "workbook/exchange.h"
 #include "workbook/workbook.h"
 
 #include <QObject>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CCmdUI;
@@ -59,6 +61,15 @@ public:
     void OpenWorkbook(const CMRUFileInfo &entry, std::function<void(bool, const QString &)> done);
     // A file dropped on the window or named on the command line.
     void OpenDroppedFile(const QString &path);
+    // File > Import (document_exchange.cpp): the save question first, then choose (the
+    // window's file and option dialogs; nothing when the user cancels). The file is read by
+    // a job into a workbook of its own, which then replaces the open one as a new untitled
+    // workbook, modified. A file that cannot be read is reported with its line, and the
+    // open workbook stays as it was.
+    void ImportWorkbook(std::function<std::optional<CImportRequest>()> choose, Done done = {});
+    // File > Export: writes the workbook as request says, as a job; the message pane says
+    // how many sets and pictures were written.
+    void ExportWorkbook(const CExportRequest &request, Done done = {});
     // The closing steps: the save question, the recent entry and the layout, the journal.
     void PrepareClose(Done done);
     // The closing steps when the session ends: the running job is finished first, then the

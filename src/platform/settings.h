@@ -19,6 +19,9 @@ inline const QString FindText = QStringLiteral("FindText");
 inline const QString ReplaceText = QStringLiteral("ReplaceText");
 inline const QString AnchorUrl = QStringLiteral("AnchorUrl");
 inline const QString ImageUrl = QStringLiteral("ImageUrl");
+// The last choices of the Export and Import dialogs.
+inline const QString Export = QStringLiteral("Export");
+inline const QString Import = QStringLiteral("Import");
 } // namespace SettingsKey
 
 constexpr int kRecentFileMax = 9; // "0" to "8"

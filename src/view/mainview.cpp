@@ -14,6 +14,7 @@
 #include "text/textmatch.h"
 #include "view/commandmanager.h"
 #include "view/editcommands.h"
+#include "view/exchangecommands.h"
 #include "view/findcontroller.h"
 #include "view/mainviewhost.h"
 #include "view/printcontroller.h"
@@ -146,6 +147,7 @@ bool CMainView::Create()
     m_pFinder->BindCommands();
     m_pPrinter = new CPrintController(*this, m_pCommands);
     m_pPrinter->BindCommands();
+    (new CExchangeCommands(*this, m_pCommands))->BindCommands(); // a child of the view
     LayoutPanes();
     m_pDocument->StartUntitled();
     StartJournalFeed();
