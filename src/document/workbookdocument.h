@@ -48,6 +48,12 @@ public:
     bool IsReadOnly() const { return m_bReadOnly; }
     void SetReadOnly(bool bReadOnly);
 
+    // Pictures from the web in the preview and print: shown for this workbook since the
+    // user said so (until another workbook replaces it), or for every workbook ("Always"
+    // in the settings).
+    bool WebPicturesAllowed() const;
+    void AllowWebPicturesForThisWorkbook() { m_bWebPictures = true; }
+
     // Reading and writing a file run as a job on another thread, so these return before the
     // work is done: done runs on this thread afterwards with true to go on, false when the
     // user cancelled or the work failed (and was reported). Without a job to wait for, done
@@ -146,4 +152,5 @@ private:
     std::unique_ptr<CRecoveryJournal> m_pJournal;
     const CMRUFileList *m_pRecent = nullptr;
     bool m_bReadOnly = false;
+    bool m_bWebPictures = false; // the user let this workbook's web pictures in
 };

@@ -54,6 +54,8 @@ int GetAddHeader();
 int GetAddBr();
 int GetBackup();
 int GetWinZoom();
+// Whether pictures from the web are shown in every workbook's preview and print ("Always").
+bool GetAlwaysShowWebPictures();
 
 // Puts text at the front of a history list (removing equal entries, keeping 16 at most).
 // False, with the list unchanged, when text is empty or already the first entry.

@@ -123,6 +123,10 @@ bool CMainView::Create()
                 &CCommandManager::Invalidate);
         // The engine may give up on a page (a workbook of hundreds of thousands of rows
         // exhausts its renderer): say so instead of leaving an empty pane unexplained.
+        connect(m_wndHtml, &CBrowserWnd::webPicturesAllowed, this, [this](bool bAlways) {
+            if (!bAlways)
+                m_pDocument->AllowWebPicturesForThisWorkbook();
+        });
         connect(m_wndHtml, &CBrowserWnd::pageLoaded, this, [this](bool ok) {
             if (!ok && IsPreviewShown())
                 ShowMessage(LoadString(IDS_PREVIEW_FAILED), true);

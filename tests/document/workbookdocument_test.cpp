@@ -6,6 +6,8 @@
 #include "document/documenthost.h"
 #include "document/workbookdocument.h"
 #include "platform/resource.h"
+#include "platform/settings.h"
+#include "platform/settingskey.h"
 #include "platform/strings.h"
 #include "recovery/journalformat.h"
 #include "view/commandmanager.h"
@@ -462,6 +464,26 @@ TEST_F(WorkbookDocumentTest, ExportRunsAsAJobAndSaysWhatItWrote)
     ASSERT_FALSE(m_host.m_errors.isEmpty());
     EXPECT_TRUE(m_host.m_errors.last().contains(QStringLiteral("media")));
     EXPECT_FALSE(QFileInfo::exists(Path("other.tsv")));
+}
+
+TEST_F(WorkbookDocumentTest, WebPicturesLetInForAWorkbookEndWithItUnlessAlwaysIsStored)
+{
+    QFile::remove(GetSettingsFilePath());
+    EXPECT_FALSE(m_document.WebPicturesAllowed());
+    m_document.AllowWebPicturesForThisWorkbook();
+    EXPECT_TRUE(m_document.WebPicturesAllowed());
+    ASSERT_TRUE(m_commands.Execute(ID_FILE_NEW));
+    EXPECT_FALSE(m_document.WebPicturesAllowed()) << "another workbook";
+
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(SettingsKey::Settings));
+        key.SetInt(QStringLiteral("WebPictures"), 1);
+    }
+    EXPECT_TRUE(m_document.WebPicturesAllowed());
+    ASSERT_TRUE(m_commands.Execute(ID_FILE_NEW));
+    EXPECT_TRUE(m_document.WebPicturesAllowed());
+    QFile::remove(GetSettingsFilePath());
 }
 
 } // namespace
