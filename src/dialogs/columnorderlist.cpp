@@ -27,8 +27,6 @@ CColumnOrderList::CColumnOrderList(const QString &strLabel, QWidget *parent) : Q
     m_pDown->setAutoDefault(false);
     auto *label = new QLabel(strLabel, this);
     label->setBuddy(m_pList);
-    // Four short entries: the list needs no more room than they take.
-    m_pList->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     m_pList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto *layout = new QGridLayout(this);
@@ -60,6 +58,9 @@ void CColumnOrderList::SetColumns(const std::vector<int> &arrColumn)
         item->setCheckState(i < arrColumn.size() ? Qt::Checked : Qt::Unchecked);
     }
     m_pList->setCurrentRow(0);
+    // Four short entries: the list needs no more room than they take.
+    m_pList->setFixedHeight(m_pList->sizeHintForRow(0) * m_pList->count() +
+                            2 * m_pList->frameWidth());
     UpdateButtons();
 }
 
