@@ -9,6 +9,7 @@
 #include "platform/settings.h"
 #include "platform/settingskey.h"
 #include "platform/strings.h"
+#include "recovery/journalfolder.h"
 #include "recovery/journalformat.h"
 #include "view/commandmanager.h"
 #include "workbook/workfolder.h"
@@ -376,6 +377,20 @@ TEST_F(WorkbookDocumentTest, ImportedCsvWithTitlesAndPicturesIsAnUntitledModifie
     EXPECT_FALSE(titles.isEmpty());
     ASSERT_FALSE(m_host.m_statuses.isEmpty());
     EXPECT_TRUE(m_host.m_statuses.last().contains(QStringLiteral("deck.csv")));
+
+    // Until it is saved, the recovery journal holds the sets as they were read.
+    m_document.FlushJournal();
+    bool journalled = false;
+    for (const CJournalInfo &info : ListJournals()) {
+        CWorkbook rebuilt;
+        CRebuildResult rebuild;
+        QString rebuildError;
+        if (info.m_nChanges > 0 && RebuildJournal(info, rebuilt, rebuild, rebuildError) &&
+            rebuilt.GetCount() == 2 && rebuilt.GetQSet(0).GetText(0) == u"cat" &&
+            rebuilt.GetQSet(1).GetText(1) == u"bark")
+            journalled = true;
+    }
+    EXPECT_TRUE(journalled);
 
     // Save As packs the picture from the media folder without asking about it.
     m_host.m_strSaveAs = Path("deck.zip");

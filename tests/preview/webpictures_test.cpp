@@ -9,13 +9,12 @@
 #include "preview/pdfwriter.h"
 #include "preview/printpdf_support.h"
 #include "preview/webpicturefilter.h"
+#include "support/testhttpserver.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
@@ -27,65 +26,6 @@
 namespace {
 
 constexpr int kLoadTimeout = 30000;
-
-// A 1x1 PNG.
-const QByteArray kPng = QByteArray::fromBase64(
-    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==");
-
-// Answers every GET with a small body of the kind its path names, and notes each path asked
-// for and each connection made.
-class CTestHttpServer
-{
-public:
-    CTestHttpServer()
-    {
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-                ++m_nConnections;
-                QObject::connect(socket, &QTcpSocket::readyRead, [this, socket] { Serve(socket); });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket,
-                                 &QObject::deleteLater);
-            }
-        });
-        m_bListening = m_server.listen(QHostAddress::LocalHost);
-    }
-    bool IsListening() const { return m_bListening; }
-    QString Url(const QString &path) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
-    }
-    QStringList m_arrRequested;
-    int m_nConnections = 0;
-
-private:
-    void Serve(QTcpSocket *socket)
-    {
-        const QByteArray request = socket->readAll();
-        const QList<QByteArray> words = request.left(request.indexOf('\r')).split(' ');
-        if (words.size() < 2)
-            return;
-        const QString path = QString::fromLatin1(words[1]);
-        m_arrRequested << path;
-        QByteArray type = "text/plain", body = "x";
-        if (path.contains(QLatin1String(".png"))) {
-            type = "image/png";
-            body = kPng;
-        } else if (path.contains(QLatin1String(".css"))) {
-            type = "text/css";
-            body = "body { background: red; }";
-        } else if (path.contains(QLatin1String(".js"))) {
-            type = "application/javascript";
-            body = "document.title = 'ran';";
-        }
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + type +
-                      "\r\nCache-Control: no-store\r\nConnection: close\r\nContent-Length: " +
-                      QByteArray::number(body.size()) + "\r\n\r\n" + body);
-        socket->disconnectFromHost();
-    }
-
-    QTcpServer m_server;
-    bool m_bListening = false;
-};
 
 bool WaitFor(const std::function<bool()> &condition, int timeout = 10000)
 {
