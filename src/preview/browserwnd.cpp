@@ -302,10 +302,11 @@ void CBrowserWnd::AllowWebPictures(bool bAlways)
     Q_EMIT webPicturesAllowed(bAlways);
 }
 
-void CBrowserWnd::OnWebPictureRefused()
+void CBrowserWnd::OnWebPictureRefused(const QUrl &pageUrl)
 {
-    // A picture refused after the user allowed them belongs to a page loaded before.
-    if (WebPicturesAllowed())
+    // The answer may arrive after the next page has begun to load: only the page shown
+    // counts, and only while its pictures are kept out.
+    if (WebPicturesAllowed() || pageUrl.adjusted(QUrl::RemoveFragment) != m_urlPage)
         return;
     m_bWebPictureRefused = true;
     m_pWebBar->show();

@@ -130,7 +130,7 @@ private:
     void UpdateSliceBar();
     // The bar that offers the pictures from the web.
     void CreateWebPictureBar(QBoxLayout *layout);
-    void OnWebPictureRefused();
+    void OnWebPictureRefused(const QUrl &pageUrl);
     // Loads the page of the last load again (its file is still there).
     void ReloadPage();
 

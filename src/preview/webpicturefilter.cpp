@@ -30,5 +30,5 @@ void CWebPictureFilter::interceptRequest(QWebEngineUrlRequestInfo &info)
         return;
     info.block(true);
     if (bPicture)
-        Q_EMIT webPictureRefused();
+        Q_EMIT webPictureRefused(info.firstPartyUrl());
 }

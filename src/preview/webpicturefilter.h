@@ -5,12 +5,11 @@
 #pragma once
 
 #include <QObject>
+#include <QUrl>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
 
 #include <atomic>
-
-class QUrl;
 
 // Whether a request is for something of the web at all (not a local file, nor data carried
 // in the address itself).
@@ -33,8 +32,9 @@ public:
     void interceptRequest(QWebEngineUrlRequestInfo &info) override;
 
 Q_SIGNALS:
-    // A picture from the web was refused (emitted on the engine's thread).
-    void webPictureRefused();
+    // A picture from the web that the page pageUrl links was refused (emitted on the
+    // engine's thread).
+    void webPictureRefused(const QUrl &pageUrl);
 
 private:
     // The engine asks from a thread of its own.
