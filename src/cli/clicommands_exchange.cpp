@@ -124,7 +124,7 @@ int RunExport(const QStringList &args)
         return ExitFailed;
     }
     if (!keepEmpty) {
-        const auto empty = std::count_if(book.m_arrQSet.begin(), book.m_arrQSet.end(),
+        const auto empty = std::count_if(book.GetQSets().begin(), book.GetQSets().end(),
                                          [](const auto &set) { return IsEmptyQSet(*set); });
         if (empty > 0)
             Print(stderr, QStringLiteral("tovarel-cli: %1 empty sets left out (--keep-empty "
@@ -209,12 +209,12 @@ int RunImport(const QStringList &args)
     }
 
     CWorkbook book;
-    book.m_arrQSet = std::move(read.m_arrQSet);
+    book.ReplaceReadQSets(std::move(read.m_arrQSet));
     // Relative links of the cells name files in the media folder, or else beside IN; both
     // folders are the workbook's own, whose files are packed without being asked for.
     const QString inFolder = PathFolderOf(QFileInfo(in).absoluteFilePath());
-    book.m_strHtmlFolder = media ? QFileInfo(*media).absoluteFilePath() + u'/' : inFolder;
-    book.m_arrOwnFolders = {inFolder};
+    book.SetHtmlFolder(media ? QFileInfo(*media).absoluteFilePath() + u'/' : inFolder);
+    book.SetOwnFolders(QStringList{inFolder});
     CWorkbook::CSaveOptions options = CWorkbook::CSaveOptions::FromSettings();
     options.m_bGatherOutside = gatherOutside;
     if (const int code = SaveWorkbookAs(book, out, options))

@@ -122,7 +122,7 @@ void CToolCommands::OnToolOption()
                 bRegenerate = true;
             } else {
                 m_view.SetEditMargins();
-                m_view.m_workbook.m_bPreviewDirty = true;
+                m_view.m_workbook.MarkPreviewDirty();
             }
             CSettingsKey key;
             if (key.Open(SettingsKey::Settings)) {

@@ -201,7 +201,7 @@ TEST_F(MainFrameTest, LocalLinksAskToBecomeAZipWorkbookBeforeSaving)
                           Case{QMessageBox::No, QStringLiteral("Untitled.html")},
                           Case{QMessageBox::Cancel, QString()}}) {
         Commands()->Execute(ID_FILE_NEW);
-        View()->Document().GetWorkbook().m_strHtmlFolder = m_dir.path() + u'/';
+        View()->Document().GetWorkbook().SetHtmlFolder(m_dir.path() + u'/');
         View()->Document().GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("<img src=\"a.png\">"));
         QString proposed;
         View()->m_fnChooseSaveFile = [&](QWidget *, const QString &initial, const QString &) {
@@ -237,7 +237,7 @@ TEST_F(MainFrameTest, AZipWorkbookWithoutLinksAsksToBecomeHtml)
         ExecuteAndWait(ID_FILE_SAVE);
         EXPECT_EQ(no.m_texts, QStringList{LoadString(IDS_CHANGE_TO_HTML)});
     }
-    EXPECT_EQ(View()->Document().GetWorkbook().m_strPath, Path(QStringLiteral("b.zip")));
+    EXPECT_EQ(View()->Document().GetWorkbook().GetPath(), Path(QStringLiteral("b.zip")));
 
     // Yes saves it as b.html without a file dialog, renames the window and the recent entry.
     View()->Document().GetWorkbook().GetQSet(2).SetQuestion(QStringLiteral("again"));
@@ -250,7 +250,7 @@ TEST_F(MainFrameTest, AZipWorkbookWithoutLinksAsksToBecomeHtml)
         ExecuteAndWait(ID_FILE_SAVE);
         EXPECT_EQ(yes.m_texts.size(), 1);
     }
-    EXPECT_EQ(View()->Document().GetWorkbook().m_strPath, Path(QStringLiteral("b.html")));
+    EXPECT_EQ(View()->Document().GetWorkbook().GetPath(), Path(QStringLiteral("b.html")));
     EXPECT_TRUE(ReadFile(Path(QStringLiteral("b.html"))).contains("again"));
     EXPECT_EQ(Title(), QStringLiteral("b.html - ") + AppTitle());
     EXPECT_EQ(CollectRecentPaths().value(0), Path(QStringLiteral("b.html")));
@@ -278,7 +278,7 @@ TEST_F(MainFrameTest, ReopeningFromTheRecentListReturnsToTheRememberedCell)
 
     ASSERT_TRUE(ExecuteAndWait(ID_FILE_MRU_FIRST + 1));
     Settle();
-    EXPECT_EQ(View()->Document().GetWorkbook().m_strPath, Path(QStringLiteral("first.html")));
+    EXPECT_EQ(View()->Document().GetWorkbook().GetPath(), Path(QStringLiteral("first.html")));
     EXPECT_EQ(Table()->m_nCurRow, 19);
     EXPECT_EQ(Table()->m_nCurCol, 1);
     // The file left keeps its own cell.
@@ -293,7 +293,7 @@ TEST_F(MainFrameTest, AFileDroppedOnTheEditPaneIsOpenedNotTyped)
     DropFile(Edit()->viewport(), other);
     Settle(); // the drop opens the file once the drag source has finished
     WaitIdle();
-    EXPECT_EQ(View()->Document().GetWorkbook().m_strPath, other);
+    EXPECT_EQ(View()->Document().GetWorkbook().GetPath(), other);
     EXPECT_EQ(View()->Document().GetWorkbook().GetQSet(0).GetText(0), QStringLiteral("dropped"));
     EXPECT_FALSE(Edit()->GetText().contains(QStringLiteral("file:")));
 }
@@ -306,7 +306,7 @@ TEST_F(MainFrameTest, OpeningAFileWhoseNameDiffersOnlyInCaseFromARecentOneOpensI
     WriteFile(lower, "lower\r\nanswer\r\n");
     NoteRecentFile(upper, 3, 1);
     OpenFile(lower);
-    EXPECT_EQ(View()->Document().GetWorkbook().m_strPath, lower);
+    EXPECT_EQ(View()->Document().GetWorkbook().GetPath(), lower);
     EXPECT_EQ(View()->Document().GetWorkbook().GetQSet(0).GetText(0), QStringLiteral("lower"));
     EXPECT_EQ(Table()->m_nCurRow, 0); // the cell of A.html is not taken for a.html
     EXPECT_EQ(CollectRecentPaths(), (QStringList{lower, upper}));
@@ -318,7 +318,7 @@ TEST_F(MainFrameTest, AFileWithoutAWorkbookExtensionIsRefusedAndNothingChanges)
     CMessageBoxAnswer ok(QMessageBox::Ok);
     OpenFile(Path(QStringLiteral("notes.txt")));
     EXPECT_EQ(ok.m_texts, QStringList{LoadString(IDS_NOT_WORKBOOK)});
-    EXPECT_TRUE(View()->Document().GetWorkbook().m_strPath.isEmpty());
+    EXPECT_TRUE(View()->Document().GetWorkbook().GetPath().isEmpty());
     EXPECT_EQ(Table()->GetRowCount(), 100);
 }
 
@@ -334,7 +334,7 @@ TEST_F(MainFrameTest, AFileThatCannotBeReadLeavesTheOpenWorkbookAsItWas)
         ASSERT_EQ(answers.m_texts.size(), 2);
         EXPECT_EQ(answers.m_texts[0], QStringLiteral("Save modified \"good.html\" ?"));
     }
-    EXPECT_EQ(View()->Document().GetWorkbook().m_strPath, Path(QStringLiteral("good.html")));
+    EXPECT_EQ(View()->Document().GetWorkbook().GetPath(), Path(QStringLiteral("good.html")));
     EXPECT_EQ(View()->Document().GetWorkbook().GetQSet(0).GetText(0), QStringLiteral("edited"));
     EXPECT_TRUE(View()->Document().GetWorkbook().IsModified());
     EXPECT_EQ(Title(), QStringLiteral("good.html * - ") + AppTitle());
@@ -370,7 +370,7 @@ TEST_F(MainFrameTest, AZipThatCannotBeReadLeavesTheOpenZipWorkbookItsPictures)
         OpenFile(Path(QStringLiteral("broken.zip")));
         EXPECT_EQ(ok.m_texts.size(), 1);
     }
-    EXPECT_EQ(View()->Document().GetWorkbook().m_strPath, Path(QStringLiteral("pic.zip")));
+    EXPECT_EQ(View()->Document().GetWorkbook().GetPath(), Path(QStringLiteral("pic.zip")));
     EXPECT_TRUE(QFile::exists(View()->Document().GetWorkbook().GetBaseFolder() + QStringLiteral("a.png")));
     EXPECT_TRUE(
         QFile::exists(View()->Document().GetWorkbook().GetBaseFolder() + QStringLiteral("index.html")));

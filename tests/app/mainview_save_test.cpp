@@ -52,7 +52,7 @@ TEST_F(SaveOverOtherTest, SavingOverAFileSomeoneElseWroteAsksFirst)
         QFile::remove(copy);
         WriteFile(book, "first\n");
         OpenFile(book);
-        ASSERT_EQ(View()->Document().GetWorkbook().m_strPath, book);
+        ASSERT_EQ(View()->Document().GetWorkbook().GetPath(), book);
 
         // This window's own saves, one right after the other, ask nothing.
         {
