@@ -16,6 +16,7 @@
 #include "view/editcommands.h"
 #include "view/findcontroller.h"
 #include "view/mainviewhost.h"
+#include "view/panejournalfeed.h"
 #include "view/printcontroller.h"
 #include "view/toolcommands.h"
 #include "view/uifont.h"
@@ -44,8 +45,6 @@ CMainView::CMainView(CCommandManager *pCommands, QWidget *parent)
 {
     connect(&m_pDocument->Jobs(), &CJobRunner::busyChanged, this, &CMainView::OnBusyChanged);
     connect(m_pDocument, &CWorkbookDocument::readOnlyChanged, this, &CMainView::SetReadOnlyState);
-    connect(m_pDocument, &CWorkbookDocument::journalRestarted, this,
-            [this] { m_bPaneTextJournalled = false; });
     // Only the splitter band shows the view itself: the panes cover the rest.
     setCursor(Qt::SplitVCursor);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -148,7 +147,7 @@ bool CMainView::Create()
     m_pPrinter->BindCommands();
     LayoutPanes();
     m_pDocument->StartUntitled();
-    StartJournalFeed();
+    new CPaneJournalFeed(*this, *m_pDocument);
     setAcceptDrops(true);
     return true;
 }

@@ -185,6 +185,6 @@ void CToolCommands::OnToolNewWindow()
 
 void CToolCommands::OnToolNextWindow()
 {
-    if (m_view.m_fnActivateNextWindow)
-        m_view.m_fnActivateNextWindow();
+    if (m_fnActivateNextWindow)
+        m_fnActivateNextWindow();
 }

@@ -191,7 +191,7 @@ TEST_F(MainFrameTest, ACancelledEndOfTheSessionLeavesTheNextCloseAskingAgain)
 TEST_F(MainFrameTest, TheEndOfTheSessionSavesBeforeItAnswers)
 {
     const QString path = Path(QStringLiteral("session.html"));
-    View()->m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) { return path; };
+    View()->Host().m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) { return path; };
     View()->Document().GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("kept"));
     CMessageBoxAnswer yes(QMessageBox::Yes);
     EXPECT_TRUE(Frame()->PrepareSessionEnd());
@@ -301,7 +301,7 @@ TEST_F(MainFrameTest, FilesFromOutsideTheWorkbooksFoldersArePackedOnlyWhenTheUse
         View()->Document().GetWorkbook().ChangeToZip();
         View()->Document().GetWorkbook().GetQSet(0).SetQuestion(link);
         const QString book = Path(QStringLiteral("book/deck%1.zip").arg(int(c.answer)));
-        View()->m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
+        View()->Host().m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
             return book;
         };
         CMessageBoxAnswer answer(c.answer);

@@ -150,7 +150,7 @@ TEST_F(MainFrameTest, SaveAsWritesHtmlAndZipWorkbooksAndRenamesTheWindow)
 {
     View()->Document().GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("Q1"));
     View()->Document().GetWorkbook().SetModified(true);
-    View()->m_fnChooseSaveFile = [&](QWidget *, const QString &initial, const QString &filter) {
+    View()->Host().m_fnChooseSaveFile = [&](QWidget *, const QString &initial, const QString &filter) {
         EXPECT_EQ(initial, QStringLiteral("Untitled.html"));
         EXPECT_TRUE(filter.startsWith(QStringLiteral("HTML files")));
         return Path(QStringLiteral("one.html"));
@@ -160,7 +160,7 @@ TEST_F(MainFrameTest, SaveAsWritesHtmlAndZipWorkbooksAndRenamesTheWindow)
     EXPECT_EQ(Title(), QStringLiteral("one.html - ") + AppTitle());
 
     // A name ending in .zip writes a zip workbook whatever the filter was.
-    View()->m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
+    View()->Host().m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
         return Path(QStringLiteral("two.zip"));
     };
     CMessageBoxAnswer none(QMessageBox::Ok, 0);
@@ -204,7 +204,7 @@ TEST_F(MainFrameTest, LocalLinksAskToBecomeAZipWorkbookBeforeSaving)
         View()->Document().GetWorkbook().SetHtmlFolder(m_dir.path() + u'/');
         View()->Document().GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("<img src=\"a.png\">"));
         QString proposed;
-        View()->m_fnChooseSaveFile = [&](QWidget *, const QString &initial, const QString &) {
+        View()->Host().m_fnChooseSaveFile = [&](QWidget *, const QString &initial, const QString &) {
             proposed = initial;
             return QString(); // cancel the file dialog: only the proposal matters here
         };
@@ -220,7 +220,7 @@ TEST_F(MainFrameTest, LocalLinksAskToBecomeAZipWorkbookBeforeSaving)
 TEST_F(MainFrameTest, AZipWorkbookWithoutLinksAsksToBecomeHtml)
 {
     View()->Document().GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("plain"));
-    View()->m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
+    View()->Host().m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
         return Path(QStringLiteral("b.zip"));
     };
     {
@@ -241,7 +241,7 @@ TEST_F(MainFrameTest, AZipWorkbookWithoutLinksAsksToBecomeHtml)
 
     // Yes saves it as b.html without a file dialog, renames the window and the recent entry.
     View()->Document().GetWorkbook().GetQSet(2).SetQuestion(QStringLiteral("again"));
-    View()->m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
+    View()->Host().m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
         ADD_FAILURE() << "Save asked for a name";
         return QString();
     };
@@ -354,7 +354,7 @@ TEST_F(MainFrameTest, AZipThatCannotBeReadLeavesTheOpenZipWorkbookItsPictures)
                                      "8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=="));
     WriteFile(Path(QStringLiteral("pic.html")), "<img src=\"a.png\">\r\nanswer\r\n");
     OpenFile(Path(QStringLiteral("pic.html")));
-    View()->m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
+    View()->Host().m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
         return Path(QStringLiteral("pic.zip"));
     };
     {
@@ -426,7 +426,7 @@ TEST_F(MainFrameTest, CancelAtTheSaveQuestionKeepsTheWindowAndTheWorkbook)
 
 TEST_F(MainFrameTest, ClosingStoresTheLayoutAndRemovesTheWorkFolder)
 {
-    View()->m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
+    View()->Host().m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
         return Path(QStringLiteral("w.zip"));
     };
     View()->Document().GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("zipped"));
@@ -518,7 +518,7 @@ TEST_F(MainFrameTest, DisabledCommandsDoNothingWhateverTriggersThem)
     QAction *save = Commands()->Action(ID_FILE_SAVE);
     EXPECT_FALSE(save->isEnabled());
     bool asked = false;
-    View()->m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
+    View()->Host().m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
         asked = true;
         return QString();
     };
@@ -574,7 +574,7 @@ TEST_F(MainFrameTest, AJapaneseSystemGetsJapaneseMenusTextsAndFileDescription)
               QStringLiteral("太字(&B) <b>..</b>\tCtrl+T>B"));
 
     View()->Document().GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("問1"));
-    View()->m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
+    View()->Host().m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
         return Path(QStringLiteral("ja.html"));
     };
     ASSERT_TRUE(ExecuteAndWait(ID_FILE_SAVE_AS));

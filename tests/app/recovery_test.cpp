@@ -221,7 +221,7 @@ TEST_F(RecoveryTest, AJournalWithNoChangeSinceTheSaveIsNeverOfferedAndIsRemoved)
 {
     TypeIntoCell(0, 0, "x");
     const QString path = Path("saved.html");
-    View()->m_fnChooseSaveFile = [path](QWidget *, const QString &, const QString &) {
+    View()->Host().m_fnChooseSaveFile = [path](QWidget *, const QString &, const QString &) {
         return path;
     };
     ExecuteAndWait(ID_FILE_SAVE);
