@@ -8,6 +8,7 @@
 #include "platform/strings.h"
 #include "view/commandmanager.h"
 #include "view/mainview.h"
+#include "view/mainviewhost.h"
 #include "workbook/exchange.h"
 
 #include <QFileDialog>
@@ -64,11 +65,8 @@ void CExchangeCommands::BindCommands()
 void CExchangeCommands::OnFileImport()
 {
     m_view.Document().ImportWorkbook([this]() -> std::optional<CImportRequest> {
-        const QString filter = CLinkDialog::ToDialogFilter(LoadString(kStrImportFilter));
-        const QString chosen =
-            m_view.m_fnChooseOpenFile
-                ? m_view.m_fnChooseOpenFile(&m_view, QString(), filter)
-                : QFileDialog::getOpenFileName(&m_view, QString(), QString(), filter);
+        // The open-file dialog of File > Open, with the filter of the delimited files.
+        const QString chosen = m_view.Host().ChooseOpenFile(LoadString(kStrImportFilter));
         if (chosen.isEmpty())
             return std::nullopt;
         if (DelimitedSeparatorOf(chosen).isNull()) {
@@ -86,8 +84,9 @@ void CExchangeCommands::OnFileExport()
 {
     const QString initial = DefaultExportPath(m_view.Document().GetWorkbook().GetPath());
     const QString filter = CLinkDialog::ToDialogFilter(LoadString(kStrExportFilter));
-    const QString chosen = m_view.m_fnChooseSaveFile
-                               ? m_view.m_fnChooseSaveFile(&m_view, initial, filter)
+    const CMainViewHost &host = m_view.Host();
+    const QString chosen = host.m_fnChooseSaveFile
+                               ? host.m_fnChooseSaveFile(&m_view, initial, filter)
                                : ChooseExportFile(&m_view, initial, filter);
     if (chosen.isEmpty())
         return;

@@ -17,6 +17,7 @@
 #include "view/exchangecommands.h"
 #include "view/findcontroller.h"
 #include "view/mainviewhost.h"
+#include "view/panejournalfeed.h"
 #include "view/printcontroller.h"
 #include "view/toolcommands.h"
 #include "view/uifont.h"
@@ -45,8 +46,6 @@ CMainView::CMainView(CCommandManager *pCommands, QWidget *parent)
 {
     connect(&m_pDocument->Jobs(), &CJobRunner::busyChanged, this, &CMainView::OnBusyChanged);
     connect(m_pDocument, &CWorkbookDocument::readOnlyChanged, this, &CMainView::SetReadOnlyState);
-    connect(m_pDocument, &CWorkbookDocument::journalRestarted, this,
-            [this] { m_bPaneTextJournalled = false; });
     // Only the splitter band shows the view itself: the panes cover the rest.
     setCursor(Qt::SplitVCursor);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -154,7 +153,7 @@ bool CMainView::Create()
     (new CExchangeCommands(*this, m_pCommands))->BindCommands(); // a child of the view
     LayoutPanes();
     m_pDocument->StartUntitled();
-    StartJournalFeed();
+    new CPaneJournalFeed(*this, *m_pDocument);
     setAcceptDrops(true);
     return true;
 }

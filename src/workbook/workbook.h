@@ -94,19 +94,19 @@ public:
 
     bool HasLocalLinks() const;
     // The files in the workbook's own folders (its extraction folder, the folder of
-    // m_strPath, m_strHtmlFolder, m_arrOwnFolders): what it may use without asking.
+    // its path, the HTML folder, the own folders): what it may use without asking.
     CFileScope GetOwnFiles() const;
     // The existing local files the cells link to that lie outside the workbook's own folders
-    // (its extraction folder, the folder of m_strPath, m_strHtmlFolder, m_arrOwnFolders):
+    // (its extraction folder, the folder of its path, the HTML folder, the own folders):
     // what a zip save packs only with CSaveOptions::m_bGatherOutside. Absolute paths, each
     // file once (however many paths reach it), in the order of the cells.
     QStringList ListOutsideLinkedFiles() const;
     void NewWorkbook(int nCount);
 
-    // Reads the file m_strPath (".html", ".htm", or ".zip" through the work folder). On
+    // Reads the file at its path (".html", ".htm", or ".zip" through the work folder). On
     // failure strError holds the text to show.
     bool Load(QString &strError);
-    // Writes m_strPath with the saving options of the settings store, or with options.
+    // Writes the file at its path with the saving options of the settings store, or with options.
     // The arrays receive the cells whose links were moved into a zip workbook.
     bool Save(CChangedInfoArray &arrQuestion, CChangedInfoArray &arrAnswer,
               CChangedInfoArray &arrHint, CChangedInfoArray &arrSupplement, QString &strError);
@@ -138,7 +138,7 @@ public:
     // The file as the last Load read it or the last Save wrote it (unknown for a new
     // workbook), to tell before a save whether someone else has written it since.
     const CFileStamp &GetFileStamp() const { return m_fileStamp; }
-    // For content that was not read from m_strPath itself (a restore from a journal's copy
+    // For content that was not read from its path itself (a restore from a journal's copy
     // of the file): what the file the work stands for was.
     void SetFileStamp(const CFileStamp &stamp) { m_fileStamp = stamp; }
 
@@ -161,19 +161,6 @@ public:
     // gathers linked files (an import's input folder).
     const QStringList &GetOwnFolders() const { return m_arrOwnFolders; }
     void SetOwnFolders(const QStringList &arrFolders) { m_arrOwnFolders = arrFolders; }
-
-    QString m_strPath;
-    bool m_bZip = false;
-    std::vector<std::unique_ptr<CQSet>> m_arrQSet;
-    bool m_bModified = false;
-    bool m_bPreviewDirty = true;
-    // The folder (with "/") the workbook was last read from or written to as an HTML
-    // workbook: relative links that name no file of the work folder are looked up there
-    // when the workbook becomes a zip workbook, so that its pictures are packed too.
-    QString m_strHtmlFolder;
-    // Further folders (with "/") whose files count as the workbook's own when a zip save
-    // gathers linked files (an import's input folder).
-    QStringList m_arrOwnFolders;
 
 private:
     // One local link value of the cells as a zip save treats it.
@@ -208,6 +195,14 @@ private:
     // After a load or a new workbook: nothing modified, everything to be previewed again.
     void MarkFreshContent();
     void TellObserver();
+
+    QString m_strPath;
+    bool m_bZip = false; // the kind of an untitled workbook
+    std::vector<std::unique_ptr<CQSet>> m_arrQSet;
+    bool m_bModified = false;
+    bool m_bPreviewDirty = true;
+    QString m_strHtmlFolder;    // see GetHtmlFolder
+    QStringList m_arrOwnFolders; // see GetOwnFolders
 
     // Where this workbook's zip files are: a folder of its own in the work folder, created
     // when a zip is read or saved, and removed with the content that uses it (RemoveAll,

@@ -152,7 +152,7 @@ TEST_F(WorkbookDocumentTest, OpensAFileThenSavesItsEditsOverIt)
     EXPECT_FALSE(m_document.IsReadOnly());
     ASSERT_EQ(Book().GetCount(), 2);
     EXPECT_EQ(Book().GetQSet(1).GetText(1), QStringLiteral("a2"));
-    EXPECT_EQ(Book().m_strPath, path);
+    EXPECT_EQ(Book().GetPath(), path);
     EXPECT_FALSE(titles.isEmpty());
 
     Book().GetQSet(0).SetQuestion(QStringLiteral("edited"));
@@ -188,7 +188,7 @@ TEST_F(WorkbookDocumentTest, AFailedOpenKeepsTheWorkbookAsItWas)
         EXPECT_FALSE(bOpened);
         EXPECT_FALSE(error.isEmpty());
         EXPECT_EQ(m_host.m_nLoads, loads);
-        EXPECT_EQ(Book().m_strPath, path);
+        EXPECT_EQ(Book().GetPath(), path);
         EXPECT_EQ(Book().GetQSet(0).GetText(1), QStringLiteral("unsaved"));
         EXPECT_TRUE(Book().IsModified());
     }
@@ -280,7 +280,7 @@ TEST_F(WorkbookDocumentTest, UntitledSaveCancelledInTheFileDialogWritesNothing)
     m_host.m_strSaveAs.clear();
     EXPECT_EQ(Save(false), std::optional<bool>(false));
     EXPECT_EQ(m_host.m_nSaveDialogs, 1);
-    EXPECT_TRUE(Book().m_strPath.isEmpty());
+    EXPECT_TRUE(Book().GetPath().isEmpty());
     EXPECT_TRUE(Book().IsModified());
 }
 
@@ -302,7 +302,7 @@ TEST_F(WorkbookDocumentTest, AReadOnlyFileOpensReadOnlyAndNewEndsIt)
     EXPECT_TRUE(m_commands.Execute(ID_FILE_NEW));
     EXPECT_FALSE(m_document.IsReadOnly());
     EXPECT_FALSE(m_host.m_bLoadedReadOnly);
-    EXPECT_TRUE(Book().m_strPath.isEmpty());
+    EXPECT_TRUE(Book().GetPath().isEmpty());
     EXPECT_TRUE(m_commands.IsEnabled(ID_FILE_SAVE));
 }
 
