@@ -175,8 +175,7 @@ int RunImport(const QStringList &args)
             return InputError(in, read.m_nLine,
                               QStringLiteral("not a text file (UTF-8 or UTF-16 text expected)"));
         case CSetImport::UnknownSeparator:
-            return InputError(in, read.m_nLine,
-                              QStringLiteral("unknown separator in the header"));
+            return InputError(in, read.m_nLine, QStringLiteral("unknown separator in the header"));
         default:
             return InputError(in, read.m_nLine,
                               QStringLiteral("the quoted field that begins on this line has no "

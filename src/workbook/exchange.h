@@ -34,10 +34,10 @@ struct CExportResult
 {
     enum Error { NoError, BadExtension, MediaFolderNotMade, CopyFailed, WriteFailed };
     Error m_error = NoError;
-    QString m_strError; // CopyFailed, WriteFailed: why
-    int m_nSets = 0;     // the records written
-    int m_nLeftOut = 0;  // empty sets left out
-    int m_nPictures = 0; // files copied into the media folder
+    QString m_strError;       // CopyFailed, WriteFailed: why
+    int m_nSets = 0;          // the records written
+    int m_nLeftOut = 0;       // empty sets left out
+    int m_nPictures = 0;      // files copied into the media folder
     QStringList m_arrMissing; // linked pictures that do not exist; their links stay
 };
 

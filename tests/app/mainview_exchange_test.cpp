@@ -36,8 +36,7 @@ int RunCli(const QStringList &args)
 }
 
 // Answers the next modal dialog of type Dialog: fill sets its controls, then OK.
-template <class Dialog>
-class CDialogAnswer
+template <class Dialog> class CDialogAnswer
 {
 public:
     explicit CDialogAnswer(std::function<void(Dialog &)> fill)
@@ -126,7 +125,8 @@ TEST_F(MainViewExchangeTest, ExportWritesTheCommandLinesBytesForTheDialogsChoice
         SCOPED_TRACE(c.ext);
         const QString windowOut = Path(QStringLiteral("window.") + ext);
         QString initialPath, filter;
-        View()->Host().m_fnChooseSaveFile = [&](QWidget *, const QString &initial, const QString &f) {
+        View()->Host().m_fnChooseSaveFile = [&](QWidget *, const QString &initial,
+                                                const QString &f) {
             initialPath = initial;
             filter = f;
             return windowOut;
@@ -145,7 +145,8 @@ TEST_F(MainViewExchangeTest, ExportWritesTheCommandLinesBytesForTheDialogsChoice
         const QByteArray written = ReadBytes(windowOut);
         ASSERT_FALSE(written.isEmpty());
         EXPECT_EQ(written, ReadBytes(cliOut));
-        EXPECT_TRUE(Message(Frame()).startsWith(QStringLiteral("%1 sets").arg(ext == u"tsv" ? 4 : 3)))
+        EXPECT_TRUE(
+            Message(Frame()).startsWith(QStringLiteral("%1 sets").arg(ext == u"tsv" ? 4 : 3)))
             << Message(Frame()).toStdString();
     }
     // The media folders hold the same picture, which the CSV names.

@@ -330,8 +330,9 @@ TEST_F(WorkbookDocumentTest, ImportAsksTheSaveQuestionBeforeItsDialogs)
     m_document.ImportWorkbook(choose, [&](bool b) { result = b; });
     WaitForJob();
     ASSERT_EQ(m_host.m_questions.size(), 1);
-    EXPECT_EQ(m_host.m_questions[0],
-              LoadString(IDS_SAVE_MODIFIED).replace(QStringLiteral("%s"), LoadString(IDS_UNTITLED)));
+    EXPECT_EQ(
+        m_host.m_questions[0],
+        LoadString(IDS_SAVE_MODIFIED).replace(QStringLiteral("%s"), LoadString(IDS_UNTITLED)));
     EXPECT_EQ(chooserCalls, 0);
     EXPECT_EQ(result, std::optional<bool>(false));
     EXPECT_EQ(Book().GetQSet(0).GetText(0), QStringLiteral("unsaved"));
@@ -468,7 +469,8 @@ TEST_F(WorkbookDocumentTest, ExportRunsAsAJobAndSaysWhatItWrote)
               QByteArray("q1\t\"<img src=\"\"pic.png\"\">\"\t\t\nq2\ta2\t\t\n"));
     EXPECT_EQ(ReadBytes(Path("media/pic.png")), "picture");
     ASSERT_FALSE(m_host.m_statuses.isEmpty());
-    EXPECT_EQ(m_host.m_statuses.last(), LoadString(5622).arg(2).arg(1).arg(QStringLiteral("out.tsv")));
+    EXPECT_EQ(m_host.m_statuses.last(),
+              LoadString(5622).arg(2).arg(1).arg(QStringLiteral("out.tsv")));
 
     // A media folder that cannot be made is an error; nothing is written.
     request.m_strOutPath = Path("other.tsv");

@@ -111,8 +111,8 @@ protected:
 
 TEST_F(WebPicturesTest, APageWithoutWebPicturesShowsNoBar)
 {
-    ASSERT_TRUE(Show(Page(QStringLiteral("<b>plain</b> <a href=\"%1\">a link</a>")
-                              .arg(Address("page.html")))));
+    ASSERT_TRUE(Show(
+        Page(QStringLiteral("<b>plain</b> <a href=\"%1\">a link</a>").arg(Address("page.html")))));
     Linger();
     EXPECT_FALSE(Bar()->isVisible());
     EXPECT_TRUE(m_server.m_arrRequested.isEmpty());
@@ -124,7 +124,8 @@ TEST_F(WebPicturesTest, AWebPictureShowsTheBarAndNothingIsRequested)
     ASSERT_TRUE(Show(PageWithEverything()));
     ASSERT_TRUE(WaitFor([] { return Bar()->isVisible(); }));
     Linger();
-    EXPECT_TRUE(m_server.m_arrRequested.isEmpty()) << m_server.m_arrRequested.join(u' ').toStdString();
+    EXPECT_TRUE(m_server.m_arrRequested.isEmpty())
+        << m_server.m_arrRequested.join(u' ').toStdString();
     EXPECT_EQ(m_server.m_nConnections, 0);
 
     // The next page of the same workbook keeps the bar; a page without web pictures ends it.
@@ -152,8 +153,8 @@ TEST_F(WebPicturesTest, ShowPicturesRequestsThePictureOnceAndNeverTheRest)
     // The picture is on the page.
     QVariant width;
     s_pBrowser->GetView()->page()->runJavaScript(QStringLiteral("document.images[0].naturalWidth"),
-                          QWebEngineScript::ApplicationWorld,
-                          [&width](const QVariant &v) { width = v; });
+                                                 QWebEngineScript::ApplicationWorld,
+                                                 [&width](const QVariant &v) { width = v; });
     ASSERT_TRUE(WaitFor([&width] { return width.isValid(); }));
     EXPECT_EQ(width.toInt(), 1);
 }
@@ -201,12 +202,12 @@ TEST(FileRequestFilterTest, WebPicturesPassOnlyWhenAllowedAndNothingElseOfTheWeb
     using T = QWebEngineUrlRequestInfo;
     const QUrl picture(QStringLiteral("https://example.com/a.png"));
     EXPECT_TRUE(IsWebPictureRequest(picture, T::ResourceTypeImage));
-    for (const T::ResourceType type : {T::ResourceTypeScript, T::ResourceTypeStylesheet,
-                                       T::ResourceTypeFontResource, T::ResourceTypeSubFrame,
-                                       T::ResourceTypeXhr, T::ResourceTypeMedia})
+    for (const T::ResourceType type :
+         {T::ResourceTypeScript, T::ResourceTypeStylesheet, T::ResourceTypeFontResource,
+          T::ResourceTypeSubFrame, T::ResourceTypeXhr, T::ResourceTypeMedia})
         EXPECT_FALSE(IsWebPictureRequest(picture, type)) << int(type);
-    EXPECT_FALSE(IsWebPictureRequest(QUrl(QStringLiteral("ftp://example.com/a.png")),
-                                     T::ResourceTypeImage));
+    EXPECT_FALSE(
+        IsWebPictureRequest(QUrl(QStringLiteral("ftp://example.com/a.png")), T::ResourceTypeImage));
     EXPECT_FALSE(IsWebPictureRequest(QUrl::fromLocalFile(QStringLiteral("/tmp/a.png")),
                                      T::ResourceTypeImage));
     EXPECT_FALSE(IsWebRequest(QUrl::fromLocalFile(QStringLiteral("/tmp/a.png"))));

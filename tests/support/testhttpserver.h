@@ -12,8 +12,9 @@
 #include <QTcpSocket>
 
 // A 1x1 PNG.
-inline const QByteArray kTestPng = QByteArray::fromBase64(
-    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==");
+inline const QByteArray kTestPng =
+    QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQI"
+                           "AX8jx0gAAAABJRU5ErkJggg==");
 
 class CTestHttpServer
 {
@@ -24,8 +25,7 @@ public:
             while (QTcpSocket *socket = m_server.nextPendingConnection()) {
                 ++m_nConnections;
                 QObject::connect(socket, &QTcpSocket::readyRead, [this, socket] { Serve(socket); });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket,
-                                 &QObject::deleteLater);
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             }
         });
         m_bListening = m_server.listen(QHostAddress::LocalHost);
