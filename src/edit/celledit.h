@@ -80,6 +80,12 @@ public:
     using ContextMenuHandler = std::function<void(const QPoint &globalPos)>;
     void SetContextMenuHandler(ContextMenuHandler handler) { m_fnContextMenu = std::move(handler); }
 
+    // Turns a picture the clipboard offers without text into the text to insert at the
+    // caret (its tag, the file written); empty when nothing is to be inserted. Set by the
+    // main view; without it a picture is not pasted.
+    using PictureHandler = std::function<QString(const QMimeData *pData)>;
+    void SetPictureHandler(PictureHandler handler) { m_fnPicture = std::move(handler); }
+
     // The cell the pane shows; read and written only by the main view.
     int m_nRow = -1;
     int m_nCol = -1;
@@ -100,6 +106,8 @@ protected:
     void dragEnterEvent(QDragEnterEvent *e) override;
     void dragMoveEvent(QDragMoveEvent *e) override;
     QMimeData *createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
 
 private:
     void OnTextChanged();
@@ -115,4 +123,5 @@ private:
     bool m_bSaveStatus = true;
     const CWorkbook *m_pWorkbook = nullptr;
     ContextMenuHandler m_fnContextMenu;
+    PictureHandler m_fnPicture;
 };

@@ -139,6 +139,8 @@ bool CMainView::Create()
     m_pDocument->BindCommands();
     m_pEditCommands = new CEditCommands(*this, m_pCommands);
     m_pEditCommands->BindCommands();
+    m_wndEdit->SetPictureHandler(
+        [this](const QMimeData *pData) { return m_pEditCommands->PictureTagFromMime(pData); });
     m_pToolCommands = new CToolCommands(*this, m_pCommands);
     m_pToolCommands->BindCommands();
     m_pFinder = new CFindController(*this, m_pCommands);
@@ -466,8 +468,14 @@ void CMainView::HandleDragEnter(QDragEnterEvent *event)
         event->acceptProposedAction();
 }
 
-void CMainView::HandleDrop(QDropEvent *event)
+void CMainView::HandleDrop(QDropEvent *event, const QPoint &viewPos)
 {
+    // Pictures go into the pane or the cell they were dropped on; a drop that also holds
+    // workbook files opens none of them.
+    if (m_pEditCommands->DropPictures(event->mimeData(), viewPos)) {
+        event->acceptProposedAction();
+        return;
+    }
     QString path;
     const QList<QUrl> urls = event->mimeData()->urls();
     if (!urls.isEmpty() && urls.first().isLocalFile())
@@ -485,5 +493,5 @@ void CMainView::dragEnterEvent(QDragEnterEvent *event)
 
 void CMainView::dropEvent(QDropEvent *event)
 {
-    HandleDrop(event);
+    HandleDrop(event, event->position().toPoint());
 }
