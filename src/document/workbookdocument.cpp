@@ -91,8 +91,15 @@ void CWorkbookDocument::SetReadOnly(bool bReadOnly)
     m_pCommands->Invalidate();
 }
 
+bool CWorkbookDocument::WebPicturesAllowed() const
+{
+    return m_bWebPictures || GetAlwaysShowWebPictures();
+}
+
 void CWorkbookDocument::ShowNewContent(int nRow, int nCol, bool bReadOnly)
 {
+    // Another workbook: whose web pictures the user has not let in yet.
+    m_bWebPictures = false;
     m_host.LoadTable(nRow, nCol, bReadOnly);
     m_bReadOnly = bReadOnly;
 }

@@ -14,6 +14,7 @@
 #include "text/textmatch.h"
 #include "view/commandmanager.h"
 #include "view/editcommands.h"
+#include "view/exchangecommands.h"
 #include "view/findcontroller.h"
 #include "view/mainviewhost.h"
 #include "view/panejournalfeed.h"
@@ -121,6 +122,10 @@ bool CMainView::Create()
                 &CCommandManager::Invalidate);
         // The engine may give up on a page (a workbook of hundreds of thousands of rows
         // exhausts its renderer): say so instead of leaving an empty pane unexplained.
+        connect(m_wndHtml, &CBrowserWnd::webPicturesAllowed, this, [this](bool bAlways) {
+            if (!bAlways)
+                m_pDocument->AllowWebPicturesForThisWorkbook();
+        });
         connect(m_wndHtml, &CBrowserWnd::pageLoaded, this, [this](bool ok) {
             if (!ok && IsPreviewShown())
                 ShowMessage(LoadString(IDS_PREVIEW_FAILED), true);
@@ -147,6 +152,7 @@ bool CMainView::Create()
     m_pFinder->BindCommands();
     m_pPrinter = new CPrintController(*this, m_pCommands);
     m_pPrinter->BindCommands();
+    (new CExchangeCommands(*this, m_pCommands))->BindCommands(); // a child of the view
     LayoutPanes();
     m_pDocument->StartUntitled();
     new CPaneJournalFeed(*this, *m_pDocument);

@@ -148,6 +148,7 @@ void CPrintController::OnFileExportPdf()
     if (!files)
         return;
     auto *job = new CPrintJob(&m_view);
+    job->GetWriter()->SetWebPictures(m_view.Document().WebPicturesAllowed());
     const QPageLayout layout =
         MakePrintLayout(PaperOfLocale(QLocale::system()), QPageLayout::Portrait);
     const CPrintDocument document = MakeDocument();
@@ -184,6 +185,7 @@ void CPrintController::OnFilePrint()
     if (!files)
         return;
     auto *job = new CPrintJob(&m_view);
+    job->GetWriter()->SetWebPictures(m_view.Document().WebPicturesAllowed());
     const CPrintDocument document = MakeDocument();
     if (!job->StartPrint(document.m_strPage, *files, std::move(printer), document.m_columns)) {
         delete job;
