@@ -32,6 +32,8 @@ const QList<CSettingInfo> &GetSettingTable()
         {settings, QStringLiteral("AddHeader"), T::Number, 1},
         {settings, QStringLiteral("AddBr"), T::Number, 1},
         {settings, QStringLiteral("Backup"), T::Number, 1},
+        {settings, QStringLiteral("SpellCheck"), T::Number, 1},
+        {settings, QStringLiteral("SpellLanguage"), T::String},
     };
     return table;
 }

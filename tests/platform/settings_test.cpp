@@ -85,7 +85,7 @@ TEST_F(SettingsTest, EveryValueHasItsDefaultWhenNothingIsStored)
     EXPECT_EQ(GetBackup(), 1);
     EXPECT_EQ(GetWinZoom(), 0);
     // The table lists every value exactly once: 20 numbers, 2 strings, 2 blocks.
-    EXPECT_EQ(GetSettingTable().size(), 24);
+    EXPECT_EQ(GetSettingTable().size(), 26);
 }
 
 TEST_F(SettingsTest, ValueOfAnotherTypeOrSizeCountsAsTheDefault)
