@@ -77,6 +77,7 @@ constexpr int ID_TOOL_NEXT_WINDOW = 32826;
 constexpr int ID_TOOL_CHECK_BLANK = 32827;
 constexpr int ID_TOOL_CHECK_DUPLICATE = 32828;
 constexpr int ID_TOOL_SORT = 32829;
+constexpr int ID_TOOL_CHECK_SPELLING = 32850;
 
 // Help
 constexpr int ID_APP_ABOUT = 57664;
@@ -160,3 +161,8 @@ constexpr int IDS_PREVIEW_FAILED = 15008;
 constexpr int IDM_COPY = 15;
 constexpr int IDM_SELECTALL = 31;
 constexpr int IDM_FIND = 67;
+
+// Spelling: the edit pane's menu, the Check Spelling dialog, the Option dialog (16000 to 16049).
+constexpr int IDS_SPELL_ADD = 16000;
+constexpr int IDS_SPELL_IGNORE_ALL = 16001;
+constexpr int IDS_SPELL_NO_SUGGESTIONS = 16002;

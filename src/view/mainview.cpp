@@ -3,6 +3,7 @@
 #include "dialogs/finddialog.h"
 #include "document/workbookdocument.h"
 #include "edit/celledit.h"
+#include "edit/leadingmenu.h"
 #include "edit/panetext.h"
 #include "platform/resource.h"
 #include "platform/settings.h"
@@ -166,7 +167,9 @@ void CMainView::SetEditMenu(QMenu *pMenu)
     }
     m_pCommands->WatchMenu(pEditMenu);
     m_wndEdit->SetContextMenuHandler(
-        [pEditMenu](const QPoint &globalPos) { pEditMenu->popup(globalPos); });
+        [pEditMenu](const QPoint &globalPos, const QList<QAction *> &leading) {
+            PopupWithLeadingActions(pEditMenu, leading, globalPos);
+        });
 }
 
 bool CMainView::IsPreviewShown() const
