@@ -7,8 +7,14 @@
 CEnchantDictionary::CEnchantDictionary(const QString &language)
 {
     m_pBroker = enchant_broker_init();
-    if (m_pBroker && !language.isEmpty())
-        m_pDict = enchant_broker_request_dict(m_pBroker, language.toUtf8().constData());
+    if (!m_pBroker || language.isEmpty())
+        return;
+    const QByteArray tag = language.toUtf8();
+    // The Hunspell dictionaries first, the ones word processors and browsers use (and the
+    // package hunspell-en-us that the editor recommends); Aspell's only for a language that
+    // has no other.
+    enchant_broker_set_ordering(m_pBroker, tag.constData(), "hunspell,nuspell,aspell");
+    m_pDict = enchant_broker_request_dict(m_pBroker, tag.constData());
 }
 
 CEnchantDictionary::~CEnchantDictionary()
