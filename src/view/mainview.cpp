@@ -18,6 +18,7 @@
 #include "view/findcontroller.h"
 #include "view/mainviewhost.h"
 #include "view/printcontroller.h"
+#include "view/spellcontroller.h"
 #include "view/toolcommands.h"
 #include "view/uifont.h"
 
@@ -145,6 +146,8 @@ bool CMainView::Create()
     m_pToolCommands->BindCommands();
     m_pFinder = new CFindController(*this, m_pCommands);
     m_pFinder->BindCommands();
+    m_pSpelling = new CSpellController(*this, m_pCommands);
+    m_pSpelling->BindCommands();
     m_pPrinter = new CPrintController(*this, m_pCommands);
     m_pPrinter->BindCommands();
     LayoutPanes();
