@@ -10,7 +10,9 @@
 #include <functional>
 #include <vector>
 
+class CPaneSpelling;
 class CWorkbook;
+class QAction;
 
 class CCellEdit : public QPlainTextEdit
 {
@@ -76,8 +78,11 @@ public:
     void SetWorkbook(const CWorkbook *pWorkbook) { m_pWorkbook = pWorkbook; }
 
     // Called with the global position at which the context menu is to open (the pane's
-    // top-left corner when the keyboard asked for it). The main view shows its Edit menu.
-    using ContextMenuHandler = std::function<void(const QPoint &globalPos)>;
+    // top-left corner when the keyboard asked for it) and the actions that lead the menu
+    // (the spelling of a marked word there; the handler deletes them once the menu closed,
+    // see leadingmenu.h). The main view shows its Edit menu.
+    using ContextMenuHandler =
+        std::function<void(const QPoint &globalPos, const QList<QAction *> &leading)>;
     void SetContextMenuHandler(ContextMenuHandler handler) { m_fnContextMenu = std::move(handler); }
 
     // Turns a picture the clipboard offers without text into the text to insert at the
@@ -85,6 +90,8 @@ public:
     // main view; without it a picture is not pasted.
     using PictureHandler = std::function<QString(const QMimeData *pData)>;
     void SetPictureHandler(PictureHandler handler) { m_fnPicture = std::move(handler); }
+    // The misspelled words of the text, marked after a pause in typing.
+    CPaneSpelling *GetSpelling() const { return m_pSpelling; }
 
     // The cell the pane shows; read and written only by the main view.
     int m_nRow = -1;
@@ -124,4 +131,5 @@ private:
     const CWorkbook *m_pWorkbook = nullptr;
     ContextMenuHandler m_fnContextMenu;
     PictureHandler m_fnPicture;
+    CPaneSpelling *m_pSpelling = nullptr;
 };

@@ -2,6 +2,7 @@
 #include "edit/celledit.h"
 
 #include "edit/mimepicture.h"
+#include "edit/panespelling.h"
 #include "edit/panetext.h"
 #include "edit/wordbreak.h"
 
@@ -143,10 +144,11 @@ void CCellEdit::contextMenuEvent(QContextMenuEvent *e)
     e->accept();
     if (!m_fnContextMenu)
         return;
-    const QPoint globalPos = e->reason() == QContextMenuEvent::Keyboard
-                                 ? mapToGlobal(contentsRect().topLeft())
-                                 : e->globalPos();
-    m_fnContextMenu(globalPos);
+    const bool bKeyboard = e->reason() == QContextMenuEvent::Keyboard;
+    const QPoint globalPos = bKeyboard ? mapToGlobal(contentsRect().topLeft()) : e->globalPos();
+    // The spelling of the word under the mouse, or at the caret for the keyboard.
+    const int nPos = bKeyboard ? textCursor().position() : cursorForPosition(e->pos()).position();
+    m_fnContextMenu(globalPos, m_pSpelling->MakeMenuActions(nPos, isReadOnly(), this));
 }
 
 void CCellEdit::dragEnterEvent(QDragEnterEvent *e)

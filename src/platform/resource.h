@@ -79,6 +79,7 @@ constexpr int ID_TOOL_NEXT_WINDOW = 32826;
 constexpr int ID_TOOL_CHECK_BLANK = 32827;
 constexpr int ID_TOOL_CHECK_DUPLICATE = 32828;
 constexpr int ID_TOOL_SORT = 32829;
+constexpr int ID_TOOL_CHECK_SPELLING = 32850;
 
 // Help
 constexpr int ID_APP_ABOUT = 57664;
@@ -167,3 +168,22 @@ constexpr int IDS_PREVIEW_FAILED = 15008;
 constexpr int IDM_COPY = 15;
 constexpr int IDM_SELECTALL = 31;
 constexpr int IDM_FIND = 67;
+
+// Spelling: the edit pane's menu, the Check Spelling dialog, the Option dialog (16000 to 16049).
+constexpr int IDS_SPELL_ADD = 16000;
+constexpr int IDS_SPELL_IGNORE_ALL = 16001;
+constexpr int IDS_SPELL_NO_SUGGESTIONS = 16002;
+constexpr int IDS_SPELL_CAPTION = 16010;
+constexpr int IDS_SPELL_NOT_IN_DICTIONARY = 16011;
+constexpr int IDS_SPELL_CHANGE_TO = 16012;
+constexpr int IDS_SPELL_SUGGESTIONS = 16013;
+constexpr int IDS_SPELL_IGNORE = 16014;
+constexpr int IDS_SPELL_IGNORE_ALL_BUTTON = 16015;
+constexpr int IDS_SPELL_ADD_BUTTON = 16016;
+constexpr int IDS_SPELL_CHANGE = 16017;
+constexpr int IDS_SPELL_CHANGE_ALL = 16018;
+constexpr int IDS_SPELL_CLOSE = 16019;
+constexpr int IDS_SPELL_POSITION = 16020;
+constexpr int IDS_SPELL_END_REACHED = 16021;
+constexpr int IDS_SPELL_COLUMNS = 16022;
+constexpr int IDS_SPELL_UNAVAILABLE = 16023;

@@ -3,6 +3,7 @@
 #include "dialogs/finddialog.h"
 #include "document/workbookdocument.h"
 #include "edit/celledit.h"
+#include "edit/leadingmenu.h"
 #include "edit/panetext.h"
 #include "platform/resource.h"
 #include "platform/settings.h"
@@ -19,6 +20,7 @@
 #include "view/mainviewhost.h"
 #include "view/panejournalfeed.h"
 #include "view/printcontroller.h"
+#include "view/spellcontroller.h"
 #include "view/toolcommands.h"
 #include "view/uifont.h"
 
@@ -150,6 +152,8 @@ bool CMainView::Create()
     m_pToolCommands->BindCommands();
     m_pFinder = new CFindController(*this, m_pCommands);
     m_pFinder->BindCommands();
+    m_pSpelling = new CSpellController(*this, m_pCommands);
+    m_pSpelling->BindCommands();
     m_pPrinter = new CPrintController(*this, m_pCommands);
     m_pPrinter->BindCommands();
     (new CExchangeCommands(*this, m_pCommands))->BindCommands(); // a child of the view
@@ -173,7 +177,9 @@ void CMainView::SetEditMenu(QMenu *pMenu)
     }
     m_pCommands->WatchMenu(pEditMenu);
     m_wndEdit->SetContextMenuHandler(
-        [pEditMenu](const QPoint &globalPos) { pEditMenu->popup(globalPos); });
+        [pEditMenu](const QPoint &globalPos, const QList<QAction *> &leading) {
+            PopupWithLeadingActions(pEditMenu, leading, globalPos);
+        });
 }
 
 bool CMainView::IsPreviewShown() const

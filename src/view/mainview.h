@@ -26,6 +26,7 @@ class CMainViewHost;
 class CPrintController;
 class CTableCtrl;
 class CToolCommands;
+class CSpellController;
 class CWorkbook;
 class CWorkbookDocument;
 class QKeyEvent;
@@ -45,6 +46,7 @@ public:
 
     CWorkbookDocument &Document() const { return *m_pDocument; }
     CFindController &Finder() const { return *m_pFinder; }
+    CSpellController &Spelling() const { return *m_pSpelling; }
     CPrintController &Printer() const { return *m_pPrinter; }
     CToolCommands &Tools() const { return *m_pToolCommands; }
     CMainViewHost &Host() const { return *m_pHost; }
@@ -139,6 +141,7 @@ private:
     CEditCommands *m_pEditCommands = nullptr;
     CToolCommands *m_pToolCommands = nullptr;
     CFindController *m_pFinder = nullptr;
+    CSpellController *m_pSpelling = nullptr;
     CPrintController *m_pPrinter = nullptr;
     CTableCtrl *m_wndTable = nullptr;
     CBrowserWnd *m_wndHtml = nullptr;
