@@ -44,8 +44,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION editors)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The fonts the editor names for Japanese text, Qt's own translated texts (file dialogs,
-# message box buttons) and the Wayland platform of Qt.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, qt6-translations-l10n, qt6-wayland")
+# message box buttons), the Wayland platform of Qt and an English dictionary for spelling
+# (libenchant-2 itself comes in through the shared library dependencies).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "fonts-noto-cjk, qt6-translations-l10n, qt6-wayland, hunspell-en-us")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY tovarel)
 include(CPack)

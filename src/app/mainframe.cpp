@@ -364,7 +364,7 @@ void CMainFrame::dragEnterEvent(QDragEnterEvent *event)
 
 void CMainFrame::dropEvent(QDropEvent *event)
 {
-    m_wndView->HandleDrop(event);
+    m_wndView->HandleDrop(event, m_wndView->mapFrom(this, event->position().toPoint()));
 }
 
 // --- Toolbar and status bar ---

@@ -197,6 +197,16 @@ QString CliUsage()
         "      Both checks print one line per item, \"LINE,COLUMN: text\", LINE counted from\n"
         "      1 as in the editor's status bar; in the text a backslash, CR and LF are\n"
         "      written as \\\\, \\r and \\n.\n"
+        "  check --spelling [--language LANG] [--columns COLUMNS] FILE\n"
+        "      Lists every misspelled word of the text a reader sees (not tags, entities,\n"
+        "      words with digits, addresses, or words in another script than the\n"
+        "      dictionary's, such as Japanese), one line each, tab-separated: LINE,\n"
+        "      COLUMN, the word and up to three suggestions separated by \", \". LANG is\n"
+        "      an installed dictionary (en_US); without it the editor's choice is used.\n"
+        "      Words added to the personal word list (Add to Dictionary in the editor,\n"
+        "      kept in $XDG_CONFIG_HOME/enchant/LANG.dic, else ~/.config/enchant/) are\n"
+        "      right. --columns as for export (default 0,1,2,3). With no dictionary for\n"
+        "      LANG the installed ones are named and the exit code is 1.\n"
         "  sort --column N [--descending] [--gather-outside] IN OUT\n"
         "      Sorts the question sets of IN by column N as the editor's Sort command does\n"
         "      (markup ignored, numbers by value, kana forms together, equal rows keeping\n"
@@ -413,7 +423,8 @@ int RunCheck(const QStringList &args)
 {
     if (args.size() != 3)
         return UsageError(
-            QStringLiteral("check needs --blank COLUMNS FILE or --duplicates COLUMN FILE"));
+            QStringLiteral("check needs --blank COLUMNS FILE, --duplicates COLUMN FILE or "
+                           "--spelling FILE"));
     const QString &kind = args[0];
     std::set<int> columns;
     if (kind == QLatin1String("--blank")) {

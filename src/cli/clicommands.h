@@ -22,6 +22,8 @@ int RunImport(const QStringList &args);
 int RunRecover(const QStringList &args);
 // In clicommands_pdf.cpp.
 int RunPdf(const QStringList &args);
+// In clicommands_spelling.cpp: check --spelling, with the arguments after "--spelling".
+int RunCheckSpelling(const QStringList &args);
 
 // The JSON form of a string: quoted, with quotes, backslashes and control characters
 // escaped.

@@ -29,7 +29,9 @@ int main(int argc, char *argv[])
     } else if (command == QLatin1String("convert")) {
         code = RunConvert(rest);
     } else if (command == QLatin1String("check")) {
-        code = RunCheck(rest);
+        code = !rest.isEmpty() && rest[0] == QLatin1String("--spelling")
+                   ? RunCheckSpelling(rest.mid(1))
+                   : RunCheck(rest);
     } else if (command == QLatin1String("sort")) {
         code = RunSort(rest);
     } else if (command == QLatin1String("preview")) {

@@ -1,5 +1,6 @@
 #include "edit/celledit.h"
 
+#include "edit/panespelling.h"
 #include "edit/panetext.h"
 
 #include <QTextBlock>
@@ -18,6 +19,18 @@ CCellEdit::CCellEdit(QWidget *parent) : QPlainTextEdit(parent)
     // The snapshots below are the only undo history.
     setUndoRedoEnabled(false);
     connect(this, &QPlainTextEdit::textChanged, this, &CCellEdit::OnTextChanged);
+    m_pSpelling = new CPaneSpelling(this);
+    // A suggestion from the context menu replaces its word as one change, one snapshot.
+    connect(m_pSpelling, &CPaneSpelling::replaceWord, this,
+            [this](int nStart, int nEnd, const QString &text) {
+                if (isReadOnly())
+                    return;
+                QTextCursor cursor(document());
+                cursor.setPosition(nStart);
+                cursor.setPosition(nEnd, QTextCursor::KeepAnchor);
+                setTextCursor(cursor);
+                ReplaceSel(text);
+            });
 }
 
 CCellEdit::~CCellEdit() = default;

@@ -10,7 +10,9 @@
 #include <functional>
 #include <vector>
 
+class CPaneSpelling;
 class CWorkbook;
+class QAction;
 
 class CCellEdit : public QPlainTextEdit
 {
@@ -76,9 +78,20 @@ public:
     void SetWorkbook(const CWorkbook *pWorkbook) { m_pWorkbook = pWorkbook; }
 
     // Called with the global position at which the context menu is to open (the pane's
-    // top-left corner when the keyboard asked for it). The main view shows its Edit menu.
-    using ContextMenuHandler = std::function<void(const QPoint &globalPos)>;
+    // top-left corner when the keyboard asked for it) and the actions that lead the menu
+    // (the spelling of a marked word there; the handler deletes them once the menu closed,
+    // see leadingmenu.h). The main view shows its Edit menu.
+    using ContextMenuHandler =
+        std::function<void(const QPoint &globalPos, const QList<QAction *> &leading)>;
     void SetContextMenuHandler(ContextMenuHandler handler) { m_fnContextMenu = std::move(handler); }
+
+    // Turns a picture the clipboard offers without text into the text to insert at the
+    // caret (its tag, the file written); empty when nothing is to be inserted. Set by the
+    // main view; without it a picture is not pasted.
+    using PictureHandler = std::function<QString(const QMimeData *pData)>;
+    void SetPictureHandler(PictureHandler handler) { m_fnPicture = std::move(handler); }
+    // The misspelled words of the text, marked after a pause in typing.
+    CPaneSpelling *GetSpelling() const { return m_pSpelling; }
 
     // The cell the pane shows; read and written only by the main view.
     int m_nRow = -1;
@@ -100,6 +113,8 @@ protected:
     void dragEnterEvent(QDragEnterEvent *e) override;
     void dragMoveEvent(QDragMoveEvent *e) override;
     QMimeData *createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
 
 private:
     void OnTextChanged();
@@ -115,4 +130,6 @@ private:
     bool m_bSaveStatus = true;
     const CWorkbook *m_pWorkbook = nullptr;
     ContextMenuHandler m_fnContextMenu;
+    PictureHandler m_fnPicture;
+    CPaneSpelling *m_pSpelling = nullptr;
 };

@@ -1,6 +1,8 @@
 // Keys, mouse and context menu of the edit pane.
 #include "edit/celledit.h"
 
+#include "edit/mimepicture.h"
+#include "edit/panespelling.h"
 #include "edit/panetext.h"
 #include "edit/wordbreak.h"
 
@@ -142,10 +144,11 @@ void CCellEdit::contextMenuEvent(QContextMenuEvent *e)
     e->accept();
     if (!m_fnContextMenu)
         return;
-    const QPoint globalPos = e->reason() == QContextMenuEvent::Keyboard
-                                 ? mapToGlobal(contentsRect().topLeft())
-                                 : e->globalPos();
-    m_fnContextMenu(globalPos);
+    const bool bKeyboard = e->reason() == QContextMenuEvent::Keyboard;
+    const QPoint globalPos = bKeyboard ? mapToGlobal(contentsRect().topLeft()) : e->globalPos();
+    // The spelling of the word under the mouse, or at the caret for the keyboard.
+    const int nPos = bKeyboard ? textCursor().position() : cursorForPosition(e->pos()).position();
+    m_fnContextMenu(globalPos, m_pSpelling->MakeMenuActions(nPos, isReadOnly(), this));
 }
 
 void CCellEdit::dragEnterEvent(QDragEnterEvent *e)
@@ -174,4 +177,22 @@ QMimeData *CCellEdit::createMimeDataFromSelection() const
     auto *data = new QMimeData;
     data->setText(ToPaneText(textCursor().selection().toRawText()));
     return data;
+}
+
+bool CCellEdit::canInsertFromMimeData(const QMimeData *source) const
+{
+    return QPlainTextEdit::canInsertFromMimeData(source) ||
+           (m_fnPicture && !isReadOnly() && MimeHasPicture(source));
+}
+
+void CCellEdit::insertFromMimeData(const QMimeData *source)
+{
+    // Text wins when both are offered, as it always did.
+    if (source && !source->hasText() && m_fnPicture && !isReadOnly() && MimeHasPicture(source)) {
+        const QString tags = m_fnPicture(source);
+        if (!tags.isEmpty())
+            ReplaceSel(tags);
+        return;
+    }
+    QPlainTextEdit::insertFromMimeData(source);
 }

@@ -79,6 +79,7 @@ constexpr int ID_TOOL_NEXT_WINDOW = 32826;
 constexpr int ID_TOOL_CHECK_BLANK = 32827;
 constexpr int ID_TOOL_CHECK_DUPLICATE = 32828;
 constexpr int ID_TOOL_SORT = 32829;
+constexpr int ID_TOOL_CHECK_SPELLING = 32850;
 
 // Help
 constexpr int ID_APP_ABOUT = 57664;
@@ -87,6 +88,11 @@ constexpr int ID_APP_ABOUT = 57664;
 constexpr int IDS_TAG_PROMPT = 5003;          // every tag command's status prompt
 constexpr int IDS_SPECIAL_CHAR_PROMPT = 5004; // every special-character command's prompt
 constexpr int IDS_POSITION = 5017;            // "Line[ %d / %d ], Column[ %d ]"
+constexpr int IDS_PICTURE_WRITE_FAILED = 5340;  // "%1" the file, "%2" the system's reason
+constexpr int IDS_PICTURE_TOO_LARGE = 5341;     // "%1" pixels on a side, "%2" megabytes
+constexpr int IDS_PICTURE_UNREADABLE = 5342;
+constexpr int IDS_PICTURE_ADD_FAILED = 5343;    // "%1" the dropped file, "%2" the reason
+constexpr int IDS_PICTURE_NOT_FOUND = 5344;     // the picture tooltip of a missing file
 constexpr int IDS_POSITION_NONE = 5370;       // the same when no cell is current
 constexpr int IDS_TAG_PREFIX_HINT = 5373;     // while Ctrl+T waits: "%s" lists the keys
 constexpr int IDS_ENTITY_PREFIX_HINT = 5374;  // while Ctrl+E waits
@@ -162,3 +168,22 @@ constexpr int IDS_PREVIEW_FAILED = 15008;
 constexpr int IDM_COPY = 15;
 constexpr int IDM_SELECTALL = 31;
 constexpr int IDM_FIND = 67;
+
+// Spelling: the edit pane's menu, the Check Spelling dialog, the Option dialog (16000 to 16049).
+constexpr int IDS_SPELL_ADD = 16000;
+constexpr int IDS_SPELL_IGNORE_ALL = 16001;
+constexpr int IDS_SPELL_NO_SUGGESTIONS = 16002;
+constexpr int IDS_SPELL_CAPTION = 16010;
+constexpr int IDS_SPELL_NOT_IN_DICTIONARY = 16011;
+constexpr int IDS_SPELL_CHANGE_TO = 16012;
+constexpr int IDS_SPELL_SUGGESTIONS = 16013;
+constexpr int IDS_SPELL_IGNORE = 16014;
+constexpr int IDS_SPELL_IGNORE_ALL_BUTTON = 16015;
+constexpr int IDS_SPELL_ADD_BUTTON = 16016;
+constexpr int IDS_SPELL_CHANGE = 16017;
+constexpr int IDS_SPELL_CHANGE_ALL = 16018;
+constexpr int IDS_SPELL_CLOSE = 16019;
+constexpr int IDS_SPELL_POSITION = 16020;
+constexpr int IDS_SPELL_END_REACHED = 16021;
+constexpr int IDS_SPELL_COLUMNS = 16022;
+constexpr int IDS_SPELL_UNAVAILABLE = 16023;

@@ -33,6 +33,8 @@ const QList<CSettingInfo> &GetSettingTable()
         {settings, QStringLiteral("AddBr"), T::Number, 1},
         {settings, QStringLiteral("Backup"), T::Number, 1},
         {settings, QStringLiteral("WebPictures"), T::Number, 0},
+        {settings, QStringLiteral("SpellCheck"), T::Number, 1},
+        {settings, QStringLiteral("SpellLanguage"), T::String},
     };
     return table;
 }

@@ -202,6 +202,15 @@ public:
     void NoteCellChange(int nRow, int nCol, const QString &strBefore, const QString &strAfter,
                         bool bDropMatches, bool &bHeightChanged);
     void SetSelectedCellsText(const QString &strText);
+    // Sets the texts of the cells listed as one step of the undo history: one Undo puts them
+    // all back. In tablectrl_celltexts.cpp.
+    struct CCellText
+    {
+        int m_nRow = 0;
+        int m_nCol = 0;
+        QString m_strText;
+    };
+    void SetCellTexts(const std::vector<CCellText> &arrCells);
     void ClearSelectedCells();
     void InsertLines(int nCount);
     // pTexts: question, answer, hint, supplement (missing ones empty), or null for blanks.

@@ -50,6 +50,7 @@ QList<CCommandInfo> MakeTable()
         {ID_TOOL_SORT, {}},
         {ID_TOOL_CHECK_BLANK, {}},
         {ID_TOOL_CHECK_DUPLICATE, {}},
+        {ID_TOOL_CHECK_SPELLING, QKeySequence(Qt::Key_F7)},
         {ID_APP_ABOUT, {}},
     };
     for (int id = ID_FILE_MRU_FIRST; id <= ID_FILE_MRU_LAST; ++id)

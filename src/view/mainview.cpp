@@ -3,6 +3,7 @@
 #include "dialogs/finddialog.h"
 #include "document/workbookdocument.h"
 #include "edit/celledit.h"
+#include "edit/leadingmenu.h"
 #include "edit/panetext.h"
 #include "platform/resource.h"
 #include "platform/settings.h"
@@ -19,6 +20,7 @@
 #include "view/mainviewhost.h"
 #include "view/panejournalfeed.h"
 #include "view/printcontroller.h"
+#include "view/spellcontroller.h"
 #include "view/toolcommands.h"
 #include "view/uifont.h"
 
@@ -144,10 +146,14 @@ bool CMainView::Create()
     m_pDocument->BindCommands();
     m_pEditCommands = new CEditCommands(*this, m_pCommands);
     m_pEditCommands->BindCommands();
+    m_wndEdit->SetPictureHandler(
+        [this](const QMimeData *pData) { return m_pEditCommands->PictureTagFromMime(pData); });
     m_pToolCommands = new CToolCommands(*this, m_pCommands);
     m_pToolCommands->BindCommands();
     m_pFinder = new CFindController(*this, m_pCommands);
     m_pFinder->BindCommands();
+    m_pSpelling = new CSpellController(*this, m_pCommands);
+    m_pSpelling->BindCommands();
     m_pPrinter = new CPrintController(*this, m_pCommands);
     m_pPrinter->BindCommands();
     (new CExchangeCommands(*this, m_pCommands))->BindCommands(); // a child of the view
@@ -171,7 +177,9 @@ void CMainView::SetEditMenu(QMenu *pMenu)
     }
     m_pCommands->WatchMenu(pEditMenu);
     m_wndEdit->SetContextMenuHandler(
-        [pEditMenu](const QPoint &globalPos) { pEditMenu->popup(globalPos); });
+        [pEditMenu](const QPoint &globalPos, const QList<QAction *> &leading) {
+            PopupWithLeadingActions(pEditMenu, leading, globalPos);
+        });
 }
 
 bool CMainView::IsPreviewShown() const
@@ -472,8 +480,14 @@ void CMainView::HandleDragEnter(QDragEnterEvent *event)
         event->acceptProposedAction();
 }
 
-void CMainView::HandleDrop(QDropEvent *event)
+void CMainView::HandleDrop(QDropEvent *event, const QPoint &viewPos)
 {
+    // Pictures go into the pane or the cell they were dropped on; a drop that also holds
+    // workbook files opens none of them.
+    if (m_pEditCommands->DropPictures(event->mimeData(), viewPos)) {
+        event->acceptProposedAction();
+        return;
+    }
     QString path;
     const QList<QUrl> urls = event->mimeData()->urls();
     if (!urls.isEmpty() && urls.first().isLocalFile())
@@ -491,5 +505,5 @@ void CMainView::dragEnterEvent(QDragEnterEvent *event)
 
 void CMainView::dropEvent(QDropEvent *event)
 {
-    HandleDrop(event);
+    HandleDrop(event, event->position().toPoint());
 }

@@ -26,6 +26,7 @@ class CMainViewHost;
 class CPrintController;
 class CTableCtrl;
 class CToolCommands;
+class CSpellController;
 class CWorkbook;
 class CWorkbookDocument;
 class QKeyEvent;
@@ -45,6 +46,7 @@ public:
 
     CWorkbookDocument &Document() const { return *m_pDocument; }
     CFindController &Finder() const { return *m_pFinder; }
+    CSpellController &Spelling() const { return *m_pSpelling; }
     CPrintController &Printer() const { return *m_pPrinter; }
     CToolCommands &Tools() const { return *m_pToolCommands; }
     CMainViewHost &Host() const { return *m_pHost; }
@@ -55,6 +57,8 @@ public:
     void LayoutPanes();
     void FocusEditAtEnd();
     void CommitEdit();
+    // Puts text into a cell as one edit (undoable), as leaving the edit pane does.
+    void SetCellAsEdit(int nRow, int nCol, const QString &text);
     // The text a commit of the pane would put into its cell; false when the pane edits no
     // cell or holds the cell's own text.
     bool GetPaneEdit(QString &text) const;
@@ -74,7 +78,8 @@ public:
 
     // Files dragged over or dropped anywhere on the window (the frame passes its own on).
     void HandleDragEnter(QDragEnterEvent *event);
-    void HandleDrop(QDropEvent *event);
+    // viewPos: the drop point in the view's coordinates.
+    void HandleDrop(QDropEvent *event, const QPoint &viewPos);
     // The Edit menu, shown as the context menu of the table and, without New Line and
     // Delete Line, of the edit pane.
     void SetEditMenu(QMenu *pMenu);
@@ -115,8 +120,6 @@ private:
     void OnFocusChanged(QWidget *old, QWidget *now);
     void SetReadOnlyState(bool bReadOnly);
     void OnBusyChanged(bool bBusy, bool bWritesWorkbook);
-    // Puts text into a cell as one edit (undoable), as leaving the edit pane does.
-    void SetCellAsEdit(int nRow, int nCol, const QString &text);
     // The keyboard layer (mainview_keys.cpp). Starts or ends (None) a two-key sequence;
     // the message pane says what it waits for.
     void SetKeyPrefix(KeyPrefix prefix);
@@ -138,6 +141,7 @@ private:
     CEditCommands *m_pEditCommands = nullptr;
     CToolCommands *m_pToolCommands = nullptr;
     CFindController *m_pFinder = nullptr;
+    CSpellController *m_pSpelling = nullptr;
     CPrintController *m_pPrinter = nullptr;
     CTableCtrl *m_wndTable = nullptr;
     CBrowserWnd *m_wndHtml = nullptr;

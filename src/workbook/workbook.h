@@ -103,6 +103,23 @@ public:
     QStringList ListOutsideLinkedFiles() const;
     void NewWorkbook(int nCount);
 
+    // Pictures pasted or dropped into cells (workbook_pictures.cpp). The file goes where the
+    // saved workbook finds it: for an HTML workbook into "<name>_files/" beside it, for a
+    // zip workbook into its extraction folder (packed by the next save); an untitled
+    // workbook becomes an untitled zip workbook once its first picture is there.
+    struct CPicture
+    {
+        QString m_strLink; // what the cell's <img src> holds
+        QString m_strFile; // the file, absolute
+    };
+    // Writes bytes as a new file named strName, or strName with "-2", "-3"… before its
+    // extension: no file is ever overwritten. 0 or the errno of the failure (nothing left).
+    int AddPictureBytes(const QByteArray &bytes, const QString &strName, CPicture &picture);
+    // A picture file dropped on a cell: a file that lies in the workbook's own folder (an
+    // HTML workbook's folder, a zip workbook's extraction folder) is linked where it is;
+    // any other is copied in as a pasted one is, under its own name where that is free.
+    int AddPictureFile(const QString &strPath, CPicture &picture);
+
     // Reads the file at its path (".html", ".htm", or ".zip" through the work folder). On
     // failure strError holds the text to show.
     bool Load(QString &strError);
@@ -181,6 +198,9 @@ private:
         quint64 m_nInode = 0;
     };
     std::vector<CLinkedFile> ClassifyLocalLinks() const;
+    // The file a relative link names, looked up in folder, then beside the HTML file the
+    // workbook was; as in folder when it is in neither.
+    QString ResolveRelativeLink(const QString &folder, const QString &path) const;
     // Copies the local files the cells link to into the extraction folder and lists the
     // archive entries (arrNames) and the cells whose links change (arrChanged); the cells
     // themselves are not changed yet. False with strError naming the file when one cannot
@@ -195,6 +215,9 @@ private:
     // After a load or a new workbook: nothing modified, everything to be previewed again.
     void MarkFreshContent();
     void TellObserver();
+    // Where new pictures go (with "/") and the link prefix that reaches it from the cells.
+    bool GetPictureFolder(QString &strFolder, QString &strLinkPrefix, int &nError) const;
+    void PictureAdded();
 
     QString m_strPath;
     bool m_bZip = false; // the kind of an untitled workbook
@@ -219,6 +242,9 @@ private:
     std::function<void()> m_fnObserver;
     bool m_bToldModified = false; // the modified state the observer was last told of
 };
+
+// The largest picture file a paste or a drop puts into a workbook.
+constexpr qint64 kMaxPictureBytes = 100 * 1024 * 1024;
 
 // The most question sets a workbook file holds; reading stops there.
 constexpr int kMaxQSetCount = 524287;

@@ -180,6 +180,12 @@ TEST_F(CliTest, BadArgumentsExitTwoWithAMessage)
         {"check", "--duplicates", "0,1", book},
         {"check", "--empty", "0", book},
         {"check", "--blank", "0"},
+        {"check", "--spelling"},
+        {"check", "--spelling", book, book},
+        {"check", "--spelling", "--language", book},
+        {"check", "--spelling", "--language", "en_US", "--language", "en_US", book},
+        {"check", "--spelling", "--columns", "0,5", book},
+        {"check", "--spelling", "--dictionary", "en_US", book},
         {"sort", book, book},
         {"sort", "--column", "4", book, book},
         {"sort", "--column", book, book},
@@ -211,6 +217,7 @@ TEST_F(CliTest, HelpDocumentsEveryCommandAndExitCode)
     for (const char *text :
          {"dump FILE", "convert IN OUT", "--bom", "--no-header", "--no-br",
           "check --blank COLUMNS FILE", "check --duplicates COLUMN FILE",
+          "check --spelling [--language LANG] [--columns COLUMNS] FILE", "enchant/LANG.dic",
           "sort --column N [--descending] [--gather-outside] IN OUT", "--gather-outside",
           "preview FILE", "--bookmark-color 0xBBGGRR", "0 Question, 1 Answer, 2 Hint, 3 Supplement",
           "LINE,COLUMN: text", "  3  a check found items"})

@@ -428,9 +428,11 @@ TEST_F(CellEditTest, ContextMenuGoesToTheHookAtTheMouseOrTheTopLeftCorner)
 {
     QPoint shownAt(-1, -1);
     int calls = 0;
-    m_edit->SetContextMenuHandler([&](const QPoint &pt) {
+    m_edit->SetContextMenuHandler([&](const QPoint &pt, const QList<QAction *> &leading) {
         shownAt = pt;
         ++calls;
+        // An empty pane has no marked word to lead the menu.
+        EXPECT_TRUE(leading.isEmpty());
     });
     const QPoint local(30, 20);
     QContextMenuEvent mouseEvent(QContextMenuEvent::Mouse, local,

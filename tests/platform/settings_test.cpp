@@ -85,8 +85,8 @@ TEST_F(SettingsTest, EveryValueHasItsDefaultWhenNothingIsStored)
     EXPECT_EQ(GetBackup(), 1);
     EXPECT_EQ(GetWinZoom(), 0);
     EXPECT_FALSE(GetAlwaysShowWebPictures());
-    // The table lists every value exactly once: 21 numbers, 2 strings, 2 blocks.
-    EXPECT_EQ(GetSettingTable().size(), 25);
+    // The table lists every value exactly once: 22 numbers, 3 strings, 2 blocks.
+    EXPECT_EQ(GetSettingTable().size(), 27);
 }
 
 TEST_F(SettingsTest, ValueOfAnotherTypeOrSizeCountsAsTheDefault)

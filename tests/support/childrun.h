@@ -75,10 +75,10 @@ inline std::string BecomeUnprivileged()
     return {};
 }
 
-// In a child: mounts a tmpfs of nBytes on folder in a private mount namespace, which only
-// this child sees. Without root it first enters a user namespace that maps the user onto
-// itself. Empty, or kChildSkip and why the machine does not allow it.
-inline std::string MountSmallFilesystem(const QString &folder, qint64 nBytes)
+// In a child: enters a private mount namespace, whose mounts only this child sees. Without
+// root it first enters a user namespace that maps the user onto itself. Empty, or
+// kChildSkip and why the machine does not allow it.
+inline std::string EnterPrivateMounts()
 {
     const uid_t uid = ::geteuid();
     const gid_t gid = ::getegid();
@@ -103,6 +103,15 @@ inline std::string MountSmallFilesystem(const QString &folder, qint64 nBytes)
     }
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         return kChildSkip + "cannot make the mounts private: " + std::strerror(errno);
+    return {};
+}
+
+// In a child: mounts a tmpfs of nBytes on folder in a private mount namespace (see
+// EnterPrivateMounts). Empty, or kChildSkip and why the machine does not allow it.
+inline std::string MountSmallFilesystem(const QString &folder, qint64 nBytes)
+{
+    if (std::string reason = EnterPrivateMounts(); !reason.empty())
+        return reason;
     const std::string options = "size=" + std::to_string(nBytes) + ",mode=0700";
     if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.c_str()) != 0)
         return kChildSkip + "cannot mount a tmpfs: " + std::strerror(errno);

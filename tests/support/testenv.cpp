@@ -17,6 +17,11 @@ void PrepareTestEnvironment()
     QDir().mkpath(state);
     qputenv("XDG_STATE_HOME", state.toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+    // Some spelling dictionaries keep the personal word list in the home folder itself
+    // (Aspell's ~/.aspell.LANG.pws), so the home folder is a temporary one as well.
+    const QString home = root.path() + QStringLiteral("/home");
+    QDir().mkpath(home);
+    qputenv("HOME", home.toLocal8Bit());
     qputenv("TMPDIR", temp.toLocal8Bit());
     SetUiLanguage(UiLanguage::English);
 }

@@ -1,0 +1,7 @@
+#include "spelling/spellnotifier.h"
+
+CSpellNotifier &CSpellNotifier::Instance()
+{
+    static CSpellNotifier notifier;
+    return notifier;
+}
