@@ -75,10 +75,6 @@ QString CWorkbook::GetBodyPath() const
 
 QString CWorkbook::GetBaseFolder() const
 {
-    // An untitled workbook made of another file (an import) finds its relative links where
-    // that file's pictures are, until it is saved somewhere.
-    if (m_strPath.isEmpty() && !m_strHtmlFolder.isEmpty())
-        return m_strHtmlFolder;
     return IsZip() ? m_strExtractFolder : PathFolderOf(m_strPath);
 }
 

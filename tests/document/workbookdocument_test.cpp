@@ -379,11 +379,6 @@ TEST_F(WorkbookDocumentTest, ImportedCsvWithTitlesAndPicturesIsAnUntitledModifie
     ASSERT_FALSE(m_host.m_statuses.isEmpty());
     EXPECT_TRUE(m_host.m_statuses.last().contains(QStringLiteral("deck.csv")));
 
-    // The preview finds the picture in the media folder before the workbook is saved.
-    const QString page = Book().MakePreviewPage(QStringLiteral("Workbook"), QString(), 9, 0);
-    EXPECT_TRUE(page.contains(QStringLiteral("<base href=\"%1/\">").arg(Path("media"))))
-        << page.left(400).toStdString();
-
     // Until it is saved, the recovery journal holds the sets as they were read.
     m_document.FlushJournal();
     bool journalled = false;
