@@ -8,6 +8,7 @@
 #include "platform/strings.h"
 #include "view/commandmanager.h"
 #include "view/mainview.h"
+#include "view/mainviewhost.h"
 #include "workbook/exchange.h"
 
 #include <QFileDialog>
@@ -66,8 +67,8 @@ void CExchangeCommands::OnFileImport()
     m_view.Document().ImportWorkbook([this]() -> std::optional<CImportRequest> {
         const QString filter = CLinkDialog::ToDialogFilter(LoadString(kStrImportFilter));
         const QString chosen =
-            m_view.m_fnChooseOpenFile
-                ? m_view.m_fnChooseOpenFile(&m_view, QString(), filter)
+            m_view.Host().m_fnChooseOpenFile
+                ? m_view.Host().m_fnChooseOpenFile(&m_view, QString(), filter)
                 : QFileDialog::getOpenFileName(&m_view, QString(), QString(), filter);
         if (chosen.isEmpty())
             return std::nullopt;
@@ -86,8 +87,8 @@ void CExchangeCommands::OnFileExport()
 {
     const QString initial = DefaultExportPath(m_view.Document().GetWorkbook().GetPath());
     const QString filter = CLinkDialog::ToDialogFilter(LoadString(kStrExportFilter));
-    const QString chosen = m_view.m_fnChooseSaveFile
-                               ? m_view.m_fnChooseSaveFile(&m_view, initial, filter)
+    const QString chosen = m_view.Host().m_fnChooseSaveFile
+                               ? m_view.Host().m_fnChooseSaveFile(&m_view, initial, filter)
                                : ChooseExportFile(&m_view, initial, filter);
     if (chosen.isEmpty())
         return;

@@ -125,7 +125,7 @@ TEST_F(MainViewExchangeTest, ExportWritesTheCommandLinesBytesForTheDialogsChoice
         SCOPED_TRACE(c.ext);
         const QString windowOut = Path(QStringLiteral("window.") + ext);
         QString initialPath, filter;
-        View()->m_fnChooseSaveFile = [&](QWidget *, const QString &initial, const QString &f) {
+        View()->Host().m_fnChooseSaveFile = [&](QWidget *, const QString &initial, const QString &f) {
             initialPath = initial;
             filter = f;
             return windowOut;
@@ -164,11 +164,11 @@ TEST_F(MainViewExchangeTest, ExportIsEnabledForAReadOnlyWorkbookAndCancelWritesN
     EXPECT_TRUE(Commands()->IsEnabled(ID_FILE_IMPORT));
 
     // Cancel in the file dialog, then in the option dialog.
-    View()->m_fnChooseSaveFile = [](QWidget *, const QString &, const QString &) {
+    View()->Host().m_fnChooseSaveFile = [](QWidget *, const QString &, const QString &) {
         return QString();
     };
     ASSERT_TRUE(ExecuteAndWait(ID_FILE_EXPORT));
-    View()->m_fnChooseSaveFile = [this](QWidget *, const QString &, const QString &) {
+    View()->Host().m_fnChooseSaveFile = [this](QWidget *, const QString &, const QString &) {
         return Path("cancelled.tsv");
     };
     QTimer::singleShot(50, [] {
@@ -185,7 +185,7 @@ TEST_F(MainViewExchangeTest, ImportOfACsvWithTitlesAndAMediaFolderIsAnUntitledMo
                                                    "cat,\"<img src=\"\"cat.png\"\">\",pet\r\n"
                                                    "dog,bark,\r\n"));
     ASSERT_TRUE(WriteBytes(Path("pictures/cat.png"), "cat picture"));
-    View()->m_fnChooseOpenFile = [this](QWidget *, const QString &, const QString &filter) {
+    View()->Host().m_fnChooseOpenFile = [this](QWidget *, const QString &, const QString &filter) {
         EXPECT_TRUE(filter.startsWith(QStringLiteral("Spreadsheet and flash-card text (*.txt "
                                                      "*.tsv *.csv)")))
             << filter.toStdString();
@@ -225,7 +225,7 @@ TEST_F(MainViewExchangeTest, AnImportErrorNamesItsLineAndKeepsTheOpenWorkbook)
     OpenFile(WriteSampleWorkbook());
     View()->Document().GetWorkbook().GetQSet(2).SetAnswer(QStringLiteral("typed"));
     ASSERT_TRUE(WriteBytes(Path("broken.csv"), "a,b\r\nc,\"unclosed\r\nd,e\r\n"));
-    View()->m_fnChooseOpenFile = [this](QWidget *, const QString &, const QString &) {
+    View()->Host().m_fnChooseOpenFile = [this](QWidget *, const QString &, const QString &) {
         return Path("broken.csv");
     };
     CDialogAnswer<CImportDialog> options([](CImportDialog &) {});
