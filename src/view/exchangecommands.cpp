@@ -65,8 +65,11 @@ void CExchangeCommands::BindCommands()
 void CExchangeCommands::OnFileImport()
 {
     m_view.Document().ImportWorkbook([this]() -> std::optional<CImportRequest> {
-        // The open-file dialog of File > Open, with the filter of the delimited files.
-        const QString chosen = m_view.Host().ChooseOpenFile(LoadString(kStrImportFilter));
+        const QString filter = CLinkDialog::ToDialogFilter(LoadString(kStrImportFilter));
+        const QString chosen =
+            m_view.Host().m_fnChooseOpenFile
+                ? m_view.Host().m_fnChooseOpenFile(&m_view, QString(), filter)
+                : QFileDialog::getOpenFileName(&m_view, QString(), QString(), filter);
         if (chosen.isEmpty())
             return std::nullopt;
         if (DelimitedSeparatorOf(chosen).isNull()) {
@@ -84,9 +87,8 @@ void CExchangeCommands::OnFileExport()
 {
     const QString initial = DefaultExportPath(m_view.Document().GetWorkbook().GetPath());
     const QString filter = CLinkDialog::ToDialogFilter(LoadString(kStrExportFilter));
-    const CMainViewHost &host = m_view.Host();
-    const QString chosen = host.m_fnChooseSaveFile
-                               ? host.m_fnChooseSaveFile(&m_view, initial, filter)
+    const QString chosen = m_view.Host().m_fnChooseSaveFile
+                               ? m_view.Host().m_fnChooseSaveFile(&m_view, initial, filter)
                                : ChooseExportFile(&m_view, initial, filter);
     if (chosen.isEmpty())
         return;

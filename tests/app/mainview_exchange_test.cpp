@@ -9,7 +9,6 @@
 #include "dialogs/folderrow.h"
 #include "dialogs/importdialog.h"
 #include "support/testfiles.h"
-#include "view/mainviewhost.h"
 #include "workbook/delimitedsets.h"
 
 #include <QCheckBox>
