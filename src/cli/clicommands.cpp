@@ -76,6 +76,12 @@ int SaveWorkbookAs(CWorkbook &book, const QString &path, const CWorkbook::CSaveO
         WarnOfOutsideFiles(book.ListOutsideLinkedFiles(),
                            QStringLiteral("it is not packed and its links stay as they are "
                                           "(--gather-outside packs it)"));
+    // Written all the same, as the editor's Save Anyway does; the names say what to mend.
+    const QStringList missing = book.ListMissingLinkedFiles();
+    for (const QString &link : missing)
+        Print(stderr, QStringLiteral("tovarel-cli: warning: the picture '%1' does not exist; "
+                                     "the saved workbook links it all the same\n")
+                          .arg(link));
     CChangedInfoArray changed[kColumnCount];
     QString error;
     if (!book.Save(changed[0], changed[1], changed[2], changed[3], error, options)) {

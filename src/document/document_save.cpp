@@ -76,6 +76,16 @@ void CWorkbookDocument::SaveWorkbook(bool bUseCurrentPath, Done done)
         m_workbook.SetPath(QFileInfo(chosen).absoluteFilePath());
         Q_EMIT titleChanged();
     }
+    // A link to a picture that does not exist would be saved without a word and show
+    // nothing (a bare name typed for a zip workbook's picture, a file moved away).
+    if (bLinks) {
+        const QStringList missing = m_workbook.ListMissingLinkedFiles();
+        if (!missing.isEmpty() &&
+            !m_host.ConfirmSaveAnyway(OutsideFilesQuestion(IDS_MISSING_PICTURES, missing))) {
+            done(false);
+            return;
+        }
+    }
     // Writing over the file this window read or wrote last first makes sure nobody else
     // has written it since; any other file is the file dialog's question.
     const bool bCheckDisk = IsSameFile(m_workbook.GetPath(), m_workbook.GetFileStamp().m_strPath);

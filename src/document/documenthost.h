@@ -22,6 +22,8 @@ public:
     enum class Answer { Yes, No, Cancel };
     // A question with Yes and No, and Cancel when bCancel.
     virtual Answer Ask(const QString &text, bool bCancel) = 0;
+    // A warning before a save: true to save anyway, false to cancel the save.
+    virtual bool ConfirmSaveAnyway(const QString &text) { return Ask(text, false) == Answer::Yes; }
     virtual void ShowError(const QString &text) = 0;
     virtual void ShowInformation(const QString &text) = 0;
     // A line in the message pane.

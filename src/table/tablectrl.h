@@ -26,6 +26,7 @@
 #include <variant>
 #include <vector>
 
+class CPictureTip;
 class CQSet;
 class CWorkbook;
 class CChangedInfoArray;
@@ -508,4 +509,10 @@ private:
     ExtendQuestion m_extendQuestion;
     // CanPaste's answer, forgotten whenever the clipboard changes.
     mutable std::optional<bool> m_bCanPaste;
+    // The picture of the cell the pointer rests on (created on first use), and that cell.
+    CPictureTip *m_pPictureTip = nullptr;
+    int m_nTipRow = -1;
+    int m_nTipCol = -1;
+    void ShowPictureTip(const QPoint &pos, const QPoint &globalPos);
+    void HidePictureTip();
 };

@@ -7,12 +7,16 @@
 #include "table/tableaccessible.h"
 #include "table/tablectrl.h"
 
+#include "table/picturetip.h"
+#include "workbook/workbook.h"
+
 #include <QApplication>
 #include <QBitmap>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QImage>
 #include <QInputMethod>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -170,7 +174,40 @@ bool CTableCtrl::event(QEvent *event)
             return true;
         }
     }
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        ShowPictureTip(help->pos(), help->globalPos());
+        return true;
+    }
+    if (event->type() == QEvent::Leave || event->type() == QEvent::Wheel ||
+        event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)
+        HidePictureTip();
     return QWidget::event(event);
+}
+
+void CTableCtrl::ShowPictureTip(const QPoint &pos, const QPoint &globalPos)
+{
+    int nRow = -1, nCol = -1;
+    QString file;
+    if (m_pWorkbook && HitTestCell(pos.x(), pos.y(), nRow, nCol) && nRow >= 0 && nCol >= 0 &&
+        nRow < GetRowCount())
+        file = CPictureTip::FirstPictureFile(GetCellText(nRow, nCol), m_pWorkbook->GetBaseFolder());
+    if (file.isEmpty()) {
+        HidePictureTip();
+        return;
+    }
+    if (!m_pPictureTip)
+        m_pPictureTip = new CPictureTip(this);
+    m_nTipRow = nRow;
+    m_nTipCol = nCol;
+    m_pPictureTip->Show(file, globalPos);
+}
+
+void CTableCtrl::HidePictureTip()
+{
+    m_nTipRow = m_nTipCol = -1;
+    if (m_pPictureTip)
+        m_pPictureTip->Hide();
 }
 
 void CTableCtrl::keyPressEvent(QKeyEvent *event)
@@ -441,6 +478,12 @@ void CTableCtrl::mouseMoveEvent(QMouseEvent *event)
     const int x = event->position().toPoint().x();
     const int y = event->position().toPoint().y();
     m_ptLastMouse = QPoint(x, y);
+    if (m_nTipRow >= 0) {
+        // The tip belongs to its cell: it goes when the pointer leaves that cell.
+        int nRow = -1, nCol = -1;
+        if (!HitTestCell(x, y, nRow, nCol) || nRow != m_nTipRow || nCol != m_nTipCol)
+            HidePictureTip();
+    }
     if (m_nSizingCol >= 0) {
         // The table follows the pointer on every move.
         SetColumnWidth(m_nSizingCol, std::max(m_nSizingWidth + x - m_nSizingX, 0));

@@ -30,6 +30,15 @@ CDocumentHost::Answer CMainViewHost::Ask(const QString &text, bool bCancel)
     }
 }
 
+bool CMainViewHost::ConfirmSaveAnyway(const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, LoadString(IDS_APP_TITLE), text,
+                    QMessageBox::Save | QMessageBox::Cancel, &m_view);
+    box.button(QMessageBox::Save)->setText(LoadString(IDS_SAVE_ANYWAY));
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Save;
+}
+
 void CMainViewHost::ShowError(const QString &text)
 {
     QMessageBox::warning(&m_view, LoadString(IDS_APP_TITLE), text);

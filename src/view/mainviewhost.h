@@ -15,6 +15,7 @@ public:
 
     Answer Ask(const QString &text, bool bCancel) override;
     void ShowError(const QString &text) override;
+    bool ConfirmSaveAnyway(const QString &text) override;
     void ShowInformation(const QString &text) override;
     void ShowStatus(const QString &text) override;
     void AskChangedOnDisk(const QString &text, bool bNow,

@@ -101,6 +101,10 @@ public:
     // what a zip save packs only with CSaveOptions::m_bGatherOutside. Absolute paths, each
     // file once (however many paths reach it), in the order of the cells.
     QStringList ListOutsideLinkedFiles() const;
+    // The local links of the cells whose files do not exist (or are no regular files), as
+    // the cells write them, each once, in the order of the cells: what a saved workbook
+    // would show as nothing. Relative links of an untitled HTML workbook are not judged.
+    QStringList ListMissingLinkedFiles() const;
     void NewWorkbook(int nCount);
 
     // Pictures pasted or dropped into cells (workbook_pictures.cpp). The file goes where the

@@ -256,6 +256,28 @@ std::vector<CWorkbook::CLinkedFile> CWorkbook::ClassifyLocalLinks() const
     return files;
 }
 
+QStringList CWorkbook::ListMissingLinkedFiles() const
+{
+    QStringList missing;
+    const QStringList values = CollectLocalLinkValues(m_arrQSet);
+    if (values.isEmpty())
+        return missing;
+    const QString base = GetBaseFolder();
+    for (const QString &value : values) {
+        QString path = UrlToPath(value);
+        if (path.isEmpty())
+            continue;
+        if (!path.startsWith(u'/')) {
+            if (base.isEmpty())
+                continue;
+            path = ResolveRelativeLink(base, path);
+        }
+        if (path.isEmpty() || !IsRegularFile(path))
+            missing.append(value);
+    }
+    return missing;
+}
+
 CFileScope CWorkbook::GetOwnFiles() const
 {
     CFileScope own;

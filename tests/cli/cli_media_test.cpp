@@ -152,3 +152,18 @@ TEST_F(CliMediaTest, BadMediaArgumentsAreRefused)
 }
 
 } // namespace
+
+// convert names the linked pictures that do not exist on standard error and writes the
+// workbook all the same (a bare name typed for a zip workbook's picture is the usual cause).
+TEST_F(CliTest, ConvertNamesMissingPictures)
+{
+    Write(QStringLiteral("there.png"), "pixels");
+    const QString in = Write(QStringLiteral("in.html"),
+                             "<img src=\"there.png\"><img src=\"shot1.png\">\nA\n");
+    const QString out = m_dir.path() + QStringLiteral("/out.html");
+    const CRun run = RunCli({QStringLiteral("convert"), in, out});
+    EXPECT_EQ(run.m_nExit, 0);
+    EXPECT_TRUE(run.m_err.contains("the picture 'shot1.png' does not exist")) << run.m_err.constData();
+    EXPECT_FALSE(run.m_err.contains("there.png")) << run.m_err.constData();
+    EXPECT_TRUE(QFile::exists(out));
+}

@@ -237,6 +237,30 @@ TEST_F(WorkbookDocumentTest, SaveAsZipPacksOutsideFilesOnlyWhenTheUserAgrees)
     }
 }
 
+// A link to a picture that does not exist (a bare name typed for a zip workbook) is named
+// in a warning before the save writes anything: Cancel writes nothing, Save Anyway writes.
+TEST_F(WorkbookDocumentTest, ASaveNamesTheLinkedPicturesThatDoNotExist)
+{
+    ASSERT_TRUE(WriteBytes(Path("there.png"), "pixels"));
+    ASSERT_TRUE(WriteBytes(Path("links.html"),
+                           "<img src=\"there.png\"><img src=\"shot1.png\">\r\nA\r\n"));
+    ASSERT_TRUE(Open(Path("links.html")).first);
+    Book().GetQSet(0).SetText(1, QStringLiteral("changed"));
+    Book().ReportModified();
+    const QByteArray before = ReadBytes(Path("links.html"));
+    for (const Answer answer : {Answer::No, Answer::Yes}) {
+        SCOPED_TRACE(int(answer));
+        m_host.m_questions.clear();
+        // Stay an HTML workbook (No), then the warning.
+        m_host.m_answers = {Answer::No, answer};
+        EXPECT_EQ(Save(false), answer == Answer::Yes);
+        ASSERT_EQ(m_host.m_questions.size(), 2) << m_host.m_questions.join(u'|').toStdString();
+        EXPECT_TRUE(m_host.m_questions[1].contains(QStringLiteral("shot1.png")));
+        EXPECT_FALSE(m_host.m_questions[1].contains(QStringLiteral("there.png")));
+        EXPECT_EQ(ReadBytes(Path("links.html")) == before, answer == Answer::No);
+    }
+}
+
 TEST_F(WorkbookDocumentTest, ClosingAsksToSaveAndLeavesNothingToRecover)
 {
     Book().GetQSet(0).SetQuestion(QStringLiteral("typed"));
