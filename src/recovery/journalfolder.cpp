@@ -361,6 +361,11 @@ bool BuildJournalWorkbook(const QString &folder, const Journal::CLogContent &con
     }
     if (!header.m_strPath.isEmpty() && !header.m_bZip)
         book.SetHtmlFolder(PathFolderOf(header.m_strPath));
+    if (bWithFiles && book.RestoreWorkFiles(folder + Journal::KeptFilesFolder()) > 0 &&
+        header.m_strPath.isEmpty()) {
+        // Its pictures made the untitled workbook a zip workbook.
+        book.SetUntitledZip(true);
+    }
     replay = Journal::ReplayLog(content, book);
     // The rebuilt workbook differs from every file until it is saved.
     book.SetModified(true);

@@ -93,6 +93,13 @@ enum RecordType : unsigned char {
 // No record's payload is larger than this; a length beyond it is damage, not a record.
 constexpr quint32 kMaxRecordSize = 0x7FFF0000u;
 
+// The folder (in a journal's folder, with "/") of the pictures that lived only in the
+// workbook's work folder.
+inline QString KeptFilesFolder()
+{
+    return QStringLiteral("files/");
+}
+
 // The first bytes of every log.
 QByteArray Magic();
 

@@ -268,6 +268,24 @@ void CRecoveryJournal::Record(Journal::RecordType type, std::function<QByteArray
     });
 }
 
+void CRecoveryJournal::KeepFile(const QString &strName, const QString &strSource)
+{
+    if (strName.isEmpty() || strName.contains(u'/'))
+        return;
+    Post([this, strName, strSource] {
+        if (!MakeFolder())
+            return;
+        const QString files = Folder() + Journal::KeptFilesFolder();
+        if (!QDir().mkpath(files)) {
+            Fail(GetSystemErrorText(errno));
+            return;
+        }
+        QFile::remove(files + strName);
+        if (!QFile::copy(strSource, files + strName))
+            Fail(QStringLiteral("%1: %2").arg(strName, GetSystemErrorText(errno)));
+    });
+}
+
 void CRecoveryJournal::Adopt(const CJournalInfo &info, CJournalLock lock, qsizetype nSoundLength)
 {
     auto shared = std::make_shared<CJournalLock>(std::move(lock));

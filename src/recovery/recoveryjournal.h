@@ -62,6 +62,10 @@ public:
     // Goes on writing the journal a restore rebuilt from (its lock handed over), after its
     // last record replayed.
     void Adopt(const CJournalInfo &info, CJournalLock lock, qsizetype nSoundLength);
+    // A picture that lives only in the workbook's work folder (pasted into a zip or an
+    // untitled workbook): a copy goes into the journal's folder, "files/" + strName, and a
+    // restore puts it back into the rebuilt workbook's work folder.
+    void KeepFile(const QString &strName, const QString &strSource);
     // Deletes the journal (the workbook was closed normally).
     void Remove();
     // A log whose records take more than this many bytes, and more than the workbook they

@@ -4,6 +4,8 @@
 // Part of the main view, whose panes it works on.
 #pragma once
 
+#include "workbook/workbook.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -38,6 +40,7 @@ private:
     // Appends text to a cell as one table step; the edit pane follows when it shows it.
     void AppendToCell(int nRow, int nCol, const QString &text);
     void PastePictureIntoTable();
+    void KeepInJournal(const CWorkbook::CPicture &picture);
     void UndoOrRedo(bool bUndo);
     bool CanUndoOrRedo(bool bUndo) const;
     // With edit focus bEdit decides, otherwise bTable; during a table drag nothing changes.

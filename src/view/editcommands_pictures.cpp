@@ -10,6 +10,7 @@
 #include "platform/errortext.h"
 #include "platform/resource.h"
 #include "platform/strings.h"
+#include "recovery/recoveryjournal.h"
 #include "table/tablectrl.h"
 #include "view/mainview.h"
 #include "view/mainviewhost.h"
@@ -64,7 +65,20 @@ QString CEditCommands::PictureTagFromMime(const QMimeData *pData)
             LoadString(IDS_PICTURE_WRITE_FAILED).arg(name, GetSystemErrorText(error)));
         return {};
     }
+    KeepInJournal(stored);
     return PictureTag(stored.m_strLink);
+}
+
+void CEditCommands::KeepInJournal(const CWorkbook::CPicture &picture)
+{
+    // A picture of a zip (or once untitled) workbook lives only in the work folder until
+    // the next save packs it: the journal keeps a copy, so that a restore has it too.
+    const CWorkbook &workbook = m_view.Document().GetWorkbook();
+    CRecoveryJournal *journal = m_view.Document().GetJournal();
+    const QString folder = workbook.GetBaseFolder();
+    if (journal && workbook.IsZip() && picture.m_strFile.startsWith(folder) &&
+        !picture.m_strFile.mid(folder.size()).contains(u'/'))
+        journal->KeepFile(picture.m_strFile.mid(folder.size()), picture.m_strFile);
 }
 
 QString CEditCommands::PictureTagsFromFiles(const QStringList &arrFiles)
@@ -78,6 +92,7 @@ QString CEditCommands::PictureTagsFromFiles(const QStringList &arrFiles)
                 LoadString(IDS_PICTURE_ADD_FAILED).arg(file, GetSystemErrorText(error)));
             return {};
         }
+        KeepInJournal(stored);
         tags += PictureTag(stored.m_strLink);
     }
     return tags;

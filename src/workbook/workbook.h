@@ -123,6 +123,9 @@ public:
     // HTML workbook's folder, a zip workbook's extraction folder) is linked where it is;
     // any other is copied in as a pasted one is, under its own name where that is free.
     int AddPictureFile(const QString &strPath, CPicture &picture);
+    // A restore: copies the regular files of folder (with "/") that the extraction folder
+    // does not hold yet into it, under their names; how many were copied.
+    int RestoreWorkFiles(const QString &strFolder);
 
     // Reads the file at its path (".html", ".htm", or ".zip" through the work folder). On
     // failure strError holds the text to show.

@@ -8,7 +8,9 @@
 #include "workbook/workfolder.h"
 #include "workbook/ziparchive.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 
@@ -125,6 +127,22 @@ int CWorkbook::AddPictureBytes(const QByteArray &bytes, const QString &strName, 
     picture.m_strLink = prefix + LinkSegment(name);
     PictureAdded();
     return 0;
+}
+
+int CWorkbook::RestoreWorkFiles(const QString &strFolder)
+{
+    const QStringList names = QDir(strFolder).entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    QString strError;
+    if (names.isEmpty() || !PrepareExtractFolder(m_strExtractFolder, strError))
+        return 0;
+    int nCopied = 0;
+    for (const QString &name : names) {
+        if (name == ArchiveBodyName() || QFileInfo::exists(m_strExtractFolder + name))
+            continue;
+        if (QFile::copy(strFolder + name, m_strExtractFolder + name))
+            ++nCopied;
+    }
+    return nCopied;
 }
 
 int CWorkbook::AddPictureFile(const QString &strPath, CPicture &picture)

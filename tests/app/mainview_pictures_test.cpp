@@ -2,6 +2,7 @@
 // edit pane or a table cell, and picture files dropped on them.
 #include "mainframefixture.h"
 
+#include "recovery/recoveryjournal.h"
 #include "view/mainviewhost.h"
 #include "workbook/workbook.h"
 #include "workbook/ziparchive.h"
@@ -186,6 +187,41 @@ TEST_F(PicturesTest, AnUntitledWorkbookBecomesAZipWorkbook)
     EXPECT_TRUE(filter.startsWith(QStringLiteral("Zip")) || filter.contains(QStringLiteral("*.zip")))
         << filter.toStdString();
     EXPECT_EQ(ZipEntryNames(target).count(ImageLink(CellText(0, 0))), 1);
+}
+
+// A picture pasted into an untitled workbook lives only in the work folder: the recovery
+// journal keeps a copy, and the workbook a restore rebuilds has the cell's link, the
+// picture with its bytes in its own work folder, and the zip kind.
+TEST_F(PicturesTest, TheJournalKeepsAPictureOfTheWorkFolderForARestore)
+{
+    const QByteArray bytes = EncodedPicture("PNG", qRgb(90, 20, 160));
+    PutOnClipboard(QStringLiteral("image/png"), bytes);
+    FocusPane(Table());
+    ASSERT_TRUE(Commands()->Execute(ID_EDIT_PASTE));
+    Settle();
+    const QString link = ImageLink(CellText(0, 0));
+    ASSERT_FALSE(link.isEmpty());
+    CRecoveryJournal *journal = View()->Document().GetJournal();
+    ASSERT_NE(journal, nullptr);
+    journal->Flush();
+    CJournalInfo info;
+    bool found = false;
+    for (const CJournalInfo &listed : ListJournals()) {
+        if (listed.m_strFolder == journal->Folder()) {
+            info = listed;
+            found = true;
+        }
+    }
+    ASSERT_TRUE(found);
+    CWorkbook restored;
+    CRebuildResult result;
+    QString error;
+    ASSERT_TRUE(RebuildJournal(info, restored, result, error)) << error.toStdString();
+    ASSERT_GE(restored.GetCount(), 1);
+    EXPECT_EQ(ImageLink(restored.GetQSet(0).GetText(0)), link);
+    EXPECT_TRUE(restored.IsZip());
+    EXPECT_EQ(ReadFile(restored.GetBaseFolder() + link), bytes);
+    EXPECT_NE(restored.GetBaseFolder(), View()->Document().GetWorkbook().GetBaseFolder());
 }
 
 // What must not insert a picture: a read-only workbook, text beside the picture (the text
