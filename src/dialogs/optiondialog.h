@@ -1,6 +1,7 @@
 // The modal Option dialog: the display font and size, the table's line space and colours
 // (filled in and read back by the owner), and the settings it reads and writes itself: what
-// Esc does in the edit pane, the size of a new workbook and the four options of saving.
+// Esc does in the edit pane, the size of a new workbook, the four options of saving and
+// spelling.
 #pragma once
 
 #include <QDialog>
@@ -8,6 +9,7 @@
 
 class CColorButton;
 class CFontPreviewCombo;
+class CSpellOptionsGroup;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -56,6 +58,7 @@ public:
     QCheckBox *m_chkAddHeader = nullptr;
     QCheckBox *m_chkAddBr = nullptr;
     QCheckBox *m_chkBackup = nullptr;
+    CSpellOptionsGroup *m_grpSpelling = nullptr;
 
 private:
     bool m_bInitialized = false;
