@@ -79,7 +79,7 @@ bool WriteLargestWorkbook(const QString &path)
         return false;
     if (child == 0) {
         std::unique_ptr<CWorkbook> pBook = MakeWorkbook(kLargestWorkbook);
-        pBook->m_strPath = path;
+        pBook->SetPath(path);
         CWorkbook::CSaveOptions options;
         options.m_bBackup = false;
         CChangedInfoArray q, a, h, s;

@@ -22,7 +22,7 @@ void PdfOfTenThousandSets(benchmark::State &state)
     const QString pdf = dir.filePath(QStringLiteral("sets.pdf"));
     {
         const std::unique_ptr<CWorkbook> workbook = MakeWorkbook(10000);
-        workbook->m_strPath = book;
+        workbook->SetPath(book);
         CChangedInfoArray changed[kColumnCount];
         QString error;
         if (!workbook->Save(changed[0], changed[1], changed[2], changed[3], error,

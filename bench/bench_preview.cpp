@@ -38,7 +38,7 @@ QString Page(int nCount, bool bShort)
                                                 9, 0xD5EAFF, 96);
     CWorkbook book;
     for (int i = 0; i < nCount; ++i) {
-        book.m_arrQSet.push_back(std::make_unique<CQSet>(QStringLiteral("Question %1").arg(i + 1),
+        book.AppendReadQSet(std::make_unique<CQSet>(QStringLiteral("Question %1").arg(i + 1),
                                                          QStringLiteral("Answer %1").arg(i + 1),
                                                          QString(), QString()));
     }

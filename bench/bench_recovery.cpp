@@ -39,14 +39,14 @@ QString SaveLargestWorkbook(const QString &folder)
 {
     CWorkbook &book = LargestWorkbook();
     const QString path = folder + QStringLiteral("/largest.html");
-    book.m_strPath = path;
+    book.SetPath(path);
     CChangedInfoArray changed[kColumnCount];
     QString error;
     CWorkbook::CSaveOptions options;
     options.m_bBackup = false;
     options.m_bUpdateWorkbook = false;
     book.Save(changed[0], changed[1], changed[2], changed[3], error, options);
-    book.m_strPath.clear();
+    book.SetPath(QString());
     return path;
 }
 
@@ -254,7 +254,7 @@ void LoadWithoutJournal(benchmark::State &state)
     CJournalOnDisk journal;
     for (auto _ : state) {
         CWorkbook book;
-        book.m_strPath = journal.m_path;
+        book.SetPath(journal.m_path);
         QString error;
         if (!book.Load(error))
             state.SkipWithError(error.toUtf8().constData());

@@ -53,7 +53,7 @@ void SortKeysOfColumn(benchmark::State &state)
 {
     CWorkbook &book = LargestWorkbook();
     for (auto _ : state) {
-        for (const auto &set : book.m_arrQSet)
+        for (const auto &set : book.GetQSets())
             benchmark::DoNotOptimize(set->MakeKanaKey(0));
     }
 }

@@ -27,12 +27,12 @@ struct CBenchFile
     CBenchFile()
     {
         m_pBook = MakeWorkbook(kLargestWorkbook);
-        m_pBook->m_strPath = m_dir.path() + QStringLiteral("/large.html");
+        m_pBook->SetPath(m_dir.path() + QStringLiteral("/large.html"));
         CChangedInfoArray q, a, h, s;
         QString error;
         if (!m_pBook->Save(q, a, h, s, error, BenchOptions()))
             qFatal("cannot write the benchmark workbook: %s", qPrintable(error));
-        m_nBytes = QFile(m_pBook->m_strPath).size();
+        m_nBytes = QFile(m_pBook->GetPath()).size();
         m_strTsvPath = m_dir.path() + QStringLiteral("/large.tsv");
         WriteFileAtomically(m_strTsvPath, MakeDelimitedSets(*m_pBook, TsvOptions()));
         m_nTsvBytes = QFile(m_strTsvPath).size();
@@ -61,7 +61,7 @@ void Load(benchmark::State &state)
 {
     CBenchFile &file = BenchFile();
     CWorkbook book;
-    book.m_strPath = file.m_pBook->m_strPath;
+    book.SetPath(file.m_pBook->GetPath());
     for (auto _ : state) {
         QString error;
         if (!book.Load(error))
@@ -78,14 +78,14 @@ void Save(benchmark::State &state)
 {
     CBenchFile &file = BenchFile();
     CWorkbook &book = *file.m_pBook;
-    book.m_strPath = file.m_dir.path() + QStringLiteral("/saved.html");
+    book.SetPath(file.m_dir.path() + QStringLiteral("/saved.html"));
     for (auto _ : state) {
         CChangedInfoArray q, a, h, s;
         QString error;
         if (!book.Save(q, a, h, s, error, BenchOptions()))
             state.SkipWithError(qPrintable(error));
     }
-    book.m_strPath = file.m_dir.path() + QStringLiteral("/large.html");
+    book.SetPath(file.m_dir.path() + QStringLiteral("/large.html"));
     state.SetBytesProcessed(state.iterations() * file.m_nBytes);
 }
 BENCHMARK(Save)->Unit(benchmark::kMillisecond);
@@ -118,7 +118,7 @@ void ReadDecodeFloor(benchmark::State &state)
 {
     CBenchFile &file = BenchFile();
     for (auto _ : state) {
-        QFile in(file.m_pBook->m_strPath);
+        QFile in(file.m_pBook->GetPath());
         if (!in.open(QIODevice::ReadOnly))
             state.SkipWithError("cannot open the benchmark workbook");
         const QString text = QString::fromUtf8(in.readAll());

@@ -52,13 +52,13 @@ QString MakeCellText(int nRow, int nColumn)
 std::unique_ptr<CWorkbook> MakeWorkbook(int nCount)
 {
     auto workbook = std::make_unique<CWorkbook>();
-    workbook->m_arrQSet.reserve(size_t(nCount));
+    workbook->ReserveQSets(size_t(nCount));
     for (int row = 0; row < nCount; ++row) {
         auto set = std::make_unique<CQSet>(MakeCellText(row, 0), MakeCellText(row, 1),
                                            row % 3 == 0 ? MakeCellText(row, 2) : QString(),
                                            row % 5 == 0 ? MakeCellText(row, 3) : QString());
         set->m_bBookmark = row % 7 == 0;
-        workbook->m_arrQSet.push_back(std::move(set));
+        workbook->AppendReadQSet(std::move(set));
     }
     return workbook;
 }

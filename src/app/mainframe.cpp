@@ -244,8 +244,8 @@ void CMainFrame::UpdateTitle()
     if (!m_wndView || m_wndView->Document().Jobs().IsBusy())
         return;
     const CWorkbook &workbook = m_wndView->Document().GetWorkbook();
-    QString name = workbook.m_strPath.isEmpty() ? LoadString(IDS_UNTITLED)
-                                                : QFileInfo(workbook.m_strPath).fileName();
+    QString name = workbook.GetPath().isEmpty() ? LoadString(IDS_UNTITLED)
+                                                : QFileInfo(workbook.GetPath()).fileName();
     if (workbook.IsModified())
         name += QStringLiteral(" *");
     // Qt reads "[*]" in a title as its modified placeholder and drops it; "[*][*]" shows
@@ -364,7 +364,7 @@ void CMainFrame::dragEnterEvent(QDragEnterEvent *event)
 
 void CMainFrame::dropEvent(QDropEvent *event)
 {
-    m_wndView->HandleDrop(event);
+    m_wndView->HandleDrop(event, m_wndView->mapFrom(this, event->position().toPoint()));
 }
 
 // --- Toolbar and status bar ---

@@ -9,6 +9,7 @@
 #include "platform/strings.h"
 #include "table/tablectrl.h"
 #include "view/commandmanager.h"
+#include "view/toolcommands.h"
 #include "view/mainview.h"
 #include "workbook/workfolder.h"
 
@@ -72,7 +73,7 @@ bool CTovarelEditorApp::InitInstance(const QStringList &files)
     m_pInstanceLink = new CInstanceLink(this);
     m_pInstanceLink->Listen();
     CMainFrame *frame = m_pMainFrame.get();
-    frame->GetView()->m_fnActivateNextWindow = [link = m_pInstanceLink] { link->ActivateNext(); };
+    frame->GetView()->Tools().m_fnActivateNextWindow = [link = m_pInstanceLink] { link->ActivateNext(); };
     connect(frame, &CMainFrame::activated, m_pInstanceLink, &CInstanceLink::NoteActivated);
     const auto comeForward = [frame] {
         // During a job the window comes forward once the job has ended.

@@ -48,7 +48,7 @@ int LoadWorkbook(const QString &path, CWorkbook &book)
         Print(stderr, LoadString(kStrNotWorkbookFile) + u'\n');
         return ExitFailed;
     }
-    book.m_strPath = QFileInfo(path).absoluteFilePath();
+    book.SetPath(QFileInfo(path).absoluteFilePath());
     QString error;
     if (!book.Load(error)) {
         Print(stderr, error + u'\n');
@@ -71,7 +71,7 @@ int SaveWorkbookAs(CWorkbook &book, const QString &path, const CWorkbook::CSaveO
         Print(stderr, LoadString(kStrNotWorkbookFile) + u'\n');
         return ExitFailed;
     }
-    book.m_strPath = QFileInfo(path).absoluteFilePath();
+    book.SetPath(QFileInfo(path).absoluteFilePath());
     if (book.IsZip() && !options.m_bGatherOutside)
         WarnOfOutsideFiles(book.ListOutsideLinkedFiles(),
                            QStringLiteral("it is not packed and its links stay as they are "

@@ -3,17 +3,10 @@
 #include "cli/clicommands.h"
 #include "cli/clihelpers.h"
 
-#include "platform/errortext.h"
-#include "platform/pathutil.h"
-#include "workbook/atomicfile.h"
-#include "workbook/delimitedsets.h"
-#include "workbook/exportmedia.h"
+#include "workbook/exchange.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <optional>
 
 namespace {
@@ -32,16 +25,6 @@ int ParseMediaOption(const QStringList &args, int &i, std::optional<QString> &me
         return UsageError(QStringLiteral("--media needs a FOLDER"));
     media = args[++i];
     return 0;
-}
-
-// The separator that a file's extension stands for; a null QChar for other extensions.
-QChar SeparatorOfExtension(const QString &path)
-{
-    if (HasExtension(path, ".csv"))
-        return u',';
-    if (HasExtension(path, ".tsv") || HasExtension(path, ".txt"))
-        return u'\t';
-    return QChar();
 }
 
 // An error of the input file, named by its line as compilers name theirs.
@@ -83,54 +66,44 @@ int RunExport(const QStringList &args)
     }
     if (files.size() != 2)
         return UsageError(QStringLiteral("export needs FILE and OUT"));
-    const QChar separator = SeparatorOfExtension(files[1]);
-    if (separator.isNull())
+    if (DelimitedSeparatorOf(files[1]).isNull())
         return UsageError(QStringLiteral("OUT must end in .tsv, .csv or .txt"));
 
     CWorkbook book;
     if (const int code = LoadWorkbook(files[0], book))
         return code;
-    // A media folder that is missing is made (its parent must exist).
-    if (media && !QFileInfo(*media).isDir() && !QDir().mkdir(*media)) {
+    CExportRequest request;
+    request.m_strOutPath = files[1];
+    request.m_arrColumn = columns.value_or(request.m_arrColumn);
+    request.m_bFlashcards = flashcards;
+    request.m_bKeepEmpty = keepEmpty;
+    request.m_bEscapeFormulas = escapeFormulas;
+    request.m_strMediaFolder = media.value_or(QString());
+    const CExportResult result = ExportDelimited(book, request);
+    for (const QString &missing : result.m_arrMissing)
+        Print(stderr, QStringLiteral("tovarel-cli: warning: the picture '%1' does not exist; "
+                                     "its link stays as it is\n")
+                          .arg(missing));
+    switch (result.m_error) {
+    case CExportResult::NoError:
+        break;
+    case CExportResult::MediaFolderNotMade:
         Print(stderr,
               QStringLiteral("tovarel-cli: the media folder '%1' cannot be made\n").arg(*media));
         return ExitFailed;
-    }
-    CSetExportOptions options;
-    options.m_format = separator == u',' ? DelimitedFormat::Csv : DelimitedFormat::Tsv;
-    options.m_arrColumn = columns.value_or(options.m_arrColumn);
-    options.m_bFlashcards = flashcards;
-    options.m_bLeaveOutEmpty = !keepEmpty;
-    options.m_bEscapeFormulas = escapeFormulas;
-    if (media) {
-        CExportMedia copied;
-        QString error;
-        if (!CopyLinkedMedia(book, QFileInfo(*media).absoluteFilePath(), copied, error)) {
-            Print(stderr, QStringLiteral("tovarel-cli: %1\n").arg(error));
-            return ExitFailed;
-        }
-        for (const QString &missing : std::as_const(copied.m_arrMissing))
-            Print(stderr, QStringLiteral("tovarel-cli: warning: the picture '%1' does not exist; "
-                                         "its link stays as it is\n")
-                              .arg(missing));
-        options.m_arrLinkOld = copied.m_arrOld;
-        options.m_arrLinkNew = copied.m_arrNew;
-    }
-    try {
-        WriteFileAtomically(QFileInfo(files[1]).absoluteFilePath(),
-                            MakeDelimitedSets(book, options));
-    } catch (const std::exception &e) {
-        Print(stderr, QStringLiteral("Export error\n") + GetExceptionText(e) + u'\n');
+    case CExportResult::CopyFailed:
+        Print(stderr, QStringLiteral("tovarel-cli: %1\n").arg(result.m_strError));
+        return ExitFailed;
+    case CExportResult::BadExtension: // refused above
+        return UsageError(QStringLiteral("OUT must end in .tsv, .csv or .txt"));
+    case CExportResult::WriteFailed:
+        Print(stderr, QStringLiteral("Export error\n") + result.m_strError + u'\n');
         return ExitFailed;
     }
-    if (!keepEmpty) {
-        const auto empty = std::count_if(book.m_arrQSet.begin(), book.m_arrQSet.end(),
-                                         [](const auto &set) { return IsEmptyQSet(*set); });
-        if (empty > 0)
-            Print(stderr, QStringLiteral("tovarel-cli: %1 empty sets left out (--keep-empty "
-                                         "keeps them)\n")
-                              .arg(empty));
-    }
+    if (result.m_nLeftOut > 0)
+        Print(stderr, QStringLiteral("tovarel-cli: %1 empty sets left out (--keep-empty "
+                                     "keeps them)\n")
+                          .arg(result.m_nLeftOut));
     return ExitOk;
 }
 
@@ -163,58 +136,53 @@ int RunImport(const QStringList &args)
         return UsageError(QStringLiteral("import needs IN and OUT"));
     const QString &in = files[0];
     const QString &out = files[1];
-    const QChar separator = SeparatorOfExtension(in);
-    if (separator.isNull())
+    if (DelimitedSeparatorOf(in).isNull())
         return UsageError(QStringLiteral("IN must end in .tsv, .csv or .txt"));
     // Only a zip workbook holds pictures; an HTML workbook links to them where they are.
     if (media && !HasExtension(out, ".zip"))
         return UsageError(QStringLiteral("--media needs a .zip OUT"));
-    if (media && !QFileInfo(*media).isDir()) {
-        Print(stderr,
-              QStringLiteral("tovarel-cli: the media folder '%1' does not exist\n").arg(*media));
-        return ExitFailed;
-    }
 
-    QFile file(in);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Print(stderr,
-              QStringLiteral("tovarel-cli: cannot read '%1': %2\n").arg(in, file.errorString()));
-        return ExitFailed;
-    }
-    CSetImport read =
-        ReadDelimitedSets(file.readAll(), separator,
-                          columns.value_or(std::vector<int>{ColumnQuestion, ColumnAnswer,
-                                                            ColumnHint, ColumnSupplement}),
-                          skipFirstRow);
-    file.close();
+    CImportRequest request;
+    request.m_strInPath = in;
+    request.m_arrColumn = columns.value_or(request.m_arrColumn);
+    request.m_bSkipFirstRow = skipFirstRow;
+    request.m_strMediaFolder = media.value_or(QString());
+    CWorkbook book;
+    const CImportResult result = ImportDelimited(request, book);
+    const CSetImport &read = result.m_read;
     for (const int line : read.m_arrSkippedHeader)
         Print(stderr, QStringLiteral("tovarel-cli: %1:%2: not a header this program knows; "
                                      "the line is skipped\n")
                           .arg(in)
                           .arg(line));
     // Bad input stops here, before anything is written.
-    switch (read.m_error) {
-    case CSetImport::NotText:
-        return InputError(in, read.m_nLine,
-                          QStringLiteral("not a text file (UTF-8 or UTF-16 text expected)"));
-    case CSetImport::UnknownSeparator:
-        return InputError(in, read.m_nLine, QStringLiteral("unknown separator in the header"));
-    case CSetImport::UnterminatedQuote:
-        return InputError(in, read.m_nLine,
-                          QStringLiteral("the quoted field that begins on this line has no "
-                                         "closing quote"));
-    case CSetImport::NoError:
-    case CSetImport::TooManyRows:
+    switch (result.m_error) {
+    case CImportResult::NoError:
         break;
+    case CImportResult::BadExtension: // refused above
+        return UsageError(QStringLiteral("IN must end in .tsv, .csv or .txt"));
+    case CImportResult::MediaFolderMissing:
+        Print(stderr,
+              QStringLiteral("tovarel-cli: the media folder '%1' does not exist\n").arg(*media));
+        return ExitFailed;
+    case CImportResult::CannotRead:
+        Print(stderr,
+              QStringLiteral("tovarel-cli: cannot read '%1': %2\n").arg(in, result.m_strError));
+        return ExitFailed;
+    case CImportResult::BadInput:
+        switch (read.m_error) {
+        case CSetImport::NotText:
+            return InputError(in, read.m_nLine,
+                              QStringLiteral("not a text file (UTF-8 or UTF-16 text expected)"));
+        case CSetImport::UnknownSeparator:
+            return InputError(in, read.m_nLine, QStringLiteral("unknown separator in the header"));
+        default:
+            return InputError(in, read.m_nLine,
+                              QStringLiteral("the quoted field that begins on this line has no "
+                                             "closing quote"));
+        }
     }
 
-    CWorkbook book;
-    book.m_arrQSet = std::move(read.m_arrQSet);
-    // Relative links of the cells name files in the media folder, or else beside IN; both
-    // folders are the workbook's own, whose files are packed without being asked for.
-    const QString inFolder = PathFolderOf(QFileInfo(in).absoluteFilePath());
-    book.m_strHtmlFolder = media ? QFileInfo(*media).absoluteFilePath() + u'/' : inFolder;
-    book.m_arrOwnFolders = {inFolder};
     CWorkbook::CSaveOptions options = CWorkbook::CSaveOptions::FromSettings();
     options.m_bGatherOutside = gatherOutside;
     if (const int code = SaveWorkbookAs(book, out, options))

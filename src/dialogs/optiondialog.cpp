@@ -48,6 +48,7 @@ enum : int {
     IDS_OPTION_BACKUP = 14465,
     IDS_OPTION_OK = 14466,
     IDS_OPTION_CANCEL = 14467,
+    IDS_OPTION_WEB_PICTURES = 14468,
 };
 
 constexpr int kMaxSizeLength = 20;
@@ -145,12 +146,15 @@ COptionDialog::COptionDialog(QWidget *parent) : QDialog(parent)
     newRow->addWidget(m_edtNewItemCt, 1);
     newRow->addWidget(linesLabel);
 
+    m_chkWebPictures = new QCheckBox(LoadString(IDS_OPTION_WEB_PICTURES), this);
+
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(colors);
     layout->addWidget(escGroup);
     layout->addLayout(newRow);
     layout->addWidget(saveGroup);
+    layout->addWidget(m_chkWebPictures);
     layout->addWidget(m_grpSpelling);
     layout->addLayout(
         MakeOkCancelRow(this, LoadString(IDS_OPTION_OK), LoadString(IDS_OPTION_CANCEL)));
@@ -182,6 +186,7 @@ void COptionDialog::InitDialog()
     m_chkAddBr->setChecked(GetAddBr() != 0);
     m_chkBackup->setChecked(GetBackup() != 0);
     m_grpSpelling->Load(CEnchantDictionary::InstalledLanguages());
+    m_chkWebPictures->setChecked(GetAlwaysShowWebPictures());
 }
 
 int COptionDialog::exec()
@@ -210,6 +215,9 @@ void COptionDialog::accept()
     WriteSetting(QStringLiteral("AddBr"), m_chkAddBr->isChecked() ? 1 : 0);
     WriteSetting(QStringLiteral("Backup"), m_chkBackup->isChecked() ? 1 : 0);
     m_grpSpelling->Store();
+    // Turned on by the preview's "Always"; stored here only when the user changed it.
+    if (m_chkWebPictures->isChecked() != GetAlwaysShowWebPictures())
+        WriteSetting(QStringLiteral("WebPictures"), m_chkWebPictures->isChecked() ? 1 : 0);
     QDialog::accept();
 }
 

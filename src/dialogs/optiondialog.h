@@ -1,7 +1,7 @@
 // The modal Option dialog: the display font and size, the table's line space and colours
 // (filled in and read back by the owner), and the settings it reads and writes itself: what
-// Esc does in the edit pane, the size of a new workbook, the four options of saving and
-// spelling.
+// Esc does in the edit pane, the size of a new workbook, the four options of saving, whether
+// pictures from the web are always shown, and spelling.
 #pragma once
 
 #include <QDialog>
@@ -59,6 +59,7 @@ public:
     QCheckBox *m_chkAddBr = nullptr;
     QCheckBox *m_chkBackup = nullptr;
     CSpellOptionsGroup *m_grpSpelling = nullptr;
+    QCheckBox *m_chkWebPictures = nullptr; // "Always" of the preview's web pictures
 
 private:
     bool m_bInitialized = false;

@@ -34,7 +34,7 @@ void CWorkbookDocument::SaveModified(Done done)
         return;
     }
     const Answer answer =
-        m_host.Ask(Format(IDS_SAVE_MODIFIED, DisplayName(m_workbook.m_strPath)), true);
+        m_host.Ask(Format(IDS_SAVE_MODIFIED, DisplayName(m_workbook.GetPath())), true);
     if (answer == Answer::Yes) {
         SaveWorkbook(true, std::move(done));
         return;
@@ -62,23 +62,23 @@ void CWorkbookDocument::SaveWorkbook(bool bUseCurrentPath, Done done)
                 m_workbook.ChangeToHtml();
         }
     }
-    if (!bUseCurrentPath || m_workbook.m_strPath.isEmpty()) {
+    if (!bUseCurrentPath || m_workbook.GetPath().isEmpty()) {
         const bool bZip = m_workbook.IsZip();
-        const QString initial = m_workbook.m_strPath.isEmpty()
+        const QString initial = m_workbook.GetPath().isEmpty()
                                     ? LoadString(IDS_UNTITLED) +
                                           (bZip ? QStringLiteral(".zip") : QStringLiteral(".html"))
-                                    : m_workbook.m_strPath;
+                                    : m_workbook.GetPath();
         const QString chosen = m_host.ChooseSaveFile(initial, bZip);
         if (chosen.isEmpty()) {
             done(false);
             return;
         }
-        m_workbook.m_strPath = QFileInfo(chosen).absoluteFilePath();
+        m_workbook.SetPath(QFileInfo(chosen).absoluteFilePath());
         Q_EMIT titleChanged();
     }
     // Writing over the file this window read or wrote last first makes sure nobody else
     // has written it since; any other file is the file dialog's question.
-    const bool bCheckDisk = IsSameFile(m_workbook.m_strPath, m_workbook.GetFileStamp().m_strPath);
+    const bool bCheckDisk = IsSameFile(m_workbook.GetPath(), m_workbook.GetFileStamp().m_strPath);
     // Files from elsewhere on the disk go into an archive that may be handed to others
     // only when the user agrees to each of them.
     bool bGatherOutside = false;
@@ -130,7 +130,7 @@ void CWorkbookDocument::RunSave(bool bGatherOutside, bool bCheckDisk, Done done)
                 m_workbook.Save(job->m_arrChanged[0], job->m_arrChanged[1], job->m_arrChanged[2],
                                 job->m_arrChanged[3], job->m_strError, job->m_options);
             if (bSaved)
-                job->m_written = CJournalOrigin::OfFile(m_workbook.m_strPath, m_workbook.IsZip());
+                job->m_written = CJournalOrigin::OfFile(m_workbook.GetPath(), m_workbook.IsZip());
             return bSaved;
         },
         [this, job, bGatherOutside, done = std::move(done)](bool bSaved) mutable {
@@ -165,7 +165,7 @@ void CWorkbookDocument::AskChangedOnDisk(bool bGatherOutside, Done done)
     // back through the event loop like a job's end, with no loop of its own running inside
     // whatever delivered that end.
     m_host.AskChangedOnDisk(
-        Format(IDS_CHANGED_ON_DISK, DisplayName(m_workbook.m_strPath)), m_jobs.IsInline(),
+        Format(IDS_CHANGED_ON_DISK, DisplayName(m_workbook.GetPath())), m_jobs.IsInline(),
         [this, bGatherOutside, done = std::move(done)](CDocumentHost::DiskAnswer answer) mutable {
             switch (answer) {
             case CDocumentHost::DiskAnswer::Overwrite:

@@ -91,16 +91,23 @@ void CWorkbookDocument::SetReadOnly(bool bReadOnly)
     m_pCommands->Invalidate();
 }
 
+bool CWorkbookDocument::WebPicturesAllowed() const
+{
+    return m_bWebPictures || GetAlwaysShowWebPictures();
+}
+
 void CWorkbookDocument::ShowNewContent(int nRow, int nCol, bool bReadOnly)
 {
+    // Another workbook: whose web pictures the user has not let in yet.
+    m_bWebPictures = false;
     m_host.LoadTable(nRow, nCol, bReadOnly);
     m_bReadOnly = bReadOnly;
 }
 
 void CWorkbookDocument::NoteCurrentFile()
 {
-    if (!m_workbook.m_strPath.isEmpty())
-        NoteRecentFile(m_workbook.m_strPath, m_host.CurrentRow(), m_host.CurrentCol());
+    if (!m_workbook.GetPath().isEmpty())
+        NoteRecentFile(m_workbook.GetPath(), m_host.CurrentRow(), m_host.CurrentCol());
 }
 
 // --- Opening ---
@@ -129,10 +136,10 @@ void CWorkbookDocument::OpenWorkbook(const CMRUFileInfo &entry,
         CJournalOrigin m_read; // the file as it was read
     };
     auto job = std::make_shared<COpenJob>();
-    job->m_loaded.m_strPath = entry.m_strPath;
+    job->m_loaded.SetPath(entry.m_strPath);
     m_jobs.Start(
         [job] {
-            const QString &path = job->m_loaded.m_strPath;
+            const QString &path = job->m_loaded.GetPath();
             const bool bZip = job->m_loaded.IsZip();
             job->m_read = CJournalOrigin::OfFile(path, bZip);
             if (!job->m_loaded.Load(job->m_strError))
@@ -189,7 +196,7 @@ void CWorkbookDocument::OnFileOpen()
     SaveModified([this](bool bGoOn) {
         if (!bGoOn)
             return;
-        const QString oldPath = m_workbook.m_strPath;
+        const QString oldPath = m_workbook.GetPath();
         const int oldRow = m_host.CurrentRow(), oldCol = m_host.CurrentCol();
         QString chosen = m_host.ChooseOpenFile(LoadString(IDS_FILTER_OPEN));
         if (chosen.isEmpty()) {
@@ -213,7 +220,7 @@ void CWorkbookDocument::OpenDroppedFile(const QString &dropped)
                 return;
             const QString path =
                 dropped.isEmpty() ? dropped : QFileInfo(dropped).absoluteFilePath();
-            const QString oldPath = m_workbook.m_strPath;
+            const QString oldPath = m_workbook.GetPath();
             const int oldRow = m_host.CurrentRow(), oldCol = m_host.CurrentCol();
             OpenWorkbook(FindRecentFile(path),
                          [this, oldPath, oldRow, oldCol, path](bool bOpened, const QString &error) {
@@ -228,7 +235,7 @@ void CWorkbookDocument::OnRecentFile(int nID)
     SaveModified([this, nID](bool bGoOn) {
         if (!bGoOn)
             return;
-        const QString oldPath = m_workbook.m_strPath;
+        const QString oldPath = m_workbook.GetPath();
         const int oldRow = m_host.CurrentRow(), oldCol = m_host.CurrentCol();
         const int index = nID - ID_FILE_MRU_FIRST;
         if (!m_pRecent || index < 0 || index >= m_pRecent->size())
@@ -270,14 +277,14 @@ bool CWorkbookDocument::HoldsFile(quint64 nDevice, quint64 nInode) const
     struct stat st
     {
     };
-    return !m_bReadOnly && !m_workbook.m_strPath.isEmpty() &&
-           ::stat(QFile::encodeName(m_workbook.m_strPath).constData(), &st) == 0 &&
+    return !m_bReadOnly && !m_workbook.GetPath().isEmpty() &&
+           ::stat(QFile::encodeName(m_workbook.GetPath()).constData(), &st) == 0 &&
            quint64(st.st_dev) == nDevice && quint64(st.st_ino) == nInode;
 }
 
 void CWorkbookDocument::NoteHeldFileRequested()
 {
-    m_host.ShowStatus(Format(IDS_OPEN_IN_THIS_WINDOW, DisplayName(m_workbook.m_strPath)));
+    m_host.ShowStatus(Format(IDS_OPEN_IN_THIS_WINDOW, DisplayName(m_workbook.GetPath())));
 }
 
 // --- Closing ---

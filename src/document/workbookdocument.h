@@ -8,6 +8,7 @@
 #include "document/jobrunner.h"
 #include "platform/recentfiles.h"
 #include "recovery/recoveryjournal.h"
+#include "workbook/exchange.h"
 #include "workbook/workbook.h"
 
 #include <QObject>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CCmdUI;
@@ -46,6 +48,12 @@ public:
     bool IsReadOnly() const { return m_bReadOnly; }
     void SetReadOnly(bool bReadOnly);
 
+    // Pictures from the web in the preview and print: shown for this workbook since the
+    // user said so (until another workbook replaces it), or for every workbook ("Always"
+    // in the settings).
+    bool WebPicturesAllowed() const;
+    void AllowWebPicturesForThisWorkbook() { m_bWebPictures = true; }
+
     // Reading and writing a file run as a job on another thread, so these return before the
     // work is done: done runs on this thread afterwards with true to go on, false when the
     // user cancelled or the work failed (and was reported). Without a job to wait for, done
@@ -59,6 +67,15 @@ public:
     void OpenWorkbook(const CMRUFileInfo &entry, std::function<void(bool, const QString &)> done);
     // A file dropped on the window or named on the command line.
     void OpenDroppedFile(const QString &path);
+    // File > Import (document_exchange.cpp): the save question first, then choose (the
+    // window's file and option dialogs; nothing when the user cancels). The file is read by
+    // a job into a workbook of its own, which then replaces the open one as a new untitled
+    // workbook, modified. A file that cannot be read is reported with its line, and the
+    // open workbook stays as it was.
+    void ImportWorkbook(std::function<std::optional<CImportRequest>()> choose, Done done = {});
+    // File > Export: writes the workbook as request says, as a job; the message pane says
+    // how many sets and pictures were written.
+    void ExportWorkbook(const CExportRequest &request, Done done = {});
     // The closing steps: the save question, the recent entry and the layout, the journal.
     void PrepareClose(Done done);
     // The closing steps when the session ends: the running job is finished first, then the
@@ -135,4 +152,5 @@ private:
     std::unique_ptr<CRecoveryJournal> m_pJournal;
     const CMRUFileList *m_pRecent = nullptr;
     bool m_bReadOnly = false;
+    bool m_bWebPictures = false; // the user let this workbook's web pictures in
 };

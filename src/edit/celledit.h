@@ -85,6 +85,11 @@ public:
         std::function<void(const QPoint &globalPos, const QList<QAction *> &leading)>;
     void SetContextMenuHandler(ContextMenuHandler handler) { m_fnContextMenu = std::move(handler); }
 
+    // Turns a picture the clipboard offers without text into the text to insert at the
+    // caret (its tag, the file written); empty when nothing is to be inserted. Set by the
+    // main view; without it a picture is not pasted.
+    using PictureHandler = std::function<QString(const QMimeData *pData)>;
+    void SetPictureHandler(PictureHandler handler) { m_fnPicture = std::move(handler); }
     // The misspelled words of the text, marked after a pause in typing.
     CPaneSpelling *GetSpelling() const { return m_pSpelling; }
 
@@ -108,6 +113,8 @@ protected:
     void dragEnterEvent(QDragEnterEvent *e) override;
     void dragMoveEvent(QDragMoveEvent *e) override;
     QMimeData *createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
 
 private:
     void OnTextChanged();
@@ -123,5 +130,6 @@ private:
     bool m_bSaveStatus = true;
     const CWorkbook *m_pWorkbook = nullptr;
     ContextMenuHandler m_fnContextMenu;
+    PictureHandler m_fnPicture;
     CPaneSpelling *m_pSpelling = nullptr;
 };

@@ -1,6 +1,7 @@
 // Keys, mouse and context menu of the edit pane.
 #include "edit/celledit.h"
 
+#include "edit/mimepicture.h"
 #include "edit/panespelling.h"
 #include "edit/panetext.h"
 #include "edit/wordbreak.h"
@@ -176,4 +177,22 @@ QMimeData *CCellEdit::createMimeDataFromSelection() const
     auto *data = new QMimeData;
     data->setText(ToPaneText(textCursor().selection().toRawText()));
     return data;
+}
+
+bool CCellEdit::canInsertFromMimeData(const QMimeData *source) const
+{
+    return QPlainTextEdit::canInsertFromMimeData(source) ||
+           (m_fnPicture && !isReadOnly() && MimeHasPicture(source));
+}
+
+void CCellEdit::insertFromMimeData(const QMimeData *source)
+{
+    // Text wins when both are offered, as it always did.
+    if (source && !source->hasText() && m_fnPicture && !isReadOnly() && MimeHasPicture(source)) {
+        const QString tags = m_fnPicture(source);
+        if (!tags.isEmpty())
+            ReplaceSel(tags);
+        return;
+    }
+    QPlainTextEdit::insertFromMimeData(source);
 }

@@ -32,6 +32,7 @@ const QList<CSettingInfo> &GetSettingTable()
         {settings, QStringLiteral("AddHeader"), T::Number, 1},
         {settings, QStringLiteral("AddBr"), T::Number, 1},
         {settings, QStringLiteral("Backup"), T::Number, 1},
+        {settings, QStringLiteral("WebPictures"), T::Number, 0},
         {settings, QStringLiteral("SpellCheck"), T::Number, 1},
         {settings, QStringLiteral("SpellLanguage"), T::String},
     };
@@ -101,6 +102,11 @@ int GetAddBr()
 int GetBackup()
 {
     return GetSettingInt(SettingsKey::Settings, QStringLiteral("Backup"));
+}
+
+bool GetAlwaysShowWebPictures()
+{
+    return GetSettingInt(SettingsKey::Settings, QStringLiteral("WebPictures")) != 0;
 }
 
 int GetWinZoom()

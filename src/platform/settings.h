@@ -19,6 +19,9 @@ inline const QString FindText = QStringLiteral("FindText");
 inline const QString ReplaceText = QStringLiteral("ReplaceText");
 inline const QString AnchorUrl = QStringLiteral("AnchorUrl");
 inline const QString ImageUrl = QStringLiteral("ImageUrl");
+// The last choices of the Export and Import dialogs.
+inline const QString Export = QStringLiteral("Export");
+inline const QString Import = QStringLiteral("Import");
 } // namespace SettingsKey
 
 constexpr int kRecentFileMax = 9; // "0" to "8"
@@ -51,6 +54,8 @@ int GetAddHeader();
 int GetAddBr();
 int GetBackup();
 int GetWinZoom();
+// Whether pictures from the web are shown in every workbook's preview and print ("Always").
+bool GetAlwaysShowWebPictures();
 
 // Puts text at the front of a history list (removing equal entries, keeping 16 at most).
 // False, with the list unchanged, when text is empty or already the first entry.

@@ -1,9 +1,12 @@
 #include "preview/browserwnd.h"
 
 #include "platform/resource.h"
+#include "platform/settings.h"
+#include "platform/settingskey.h"
 #include "platform/strings.h"
 #include "preview/browserfindwnd.h"
 #include "preview/privateengine.h"
+#include "preview/webpicturefilter.h"
 #include "text/textmatch.h"
 
 #include <QAction>
@@ -50,6 +53,9 @@ constexpr int kStrNextRows = 14322;
 constexpr int kStrFindInShownRows = 14323;
 constexpr int kStrCopy = 14324;
 constexpr int kStrSelectAll = 14325;
+constexpr int kStrWebPictures = 14330;
+constexpr int kStrShowPictures = 14331;
+constexpr int kStrAlwaysShowPictures = 14332;
 
 // Rows kept around a row that is to be centred before it counts as near a slice's edge.
 constexpr int kCentringMargin = 50;
@@ -149,9 +155,18 @@ bool CBrowserWnd::CreateWnd(QWidget *pParent)
     hide();
 
     m_pProfile = NewPrivateProfile(this);
+    // Every request of the page for something of the web passes the filter, which lets only
+    // pictures through, and those only once the user has allowed them.
+    m_pWebFilter = new CWebPictureFilter(m_pProfile);
+    m_pProfile->setUrlRequestInterceptor(m_pWebFilter);
+    connect(m_pWebFilter, &CWebPictureFilter::webPictureRefused, this,
+            &CBrowserWnd::OnWebPictureRefused, Qt::QueuedConnection);
     m_pPage = new CPage(m_pProfile, this);
     QWebEngineSettings *settings = m_pPage->settings();
     RestrictWorkbookPage(settings);
+    // The page is a local file: without this the engine refuses its web pictures before the
+    // filter is asked, and the filter could neither offer nor let them in.
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
     settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
     settings->setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
 
@@ -177,6 +192,7 @@ bool CBrowserWnd::CreateWnd(QWidget *pParent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    CreateWebPictureBar(layout);
     layout->addWidget(m_pView, 1);
     // Covers the view while a page loads: the rows of the page before stay out of sight
     // (under the new page's "Rows ... of ..." they would mislead), and the pointer says
@@ -234,6 +250,80 @@ bool CBrowserWnd::CreateWnd(QWidget *pParent)
     return true;
 }
 
+void CBrowserWnd::CreateWebPictureBar(QBoxLayout *layout)
+{
+    m_pWebBar = new QWidget(this);
+    m_pWebBar->setAutoFillBackground(true);
+    m_pWebBar->setBackgroundRole(QPalette::ToolTipBase);
+    m_pWebBar->setForegroundRole(QPalette::ToolTipText);
+    auto *text = new QLabel(LoadString(kStrWebPictures), m_pWebBar);
+    text->setWordWrap(true);
+    auto *show = new QPushButton(LoadString(kStrShowPictures), m_pWebBar);
+    auto *always = new QPushButton(LoadString(kStrAlwaysShowPictures), m_pWebBar);
+    show->setObjectName(QStringLiteral("showPictures"));
+    always->setObjectName(QStringLiteral("alwaysShowPictures"));
+    auto *barLayout = new QHBoxLayout(m_pWebBar);
+    barLayout->setContentsMargins(6, 4, 6, 4);
+    barLayout->addWidget(text, 1);
+    barLayout->addWidget(show);
+    barLayout->addWidget(always);
+    layout->addWidget(m_pWebBar);
+    m_pWebBar->hide();
+    connect(show, &QPushButton::clicked, this, [this] { AllowWebPictures(false); });
+    connect(always, &QPushButton::clicked, this, [this] { AllowWebPictures(true); });
+}
+
+void CBrowserWnd::SetWebPicturesAllowed(bool bAllow)
+{
+    if (!m_pWebFilter)
+        return;
+    m_pWebFilter->SetWebPictures(bAllow);
+    if (bAllow)
+        m_pWebBar->hide();
+}
+
+bool CBrowserWnd::WebPicturesAllowed() const
+{
+    return m_pWebFilter && m_pWebFilter->WebPicturesAllowed();
+}
+
+void CBrowserWnd::AllowWebPictures(bool bAlways)
+{
+    if (!m_pWebFilter)
+        return;
+    if (bAlways) {
+        CSettingsKey key;
+        if (key.Open(SettingsKey::Settings))
+            key.SetInt(QStringLiteral("WebPictures"), 1);
+    }
+    SetWebPicturesAllowed(true);
+    if (!m_urlPage.isEmpty())
+        ReloadPage();
+    Q_EMIT webPicturesAllowed(bAlways);
+}
+
+void CBrowserWnd::OnWebPictureRefused(const QUrl &pageUrl)
+{
+    // The answer may arrive after the next page has begun to load: only the page shown
+    // counts, and only while its pictures are kept out.
+    if (WebPicturesAllowed() || pageUrl.adjusted(QUrl::RemoveFragment) != m_urlPage)
+        return;
+    m_bWebPictureRefused = true;
+    m_pWebBar->show();
+}
+
+void CBrowserWnd::ReloadPage()
+{
+    m_strScrollOnLoad.clear();
+    m_strEdgeRowOnLoad.clear();
+    m_bWebPictureRefused = false;
+    m_bLoading = true;
+    m_pCurtain->setGeometry(m_pView->geometry());
+    m_pCurtain->raise();
+    m_pCurtain->show();
+    m_pPage->load(m_urlPage);
+}
+
 void CBrowserWnd::SetExternalOpener(std::function<bool(const QUrl &)> opener)
 {
     m_opener = std::move(opener);
@@ -286,6 +376,7 @@ void CBrowserWnd::LoadPage(const QByteArray &page)
     if (!oldPath.isEmpty())
         QFile::remove(oldPath);
     m_urlPage = QUrl::fromLocalFile(path);
+    m_bWebPictureRefused = false;
     m_bLoading = true;
     m_pCurtain->setGeometry(m_pView->geometry());
     m_pCurtain->raise();
@@ -338,6 +429,10 @@ void CBrowserWnd::OnLoadFinished(bool ok)
 void CBrowserWnd::PageReady(bool ok)
 {
     m_bLoading = false;
+    // The bar stays while page after page of the workbook links pictures from the web; a
+    // page without any (or with them let in) takes it away.
+    if (!m_bWebPictureRefused)
+        m_pWebBar->hide();
     // A search of the page before goes on from where it was; a search of this page must
     // start afresh, or its first Find Next may report the old page's result.
     if (m_pFindWnd)

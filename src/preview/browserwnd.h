@@ -16,6 +16,8 @@
 #include <optional>
 
 class CBrowserFindWnd;
+class CWebPictureFilter;
+class QBoxLayout;
 class QKeyEvent;
 class QLabel;
 class QMenu;
@@ -78,9 +80,21 @@ public:
 
     QWebEngineView *GetView() const { return m_pView; }
 
+    // Pictures from the web: kept out (and a bar above the page offers them when the page
+    // links any) until they are allowed, for the workbook shown or always. Nothing else from
+    // the web ever loads.
+    void SetWebPicturesAllowed(bool bAllow);
+    bool WebPicturesAllowed() const;
+    // The bar's buttons: "Show Pictures" (bAlways false) and "Always", which also stores
+    // the choice in the settings. The page is shown again with its pictures.
+    void AllowWebPictures(bool bAlways);
+    QWidget *GetWebPictureBar() const { return m_pWebBar; }
+
 Q_SIGNALS:
     // The address of the hovered link, empty when the pointer leaves it.
     void statusTextChanged(const QString &text);
+    // The user let the pictures from the web in with the bar (bAlways: for every workbook).
+    void webPicturesAllowed(bool bAlways);
     // A row link was clicked: the row index, delivered after the browser's event returns.
     void rowRequested(int nRow);
     // The page written by the last ShowPage finished loading (ok false: it failed).
@@ -114,9 +128,17 @@ private:
     // Whether nRow is shown with enough rows around it to be centred.
     bool IsRowCentrable(int nRow) const;
     void UpdateSliceBar();
+    // The bar that offers the pictures from the web.
+    void CreateWebPictureBar(QBoxLayout *layout);
+    void OnWebPictureRefused(const QUrl &pageUrl);
+    // Loads the page of the last load again (its file is still there).
+    void ReloadPage();
 
     QWebEngineView *m_pView = nullptr;
     QWebEngineProfile *m_pProfile = nullptr;
+    CWebPictureFilter *m_pWebFilter = nullptr;
+    QWidget *m_pWebBar = nullptr;
+    bool m_bWebPictureRefused = false; // by the load under way or the last one
     CPage *m_pPage = nullptr;
     QPointer<CBrowserFindWnd> m_pFindWnd;
     QPointer<QMenu> m_pMenu;

@@ -1,5 +1,7 @@
 #include "preview/filerequestfilter.h"
 
+#include "preview/webpicturefilter.h"
+
 #include <QMutexLocker>
 #include <QUrl>
 #include <QWebEngineUrlRequestInfo>
@@ -22,6 +24,8 @@ bool CFileRequestFilter::Allows(const CFileScope &scope, const QUrl &url)
 
 void CFileRequestFilter::interceptRequest(QWebEngineUrlRequestInfo &info)
 {
+    if (m_bWebPictures && IsWebPictureRequest(info.requestUrl(), info.resourceType()))
+        return;
     const QMutexLocker lock(&m_mutex);
     if (!Allows(m_scope, info.requestUrl()))
         info.block(true);

@@ -9,12 +9,17 @@
 #include <QMutex>
 #include <QWebEngineUrlRequestInterceptor>
 
+#include <atomic>
+
 class CFileRequestFilter : public QWebEngineUrlRequestInterceptor
 {
 public:
     explicit CFileRequestFilter(QObject *parent = nullptr);
 
     void SetScope(const CFileScope &scope);
+    // Lets pictures from the web in besides, when the user allowed them for the preview;
+    // nothing else from the web ever passes.
+    void SetWebPictures(bool bAllow) { m_bWebPictures = bAllow; }
     // Whether a request for url may go on under scope.
     static bool Allows(const CFileScope &scope, const QUrl &url);
 
@@ -24,4 +29,5 @@ private:
     // The engine may ask from a thread of its own.
     mutable QMutex m_mutex;
     CFileScope m_scope;
+    std::atomic<bool> m_bWebPictures{false};
 };

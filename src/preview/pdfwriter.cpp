@@ -154,6 +154,11 @@ bool CPdfWriter::Start(const QString &strPage, const CFileScope &files, const QP
     CFileScope scope = files;
     scope.AddFolder(m_pTempDir->path()); // the slices themselves
     m_pFilter->SetScope(scope);
+    m_pFilter->SetWebPictures(m_bWebPictures);
+    // The slices are local files, whose web pictures the engine refuses before the filter
+    // is asked unless it may.
+    m_pPage->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls,
+                                      m_bWebPictures);
     // The page is not touched while the engine prints it (for a job cancelled meanwhile):
     // the first slice loads once that print has ended.
     if (m_bPrinting)

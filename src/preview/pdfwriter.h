@@ -37,6 +37,9 @@ public:
     // slices of rows, each starting on a new page.
     static constexpr int kSliceRows = 2000;
     void SetSliceRows(int nRows) { m_nSliceRows = nRows; }
+    // Whether the pages load the pictures from the web that the page links (as the preview
+    // shows them); for the jobs started from now on.
+    void SetWebPictures(bool bAllow) { m_bWebPictures = bAllow; }
 
     // Starts writing strPage (a workbook's preview page) on paper layout as the PDF
     // strOutPath, which is replaced only by a complete document. The table fills the width
@@ -90,6 +93,7 @@ private:
     int m_nPages = 0;
     int m_nJob = 0; // tells the callbacks of a cancelled job from those of a new one
     bool m_bRunning = false;
+    bool m_bWebPictures = false;
     bool m_bCancelled = false;
     bool m_bAwaitingLoad = false;  // the slice's load is under way; no printing has begun
     bool m_bPrinting = false;      // the engine prints the page; nothing may navigate it

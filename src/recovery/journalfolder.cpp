@@ -338,8 +338,8 @@ bool BuildJournalWorkbook(const QString &folder, const Journal::CLogContent &con
     } else if (bSnapshotFirst && !(bWithFiles && header.m_bZip)) {
         // The snapshot holds every set: the copy of the file is needed only for the
         // pictures of a zip.
-        book.m_strPath = header.m_strPath;
-        book.m_bZip = header.m_bZip;
+        book.SetPath(header.m_strPath);
+        book.SetUntitledZip(header.m_bZip);
     } else {
         if (header.m_strBaseName.isEmpty() || header.m_strBaseName.contains(u'/')) {
             strError = LoadString(IDS_RECOVER_NO_COPY);
@@ -353,14 +353,14 @@ bool BuildJournalWorkbook(const QString &folder, const Journal::CLogContent &con
             strError = LoadString(IDS_RECOVER_NO_COPY);
             return false;
         }
-        book.m_strPath = copy;
+        book.SetPath(copy);
         if (!book.Load(strError))
             return false;
-        book.m_strPath = header.m_strPath;
-        book.m_bZip = header.m_bZip;
+        book.SetPath(header.m_strPath);
+        book.SetUntitledZip(header.m_bZip);
     }
     if (!header.m_strPath.isEmpty() && !header.m_bZip)
-        book.m_strHtmlFolder = PathFolderOf(header.m_strPath);
+        book.SetHtmlFolder(PathFolderOf(header.m_strPath));
     replay = Journal::ReplayLog(content, book);
     // The rebuilt workbook differs from every file until it is saved.
     book.SetModified(true);

@@ -626,7 +626,7 @@ bool CReplay::ApplySnapshot(const CJournalSnapshot &snapshot)
         set->m_bBookmark = item.m_bBookmark;
         sets.push_back(std::move(set));
     }
-    m_book.m_arrQSet.swap(sets);
+    m_book.ReplaceReadQSets(std::move(sets));
     // What was replayed before the snapshot is not undone through it.
     m_arrStep.clear();
     m_nIndex = -1;

@@ -18,6 +18,8 @@ QList<CCommandInfo> MakeTable()
         {ID_FILE_SAVE_AS, {}},
         {ID_FILE_PRINT, QKeySequence(Qt::CTRL | Qt::Key_P)},
         {ID_FILE_EXPORT_PDF, {}},
+        {ID_FILE_IMPORT, {}},
+        {ID_FILE_EXPORT, {}},
         {ID_FILE_CLEAR_RECENT, {}},
         {ID_APP_EXIT, {}},
         {ID_EDIT_UNDO, QKeySequence(Qt::CTRL | Qt::Key_Z)},

@@ -19,6 +19,7 @@ CEditCommands::CEditCommands(CMainView &view, CCommandManager *pCommands)
 {
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
         m_nClipboardHasText = -1;
+        m_nClipboardHasPicture = -1;
         m_pCommands->Invalidate();
     });
 }
@@ -166,7 +167,9 @@ void CEditCommands::OnEditPaste()
     if (m_view.Document().IsReadOnly() || m_view.IsPreviewShown())
         return;
     if (m_view.EditHasFocus())
-        m_view.m_wndEdit->paste();
+        m_view.m_wndEdit->paste(); // a picture goes through the pane's picture handler
+    else if (ClipboardHasPicture())
+        PastePictureIntoTable();
     else
         m_view.m_wndTable->Paste();
 }
@@ -176,8 +179,9 @@ void CEditCommands::OnUpdateEditPaste(CCmdUI *pCmdUI)
     if (m_view.Document().IsReadOnly() || m_view.IsPreviewShown())
         pCmdUI->Enable(false);
     else
-        EnableByPane(pCmdUI, ClipboardHasText(),
-                     m_view.m_wndTable->HasSelection() && m_view.m_wndTable->CanPaste());
+        EnableByPane(pCmdUI, ClipboardHasText() || ClipboardHasPicture(),
+                     m_view.m_wndTable->HasSelection() &&
+                         (m_view.m_wndTable->CanPaste() || ClipboardHasPicture()));
 }
 
 void CEditCommands::OnEditClear()

@@ -5,10 +5,14 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+#include <QStringList>
 
 class CCmdUI;
 class CCommandManager;
 class CMainView;
+class QMimeData;
+class QPoint;
 
 class CEditCommands : public QObject
 {
@@ -18,9 +22,22 @@ public:
     CEditCommands(CMainView &view, CCommandManager *pCommands);
     void BindCommands();
 
+    // Pictures into cells (editcommands_pictures.cpp). The tag for the picture pData offers,
+    // its file written; empty (after saying why, when there was a picture) otherwise.
+    QString PictureTagFromMime(const QMimeData *pData);
+    // Picture files dropped at viewPos (the view's coordinates): inserted at the drop point
+    // of the edit pane or appended to the table cell there. False when the drop holds no
+    // picture file (workbook files are opened as before).
+    bool DropPictures(const QMimeData *pData, const QPoint &viewPos);
+
 private:
     bool TableDragging() const;
     bool ClipboardHasText();
+    bool ClipboardHasPicture();
+    QString PictureTagsFromFiles(const QStringList &arrFiles);
+    // Appends text to a cell as one table step; the edit pane follows when it shows it.
+    void AppendToCell(int nRow, int nCol, const QString &text);
+    void PastePictureIntoTable();
     void UndoOrRedo(bool bUndo);
     bool CanUndoOrRedo(bool bUndo) const;
     // With edit focus bEdit decides, otherwise bTable; during a table drag nothing changes.
@@ -51,4 +68,5 @@ private:
     CMainView &m_view;
     CCommandManager *m_pCommands;
     int m_nClipboardHasText = -1; // unknown until asked after the last clipboard change
+    int m_nClipboardHasPicture = -1;
 };

@@ -15,8 +15,10 @@
 #include "text/textmatch.h"
 #include "view/commandmanager.h"
 #include "view/editcommands.h"
+#include "view/exchangecommands.h"
 #include "view/findcontroller.h"
 #include "view/mainviewhost.h"
+#include "view/panejournalfeed.h"
 #include "view/printcontroller.h"
 #include "view/spellcontroller.h"
 #include "view/toolcommands.h"
@@ -46,8 +48,6 @@ CMainView::CMainView(CCommandManager *pCommands, QWidget *parent)
 {
     connect(&m_pDocument->Jobs(), &CJobRunner::busyChanged, this, &CMainView::OnBusyChanged);
     connect(m_pDocument, &CWorkbookDocument::readOnlyChanged, this, &CMainView::SetReadOnlyState);
-    connect(m_pDocument, &CWorkbookDocument::journalRestarted, this,
-            [this] { m_bPaneTextJournalled = false; });
     // Only the splitter band shows the view itself: the panes cover the rest.
     setCursor(Qt::SplitVCursor);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -124,6 +124,10 @@ bool CMainView::Create()
                 &CCommandManager::Invalidate);
         // The engine may give up on a page (a workbook of hundreds of thousands of rows
         // exhausts its renderer): say so instead of leaving an empty pane unexplained.
+        connect(m_wndHtml, &CBrowserWnd::webPicturesAllowed, this, [this](bool bAlways) {
+            if (!bAlways)
+                m_pDocument->AllowWebPicturesForThisWorkbook();
+        });
         connect(m_wndHtml, &CBrowserWnd::pageLoaded, this, [this](bool ok) {
             if (!ok && IsPreviewShown())
                 ShowMessage(LoadString(IDS_PREVIEW_FAILED), true);
@@ -142,6 +146,8 @@ bool CMainView::Create()
     m_pDocument->BindCommands();
     m_pEditCommands = new CEditCommands(*this, m_pCommands);
     m_pEditCommands->BindCommands();
+    m_wndEdit->SetPictureHandler(
+        [this](const QMimeData *pData) { return m_pEditCommands->PictureTagFromMime(pData); });
     m_pToolCommands = new CToolCommands(*this, m_pCommands);
     m_pToolCommands->BindCommands();
     m_pFinder = new CFindController(*this, m_pCommands);
@@ -150,9 +156,10 @@ bool CMainView::Create()
     m_pSpelling->BindCommands();
     m_pPrinter = new CPrintController(*this, m_pCommands);
     m_pPrinter->BindCommands();
+    (new CExchangeCommands(*this, m_pCommands))->BindCommands(); // a child of the view
     LayoutPanes();
     m_pDocument->StartUntitled();
-    StartJournalFeed();
+    new CPaneJournalFeed(*this, *m_pDocument);
     setAcceptDrops(true);
     return true;
 }
@@ -473,8 +480,14 @@ void CMainView::HandleDragEnter(QDragEnterEvent *event)
         event->acceptProposedAction();
 }
 
-void CMainView::HandleDrop(QDropEvent *event)
+void CMainView::HandleDrop(QDropEvent *event, const QPoint &viewPos)
 {
+    // Pictures go into the pane or the cell they were dropped on; a drop that also holds
+    // workbook files opens none of them.
+    if (m_pEditCommands->DropPictures(event->mimeData(), viewPos)) {
+        event->acceptProposedAction();
+        return;
+    }
     QString path;
     const QList<QUrl> urls = event->mimeData()->urls();
     if (!urls.isEmpty() && urls.first().isLocalFile())
@@ -492,5 +505,5 @@ void CMainView::dragEnterEvent(QDragEnterEvent *event)
 
 void CMainView::dropEvent(QDropEvent *event)
 {
-    HandleDrop(event);
+    HandleDrop(event, event->position().toPoint());
 }

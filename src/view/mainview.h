@@ -13,7 +13,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <utility>
 
@@ -32,7 +31,6 @@ class CWorkbook;
 class CWorkbookDocument;
 class QKeyEvent;
 class QMenu;
-class QTimer;
 
 class CMainView : public QWidget
 {
@@ -50,6 +48,8 @@ public:
     CFindController &Finder() const { return *m_pFinder; }
     CSpellController &Spelling() const { return *m_pSpelling; }
     CPrintController &Printer() const { return *m_pPrinter; }
+    CToolCommands &Tools() const { return *m_pToolCommands; }
+    CMainViewHost &Host() const { return *m_pHost; }
     CTableCtrl *GetTable() const { return m_wndTable; }
     CCellEdit *GetEdit() const { return m_wndEdit; }
     CBrowserWnd *GetBrowser() const { return m_wndHtml; }
@@ -57,6 +57,11 @@ public:
     void LayoutPanes();
     void FocusEditAtEnd();
     void CommitEdit();
+    // Puts text into a cell as one edit (undoable), as leaving the edit pane does.
+    void SetCellAsEdit(int nRow, int nCol, const QString &text);
+    // The text a commit of the pane would put into its cell; false when the pane edits no
+    // cell or holds the cell's own text.
+    bool GetPaneEdit(QString &text) const;
     bool IsPreviewShown() const;
     bool EditHasFocus() const;
     bool TableHasFocus() const;
@@ -73,21 +78,11 @@ public:
 
     // Files dragged over or dropped anywhere on the window (the frame passes its own on).
     void HandleDragEnter(QDragEnterEvent *event);
-    void HandleDrop(QDropEvent *event);
+    // viewPos: the drop point in the view's coordinates.
+    void HandleDrop(QDropEvent *event, const QPoint &viewPos);
     // The Edit menu, shown as the context menu of the table and, without New Line and
     // Delete Line, of the edit pane.
     void SetEditMenu(QMenu *pMenu);
-
-    // The file dialogs (initial path, filter in the dialog's form); the chosen path or an
-    // empty text on Cancel. Empty functions show the system's dialogs; tests put their own.
-    using FileChooser = std::function<QString(QWidget *parent, const QString &strInitialPath,
-                                              const QString &strFilter)>;
-    FileChooser m_fnChooseOpenFile;
-    FileChooser m_fnChooseSaveFile;
-    // The question Recover Workbooks asks before Discard; tests answer it.
-    std::function<bool(const QString &)> m_fnConfirmDiscardJournal;
-    // Brings the editor that follows this one in the window order forward (Next Window).
-    std::function<void()> m_fnActivateNextWindow;
 
 Q_SIGNALS:
     // For the frame's status bar: the position pane and the message pane.
@@ -125,15 +120,6 @@ private:
     void OnFocusChanged(QWidget *old, QWidget *now);
     void SetReadOnlyState(bool bReadOnly);
     void OnBusyChanged(bool bBusy, bool bWritesWorkbook);
-    // Puts text into a cell as one edit (undoable), as leaving the edit pane does.
-    void SetCellAsEdit(int nRow, int nCol, const QString &text);
-    // The text a commit of the pane would put into its cell; false when the pane edits no
-    // cell or holds the cell's own text.
-    bool GetPaneEdit(QString &text) const;
-    // The journal hears of every table step, and of the edit pane's text at most a second
-    // after it was typed, though it is not in its cell yet (mainview_journal.cpp).
-    void StartJournalFeed();
-    void JournalPaneText();
     // The keyboard layer (mainview_keys.cpp). Starts or ends (None) a two-key sequence;
     // the message pane says what it waits for.
     void SetKeyPrefix(KeyPrefix prefix);
@@ -172,6 +158,4 @@ private:
     int m_nDragStartHeight = 0;
     int m_nDragStartY = 0;
     QPointer<QWidget> m_pLastFocusPane; // the table or the edit pane, while one had the focus last
-    QTimer *m_pPaneJournalTimer = nullptr;
-    bool m_bPaneTextJournalled = false;
 };

@@ -2,6 +2,7 @@
 // pane while it is shown, made again only when the workbook changed since.
 #include "view/mainview.h"
 
+#include "document/workbookdocument.h"
 #include "edit/celledit.h"
 #include "platform/resource.h"
 #include "platform/strings.h"
@@ -52,6 +53,7 @@ void CMainView::ShowPreviewPage(const QString &strTitle, const QString &strAncho
         pBookmarkColor ? *pBookmarkColor : ColorRefFromColor(m_wndTable->m_crBookmark);
     const QString page =
         m_workbook.MakePreviewPage(strTitle, m_strFontName, m_nFontSize, crBookmark, logicalDpiY());
+    m_wndHtml->SetWebPicturesAllowed(m_pDocument->WebPicturesAllowed());
     m_wndHtml->ShowPage(page, strTitle, strAnchor);
     m_workbook.ClearPreviewDirty();
 }

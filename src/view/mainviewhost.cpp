@@ -83,8 +83,8 @@ void CMainViewHost::AskChangedOnDisk(const QString &text, bool bNow,
 QString CMainViewHost::ChooseOpenFile(const QString &filter)
 {
     const QString dialogFilter = CLinkDialog::ToDialogFilter(filter);
-    if (m_view.m_fnChooseOpenFile)
-        return m_view.m_fnChooseOpenFile(&m_view, QString(), dialogFilter);
+    if (m_fnChooseOpenFile)
+        return m_fnChooseOpenFile(&m_view, QString(), dialogFilter);
     return QFileDialog::getOpenFileName(&m_view, QString(), QString(), dialogFilter);
 }
 
@@ -92,8 +92,8 @@ QString CMainViewHost::ChooseSaveFile(const QString &strInitial, bool bZip)
 {
     const QString filter =
         CLinkDialog::ToDialogFilter(LoadString(bZip ? IDS_FILTER_ZIP_SAVE : IDS_FILTER_HTML_SAVE));
-    if (m_view.m_fnChooseSaveFile)
-        return m_view.m_fnChooseSaveFile(&m_view, strInitial, filter);
+    if (m_fnChooseSaveFile)
+        return m_fnChooseSaveFile(&m_view, strInitial, filter);
     QFileDialog dialog(&m_view, QString(), strInitial, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(bZip ? QStringLiteral("zip") : QStringLiteral("html"));
@@ -108,7 +108,7 @@ CMainViewHost::ChooseJournal(std::vector<CJournalInfo> offered,
                              std::function<void(const CJournalInfo &)> discard)
 {
     CRecoverDialog dialog(std::move(offered), &m_view);
-    dialog.m_fnConfirmDiscard = m_view.m_fnConfirmDiscardJournal;
+    dialog.m_fnConfirmDiscard = m_fnConfirmDiscardJournal;
     dialog.m_fnDiscard = std::move(discard);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

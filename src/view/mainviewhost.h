@@ -4,6 +4,8 @@
 
 #include "document/documenthost.h"
 
+#include <functional>
+
 class CMainView;
 
 class CMainViewHost : public CDocumentHost
@@ -34,6 +36,16 @@ public:
     void EditCell(int nRow, int nCol, const QString &text) override;
     void CloseModelessDialogs() override;
     void StoreLayout() override;
+
+    // The file dialogs (parent, initial path, filter in the dialog's form); the chosen path
+    // or an empty text on Cancel. Empty functions show the system's dialogs; tests put
+    // their own.
+    using FileChooser = std::function<QString(QWidget *parent, const QString &strInitialPath,
+                                              const QString &strFilter)>;
+    FileChooser m_fnChooseOpenFile;
+    FileChooser m_fnChooseSaveFile;
+    // The question Recover Workbooks asks before Discard; tests answer it.
+    std::function<bool(const QString &)> m_fnConfirmDiscardJournal;
 
 private:
     CMainView &m_view;

@@ -128,7 +128,7 @@ void CPrintController::OnFileExportPdf()
         return;
     if (m_view.EditHasFocus())
         m_view.CommitEdit();
-    const QString initial = DefaultPdfPath(m_view.Document().GetWorkbook().m_strPath);
+    const QString initial = DefaultPdfPath(m_view.Document().GetWorkbook().GetPath());
     const QString filter = CLinkDialog::ToDialogFilter(LoadString(kStrPdfFilter));
     QString chosen;
     if (m_fnChoosePdfFile) {
@@ -148,6 +148,7 @@ void CPrintController::OnFileExportPdf()
     if (!files)
         return;
     auto *job = new CPrintJob(&m_view);
+    job->GetWriter()->SetWebPictures(m_view.Document().WebPicturesAllowed());
     const QPageLayout layout =
         MakePrintLayout(PaperOfLocale(QLocale::system()), QPageLayout::Portrait);
     const CPrintDocument document = MakeDocument();
@@ -167,7 +168,7 @@ void CPrintController::OnFilePrint()
         m_view.CommitEdit();
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setPageSize(QPageSize(PaperOfLocale(QLocale::system())));
-    printer->setDocName(QFileInfo(m_view.Document().GetWorkbook().m_strPath).fileName());
+    printer->setDocName(QFileInfo(m_view.Document().GetWorkbook().GetPath()).fileName());
     bool accepted = false;
     if (m_fnSetUpPrinter) {
         accepted = m_fnSetUpPrinter(&m_view, printer.get());
@@ -184,6 +185,7 @@ void CPrintController::OnFilePrint()
     if (!files)
         return;
     auto *job = new CPrintJob(&m_view);
+    job->GetWriter()->SetWebPictures(m_view.Document().WebPicturesAllowed());
     const CPrintDocument document = MakeDocument();
     if (!job->StartPrint(document.m_strPage, *files, std::move(printer), document.m_columns)) {
         delete job;

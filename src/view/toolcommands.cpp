@@ -122,7 +122,7 @@ void CToolCommands::OnToolOption()
                 bRegenerate = true;
             } else {
                 m_view.SetEditMargins();
-                m_view.m_workbook.m_bPreviewDirty = true;
+                m_view.m_workbook.MarkPreviewDirty();
             }
             CSettingsKey key;
             if (key.Open(SettingsKey::Settings)) {
@@ -185,6 +185,6 @@ void CToolCommands::OnToolNewWindow()
 
 void CToolCommands::OnToolNextWindow()
 {
-    if (m_view.m_fnActivateNextWindow)
-        m_view.m_fnActivateNextWindow();
+    if (m_fnActivateNextWindow)
+        m_fnActivateNextWindow();
 }

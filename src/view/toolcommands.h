@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class CCmdUI;
 class CCommandManager;
 class CMainView;
@@ -16,6 +18,9 @@ class CToolCommands : public QObject
 public:
     CToolCommands(CMainView &view, CCommandManager *pCommands);
     void BindCommands();
+
+    // Brings the editor that follows this one in the window order forward (Next Window).
+    std::function<void()> m_fnActivateNextWindow;
 
 private:
     void OnUpdatePreviewHidden(CCmdUI *pCmdUI);

@@ -209,7 +209,7 @@ QByteArray MakeDelimitedSets(const CWorkbook &book, const CSetExportOptions &opt
     const QChar separator = csv ? u',' : u'\t';
     CDelimitedWriter writer(separator, csv ? QLatin1StringView("\r\n") : QLatin1StringView("\n"));
     qsizetype estimate = 256;
-    for (const auto &set : book.m_arrQSet) {
+    for (const auto &set : book.GetQSets()) {
         for (const int column : options.m_arrColumn)
             estimate += set->GetText(column).size() + 2;
         estimate += 12;
@@ -227,7 +227,7 @@ QByteArray MakeDelimitedSets(const CWorkbook &book, const CSetExportOptions &opt
         writer.AppendLine(QStringLiteral("#tags column:%1").arg(options.m_arrColumn.size() + 1));
     }
     const bool relink = !options.m_arrLinkOld.isEmpty();
-    for (const auto &set : book.m_arrQSet) {
+    for (const auto &set : book.GetQSets()) {
         if (options.m_bLeaveOutEmpty && IsEmptyQSet(*set))
             continue;
         for (const int column : options.m_arrColumn) {

@@ -40,7 +40,7 @@ bool CopyLinkedMedia(const CWorkbook &book, const QString &strFolder, CExportMed
                      QString &strError)
 {
     QStringList values;
-    for (const auto &set : book.m_arrQSet) {
+    for (const auto &set : book.GetQSets()) {
         for (int column = 0; column < kColumnCount; ++column) {
             const QString &text = set->GetText(column);
             if (text.contains(u'<'))

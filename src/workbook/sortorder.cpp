@@ -314,7 +314,7 @@ bool PrepareRecords(const CWorkbook &workbook, const std::vector<unsigned> &perm
 {
     const size_t count = perm.size();
     records.resize(count);
-    keys.resize(workbook.m_arrQSet.size());
+    keys.resize(workbook.GetQSets().size());
     std::vector<char> spaceBeforeDigit(size_t(workers), 0);
     std::vector<uint32_t> hashes(count);
     RunParts(workers, [&](int part) {
@@ -323,7 +323,7 @@ bool PrepareRecords(const CWorkbook &workbook, const std::vector<unsigned> &perm
         bool found = false;
         for (size_t i = begin; i < end; ++i) {
             const unsigned row = perm[i];
-            const CQSet &set = *workbook.m_arrQSet[row];
+            const CQSet &set = *workbook.GetQSets()[row];
             SortKeys &rowKeys = keys[row];
             const QString &plain = rowKeys.plain = set.MakePlainKey(nCol);
             const QString &kana = rowKeys.kana = KanaFold(plain);

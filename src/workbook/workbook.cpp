@@ -188,6 +188,7 @@ void CWorkbook::NewWorkbook(int nCount)
     m_strPath.clear();
     m_bZip = false;
     m_strHtmlFolder.clear();
+    m_arrOwnFolders.clear();
     MarkFreshContent();
 }
 
@@ -200,6 +201,7 @@ void CWorkbook::AdoptContent(CWorkbook &loaded)
     m_strPath = loaded.m_strPath;
     m_bZip = loaded.m_bZip;
     m_strHtmlFolder = loaded.m_strHtmlFolder;
+    m_arrOwnFolders = loaded.m_arrOwnFolders;
     m_fileStamp = loaded.m_fileStamp;
     MarkFreshContent();
     // The title follows the new path even when nothing was modified before.

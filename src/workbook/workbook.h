@@ -94,19 +94,36 @@ public:
 
     bool HasLocalLinks() const;
     // The files in the workbook's own folders (its extraction folder, the folder of
-    // m_strPath, m_strHtmlFolder, m_arrOwnFolders): what it may use without asking.
+    // its path, the HTML folder, the own folders): what it may use without asking.
     CFileScope GetOwnFiles() const;
     // The existing local files the cells link to that lie outside the workbook's own folders
-    // (its extraction folder, the folder of m_strPath, m_strHtmlFolder, m_arrOwnFolders):
+    // (its extraction folder, the folder of its path, the HTML folder, the own folders):
     // what a zip save packs only with CSaveOptions::m_bGatherOutside. Absolute paths, each
     // file once (however many paths reach it), in the order of the cells.
     QStringList ListOutsideLinkedFiles() const;
     void NewWorkbook(int nCount);
 
-    // Reads the file m_strPath (".html", ".htm", or ".zip" through the work folder). On
+    // Pictures pasted or dropped into cells (workbook_pictures.cpp). The file goes where the
+    // saved workbook finds it: for an HTML workbook into "<name>_files/" beside it, for a
+    // zip workbook into its extraction folder (packed by the next save); an untitled
+    // workbook becomes an untitled zip workbook once its first picture is there.
+    struct CPicture
+    {
+        QString m_strLink; // what the cell's <img src> holds
+        QString m_strFile; // the file, absolute
+    };
+    // Writes bytes as a new file named strName, or strName with "-2", "-3"… before its
+    // extension: no file is ever overwritten. 0 or the errno of the failure (nothing left).
+    int AddPictureBytes(const QByteArray &bytes, const QString &strName, CPicture &picture);
+    // A picture file dropped on a cell: a file that lies in the workbook's own folder (an
+    // HTML workbook's folder, a zip workbook's extraction folder) is linked where it is;
+    // any other is copied in as a pasted one is, under its own name where that is free.
+    int AddPictureFile(const QString &strPath, CPicture &picture);
+
+    // Reads the file at its path (".html", ".htm", or ".zip" through the work folder). On
     // failure strError holds the text to show.
     bool Load(QString &strError);
-    // Writes m_strPath with the saving options of the settings store, or with options.
+    // Writes the file at its path with the saving options of the settings store, or with options.
     // The arrays receive the cells whose links were moved into a zip workbook.
     bool Save(CChangedInfoArray &arrQuestion, CChangedInfoArray &arrAnswer,
               CChangedInfoArray &arrHint, CChangedInfoArray &arrSupplement, QString &strError);
@@ -138,7 +155,7 @@ public:
     // The file as the last Load read it or the last Save wrote it (unknown for a new
     // workbook), to tell before a save whether someone else has written it since.
     const CFileStamp &GetFileStamp() const { return m_fileStamp; }
-    // For content that was not read from m_strPath itself (a restore from a journal's copy
+    // For content that was not read from its path itself (a restore from a journal's copy
     // of the file): what the file the work stands for was.
     void SetFileStamp(const CFileStamp &stamp) { m_fileStamp = stamp; }
 
@@ -162,19 +179,6 @@ public:
     const QStringList &GetOwnFolders() const { return m_arrOwnFolders; }
     void SetOwnFolders(const QStringList &arrFolders) { m_arrOwnFolders = arrFolders; }
 
-    QString m_strPath;
-    bool m_bZip = false;
-    std::vector<std::unique_ptr<CQSet>> m_arrQSet;
-    bool m_bModified = false;
-    bool m_bPreviewDirty = true;
-    // The folder (with "/") the workbook was last read from or written to as an HTML
-    // workbook: relative links that name no file of the work folder are looked up there
-    // when the workbook becomes a zip workbook, so that its pictures are packed too.
-    QString m_strHtmlFolder;
-    // Further folders (with "/") whose files count as the workbook's own when a zip save
-    // gathers linked files (an import's input folder).
-    QStringList m_arrOwnFolders;
-
 private:
     // One local link value of the cells as a zip save treats it.
     struct CLinkedFile
@@ -194,6 +198,9 @@ private:
         quint64 m_nInode = 0;
     };
     std::vector<CLinkedFile> ClassifyLocalLinks() const;
+    // The file a relative link names, looked up in folder, then beside the HTML file the
+    // workbook was; as in folder when it is in neither.
+    QString ResolveRelativeLink(const QString &folder, const QString &path) const;
     // Copies the local files the cells link to into the extraction folder and lists the
     // archive entries (arrNames) and the cells whose links change (arrChanged); the cells
     // themselves are not changed yet. False with strError naming the file when one cannot
@@ -208,6 +215,17 @@ private:
     // After a load or a new workbook: nothing modified, everything to be previewed again.
     void MarkFreshContent();
     void TellObserver();
+    // Where new pictures go (with "/") and the link prefix that reaches it from the cells.
+    bool GetPictureFolder(QString &strFolder, QString &strLinkPrefix, int &nError) const;
+    void PictureAdded();
+
+    QString m_strPath;
+    bool m_bZip = false; // the kind of an untitled workbook
+    std::vector<std::unique_ptr<CQSet>> m_arrQSet;
+    bool m_bModified = false;
+    bool m_bPreviewDirty = true;
+    QString m_strHtmlFolder;    // see GetHtmlFolder
+    QStringList m_arrOwnFolders; // see GetOwnFolders
 
     // Where this workbook's zip files are: a folder of its own in the work folder, created
     // when a zip is read or saved, and removed with the content that uses it (RemoveAll,
@@ -224,6 +242,9 @@ private:
     std::function<void()> m_fnObserver;
     bool m_bToldModified = false; // the modified state the observer was last told of
 };
+
+// The largest picture file a paste or a drop puts into a workbook.
+constexpr qint64 kMaxPictureBytes = 100 * 1024 * 1024;
 
 // The most question sets a workbook file holds; reading stops there.
 constexpr int kMaxQSetCount = 524287;

@@ -12,6 +12,7 @@
 #include "workbook/ziparchive.h"
 
 #include <QFile>
+#include <QUrl>
 #include <QSet>
 
 #include <algorithm>
@@ -172,6 +173,33 @@ bool CWorkbook::HasLocalLinks() const
     return false;
 }
 
+QString CWorkbook::ResolveRelativeLink(const QString &folder, const QString &path) const
+{
+    // Links this program writes escape what a URL cannot hold ("%20"), which the preview
+    // reads decoded; a file named as the link is written comes first.
+    QStringList forms{path};
+    if (path.contains(u'%')) {
+        const QString decoded = QUrl::fromPercentEncoding(path.toUtf8());
+        if (decoded != path)
+            forms.append(decoded);
+    }
+    QString first;
+    for (const QString &form : std::as_const(forms)) {
+        const QString absolute = CombinePath(folder, form);
+        if (first.isEmpty())
+            first = absolute;
+        if (!absolute.isEmpty() && IsRegularFile(absolute))
+            return absolute;
+        // A workbook that was an HTML file keeps its pictures beside that file.
+        if (!m_strHtmlFolder.isEmpty()) {
+            const QString besideHtml = CombinePath(m_strHtmlFolder, form);
+            if (!besideHtml.isEmpty() && IsRegularFile(besideHtml))
+                return besideHtml;
+        }
+    }
+    return first;
+}
+
 std::vector<CWorkbook::CLinkedFile> CWorkbook::ClassifyLocalLinks() const
 {
     std::vector<CLinkedFile> files;
@@ -190,15 +218,9 @@ std::vector<CWorkbook::CLinkedFile> CWorkbook::ClassifyLocalLinks() const
         file.m_strValue = value;
         QString absolute = path;
         if (!path.startsWith(u'/')) {
-            absolute = CombinePath(folder, path);
+            absolute = ResolveRelativeLink(folder, path);
             if (absolute.isEmpty())
                 continue;
-            // A workbook that was an HTML file keeps its pictures beside that file.
-            if (!IsRegularFile(absolute) && !m_strHtmlFolder.isEmpty()) {
-                const QString besideHtml = CombinePath(m_strHtmlFolder, path);
-                if (!besideHtml.isEmpty() && IsRegularFile(besideHtml))
-                    absolute = besideHtml;
-            }
         }
         file.m_strPath = absolute;
         struct stat st;

@@ -62,14 +62,14 @@ TEST_F(MainFrameTest, NothingThatArrivesDuringASaveTouchesTheWorkbookOrItsWindow
     EXPECT_EQ(refused.size(), 16);
     EXPECT_FALSE(closeReturned);
     CWorkbook written;
-    written.m_strPath = big;
+    written.SetPath(big);
     QString strError;
     ASSERT_TRUE(written.Load(strError)) << strError.toStdString();
     EXPECT_EQ(written.GetCount(), kMaxQSetCount);
     EXPECT_EQ(written.GetQSet(0).GetText(0), QStringLiteral("edited"));
     EXPECT_EQ(written.GetQSet(kMaxQSetCount - 1).GetText(0),
               QStringLiteral("question %1").arg(kMaxQSetCount));
-    EXPECT_EQ(View()->Document().GetWorkbook().m_strPath, big);
+    EXPECT_EQ(View()->Document().GetWorkbook().GetPath(), big);
     EXPECT_EQ(View()->Document().GetWorkbook().GetCount(), kMaxQSetCount);
     EXPECT_EQ(View()->Document().GetWorkbook().GetQSet(0).GetText(0), QStringLiteral("edited"));
     EXPECT_FALSE(View()->Document().GetWorkbook().IsModified());
@@ -89,10 +89,10 @@ TEST_F(MainFrameTest, ADropAcceptedJustBeforeASaveOpensOnceTheSaveHasEnded)
     ASSERT_TRUE(View()->Document().Jobs().IsBusy());
     // What the drop handler does once the drag source has finished.
     View()->Document().OpenDroppedFile(other);
-    EXPECT_EQ(View()->Document().GetWorkbook().m_strPath, big);
+    EXPECT_EQ(View()->Document().GetWorkbook().GetPath(), big);
     WaitIdle();
     EXPECT_TRUE(ReadFile(big).contains("edited"));
-    EXPECT_EQ(View()->Document().GetWorkbook().m_strPath, other);
+    EXPECT_EQ(View()->Document().GetWorkbook().GetPath(), other);
     EXPECT_EQ(View()->Document().GetWorkbook().GetQSet(0).GetText(0), QStringLiteral("dropped"));
 }
 
@@ -131,7 +131,7 @@ TEST_F(MainFrameTest, WithNoCurrentCellTheEditPaneIsEmptyReadOnlyAndCommitsNothi
     ASSERT_EQ(FindRecentFile(a).m_nRow, 3);
     Frame()->RefreshRecentFilesMenu();
     ASSERT_TRUE(ExecuteAndWait(ID_FILE_MRU_FIRST + 1));
-    ASSERT_EQ(View()->Document().GetWorkbook().m_strPath, a);
+    ASSERT_EQ(View()->Document().GetWorkbook().GetPath(), a);
 
     EXPECT_EQ(Table()->m_nCurRow, -1);
     EXPECT_EQ(Edit()->GetText(), QString());
@@ -191,7 +191,7 @@ TEST_F(MainFrameTest, ACancelledEndOfTheSessionLeavesTheNextCloseAskingAgain)
 TEST_F(MainFrameTest, TheEndOfTheSessionSavesBeforeItAnswers)
 {
     const QString path = Path(QStringLiteral("session.html"));
-    View()->m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) { return path; };
+    View()->Host().m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) { return path; };
     View()->Document().GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("kept"));
     CMessageBoxAnswer yes(QMessageBox::Yes);
     EXPECT_TRUE(Frame()->PrepareSessionEnd());
@@ -233,14 +233,14 @@ TEST_F(MainFrameTest, TheEndOfTheSessionDuringAJobFinishesTheJobThenAgrees)
         if (job != Job::Open) {
             EXPECT_TRUE(ReadFile(big).contains("edited"));
         }
-        EXPECT_EQ(View()->Document().GetWorkbook().m_strPath, job == Job::Save ? big : other);
+        EXPECT_EQ(View()->Document().GetWorkbook().GetPath(), job == Job::Save ? big : other);
         EXPECT_FALSE(View()->Document().GetWorkbook().IsModified());
         EXPECT_TRUE(Frame()->isVisible());
 
         // What waited for the job runs afterwards, from the event loop.
         Settle();
         WaitIdle();
-        EXPECT_EQ(View()->Document().GetWorkbook().m_strPath, dropped);
+        EXPECT_EQ(View()->Document().GetWorkbook().GetPath(), dropped);
         EXPECT_EQ(View()->Document().GetWorkbook().GetQSet(0).GetText(0), QStringLiteral("dropped"));
     }
 }
@@ -301,7 +301,7 @@ TEST_F(MainFrameTest, FilesFromOutsideTheWorkbooksFoldersArePackedOnlyWhenTheUse
         View()->Document().GetWorkbook().ChangeToZip();
         View()->Document().GetWorkbook().GetQSet(0).SetQuestion(link);
         const QString book = Path(QStringLiteral("book/deck%1.zip").arg(int(c.answer)));
-        View()->m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
+        View()->Host().m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
             return book;
         };
         CMessageBoxAnswer answer(c.answer);

@@ -150,7 +150,7 @@ TEST_F(MainFrameTest, SaveAsWritesHtmlAndZipWorkbooksAndRenamesTheWindow)
 {
     View()->Document().GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("Q1"));
     View()->Document().GetWorkbook().SetModified(true);
-    View()->m_fnChooseSaveFile = [&](QWidget *, const QString &initial, const QString &filter) {
+    View()->Host().m_fnChooseSaveFile = [&](QWidget *, const QString &initial, const QString &filter) {
         EXPECT_EQ(initial, QStringLiteral("Untitled.html"));
         EXPECT_TRUE(filter.startsWith(QStringLiteral("HTML files")));
         return Path(QStringLiteral("one.html"));
@@ -160,7 +160,7 @@ TEST_F(MainFrameTest, SaveAsWritesHtmlAndZipWorkbooksAndRenamesTheWindow)
     EXPECT_EQ(Title(), QStringLiteral("one.html - ") + AppTitle());
 
     // A name ending in .zip writes a zip workbook whatever the filter was.
-    View()->m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
+    View()->Host().m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
         return Path(QStringLiteral("two.zip"));
     };
     CMessageBoxAnswer none(QMessageBox::Ok, 0);
@@ -201,10 +201,10 @@ TEST_F(MainFrameTest, LocalLinksAskToBecomeAZipWorkbookBeforeSaving)
                           Case{QMessageBox::No, QStringLiteral("Untitled.html")},
                           Case{QMessageBox::Cancel, QString()}}) {
         Commands()->Execute(ID_FILE_NEW);
-        View()->Document().GetWorkbook().m_strHtmlFolder = m_dir.path() + u'/';
+        View()->Document().GetWorkbook().SetHtmlFolder(m_dir.path() + u'/');
         View()->Document().GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("<img src=\"a.png\">"));
         QString proposed;
-        View()->m_fnChooseSaveFile = [&](QWidget *, const QString &initial, const QString &) {
+        View()->Host().m_fnChooseSaveFile = [&](QWidget *, const QString &initial, const QString &) {
             proposed = initial;
             return QString(); // cancel the file dialog: only the proposal matters here
         };
@@ -220,7 +220,7 @@ TEST_F(MainFrameTest, LocalLinksAskToBecomeAZipWorkbookBeforeSaving)
 TEST_F(MainFrameTest, AZipWorkbookWithoutLinksAsksToBecomeHtml)
 {
     View()->Document().GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("plain"));
-    View()->m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
+    View()->Host().m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
         return Path(QStringLiteral("b.zip"));
     };
     {
@@ -237,11 +237,11 @@ TEST_F(MainFrameTest, AZipWorkbookWithoutLinksAsksToBecomeHtml)
         ExecuteAndWait(ID_FILE_SAVE);
         EXPECT_EQ(no.m_texts, QStringList{LoadString(IDS_CHANGE_TO_HTML)});
     }
-    EXPECT_EQ(View()->Document().GetWorkbook().m_strPath, Path(QStringLiteral("b.zip")));
+    EXPECT_EQ(View()->Document().GetWorkbook().GetPath(), Path(QStringLiteral("b.zip")));
 
     // Yes saves it as b.html without a file dialog, renames the window and the recent entry.
     View()->Document().GetWorkbook().GetQSet(2).SetQuestion(QStringLiteral("again"));
-    View()->m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
+    View()->Host().m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
         ADD_FAILURE() << "Save asked for a name";
         return QString();
     };
@@ -250,7 +250,7 @@ TEST_F(MainFrameTest, AZipWorkbookWithoutLinksAsksToBecomeHtml)
         ExecuteAndWait(ID_FILE_SAVE);
         EXPECT_EQ(yes.m_texts.size(), 1);
     }
-    EXPECT_EQ(View()->Document().GetWorkbook().m_strPath, Path(QStringLiteral("b.html")));
+    EXPECT_EQ(View()->Document().GetWorkbook().GetPath(), Path(QStringLiteral("b.html")));
     EXPECT_TRUE(ReadFile(Path(QStringLiteral("b.html"))).contains("again"));
     EXPECT_EQ(Title(), QStringLiteral("b.html - ") + AppTitle());
     EXPECT_EQ(CollectRecentPaths().value(0), Path(QStringLiteral("b.html")));
@@ -278,7 +278,7 @@ TEST_F(MainFrameTest, ReopeningFromTheRecentListReturnsToTheRememberedCell)
 
     ASSERT_TRUE(ExecuteAndWait(ID_FILE_MRU_FIRST + 1));
     Settle();
-    EXPECT_EQ(View()->Document().GetWorkbook().m_strPath, Path(QStringLiteral("first.html")));
+    EXPECT_EQ(View()->Document().GetWorkbook().GetPath(), Path(QStringLiteral("first.html")));
     EXPECT_EQ(Table()->m_nCurRow, 19);
     EXPECT_EQ(Table()->m_nCurCol, 1);
     // The file left keeps its own cell.
@@ -293,7 +293,7 @@ TEST_F(MainFrameTest, AFileDroppedOnTheEditPaneIsOpenedNotTyped)
     DropFile(Edit()->viewport(), other);
     Settle(); // the drop opens the file once the drag source has finished
     WaitIdle();
-    EXPECT_EQ(View()->Document().GetWorkbook().m_strPath, other);
+    EXPECT_EQ(View()->Document().GetWorkbook().GetPath(), other);
     EXPECT_EQ(View()->Document().GetWorkbook().GetQSet(0).GetText(0), QStringLiteral("dropped"));
     EXPECT_FALSE(Edit()->GetText().contains(QStringLiteral("file:")));
 }
@@ -306,7 +306,7 @@ TEST_F(MainFrameTest, OpeningAFileWhoseNameDiffersOnlyInCaseFromARecentOneOpensI
     WriteFile(lower, "lower\r\nanswer\r\n");
     NoteRecentFile(upper, 3, 1);
     OpenFile(lower);
-    EXPECT_EQ(View()->Document().GetWorkbook().m_strPath, lower);
+    EXPECT_EQ(View()->Document().GetWorkbook().GetPath(), lower);
     EXPECT_EQ(View()->Document().GetWorkbook().GetQSet(0).GetText(0), QStringLiteral("lower"));
     EXPECT_EQ(Table()->m_nCurRow, 0); // the cell of A.html is not taken for a.html
     EXPECT_EQ(CollectRecentPaths(), (QStringList{lower, upper}));
@@ -318,7 +318,7 @@ TEST_F(MainFrameTest, AFileWithoutAWorkbookExtensionIsRefusedAndNothingChanges)
     CMessageBoxAnswer ok(QMessageBox::Ok);
     OpenFile(Path(QStringLiteral("notes.txt")));
     EXPECT_EQ(ok.m_texts, QStringList{LoadString(IDS_NOT_WORKBOOK)});
-    EXPECT_TRUE(View()->Document().GetWorkbook().m_strPath.isEmpty());
+    EXPECT_TRUE(View()->Document().GetWorkbook().GetPath().isEmpty());
     EXPECT_EQ(Table()->GetRowCount(), 100);
 }
 
@@ -334,7 +334,7 @@ TEST_F(MainFrameTest, AFileThatCannotBeReadLeavesTheOpenWorkbookAsItWas)
         ASSERT_EQ(answers.m_texts.size(), 2);
         EXPECT_EQ(answers.m_texts[0], QStringLiteral("Save modified \"good.html\" ?"));
     }
-    EXPECT_EQ(View()->Document().GetWorkbook().m_strPath, Path(QStringLiteral("good.html")));
+    EXPECT_EQ(View()->Document().GetWorkbook().GetPath(), Path(QStringLiteral("good.html")));
     EXPECT_EQ(View()->Document().GetWorkbook().GetQSet(0).GetText(0), QStringLiteral("edited"));
     EXPECT_TRUE(View()->Document().GetWorkbook().IsModified());
     EXPECT_EQ(Title(), QStringLiteral("good.html * - ") + AppTitle());
@@ -354,7 +354,7 @@ TEST_F(MainFrameTest, AZipThatCannotBeReadLeavesTheOpenZipWorkbookItsPictures)
                                      "8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=="));
     WriteFile(Path(QStringLiteral("pic.html")), "<img src=\"a.png\">\r\nanswer\r\n");
     OpenFile(Path(QStringLiteral("pic.html")));
-    View()->m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
+    View()->Host().m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
         return Path(QStringLiteral("pic.zip"));
     };
     {
@@ -370,7 +370,7 @@ TEST_F(MainFrameTest, AZipThatCannotBeReadLeavesTheOpenZipWorkbookItsPictures)
         OpenFile(Path(QStringLiteral("broken.zip")));
         EXPECT_EQ(ok.m_texts.size(), 1);
     }
-    EXPECT_EQ(View()->Document().GetWorkbook().m_strPath, Path(QStringLiteral("pic.zip")));
+    EXPECT_EQ(View()->Document().GetWorkbook().GetPath(), Path(QStringLiteral("pic.zip")));
     EXPECT_TRUE(QFile::exists(View()->Document().GetWorkbook().GetBaseFolder() + QStringLiteral("a.png")));
     EXPECT_TRUE(
         QFile::exists(View()->Document().GetWorkbook().GetBaseFolder() + QStringLiteral("index.html")));
@@ -426,7 +426,7 @@ TEST_F(MainFrameTest, CancelAtTheSaveQuestionKeepsTheWindowAndTheWorkbook)
 
 TEST_F(MainFrameTest, ClosingStoresTheLayoutAndRemovesTheWorkFolder)
 {
-    View()->m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
+    View()->Host().m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
         return Path(QStringLiteral("w.zip"));
     };
     View()->Document().GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("zipped"));
@@ -518,7 +518,7 @@ TEST_F(MainFrameTest, DisabledCommandsDoNothingWhateverTriggersThem)
     QAction *save = Commands()->Action(ID_FILE_SAVE);
     EXPECT_FALSE(save->isEnabled());
     bool asked = false;
-    View()->m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
+    View()->Host().m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
         asked = true;
         return QString();
     };
@@ -574,7 +574,7 @@ TEST_F(MainFrameTest, AJapaneseSystemGetsJapaneseMenusTextsAndFileDescription)
               QStringLiteral("太字(&B) <b>..</b>\tCtrl+T>B"));
 
     View()->Document().GetWorkbook().GetQSet(0).SetQuestion(QStringLiteral("問1"));
-    View()->m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
+    View()->Host().m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) {
         return Path(QStringLiteral("ja.html"));
     };
     ASSERT_TRUE(ExecuteAndWait(ID_FILE_SAVE_AS));

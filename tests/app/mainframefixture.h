@@ -18,6 +18,7 @@
 #include "view/commandmanager.h"
 #include "view/findcontroller.h"
 #include "view/mainview.h"
+#include "view/mainviewhost.h"
 #include "view/printcontroller.h"
 #include "workbook/workfolder.h"
 #include <QAbstractButton>

@@ -620,7 +620,7 @@ TEST_F(MainViewCommandsTest, HtmlViewOfALargeWorkbookShowsTheRowsAroundTheCurren
         GTEST_SKIP() << "the web engine cannot start here";
     CWorkbook &book = View()->Document().GetWorkbook();
     while (book.GetCount() < 12000)
-        book.m_arrQSet.push_back(std::make_unique<CQSet>(QStringLiteral("more")));
+        book.AppendReadQSet(std::make_unique<CQSet>(QStringLiteral("more")));
     Table()->LoadRows(9000, 0, false);
     Settle();
     QSignalSpy loads(browser, &CBrowserWnd::pageLoaded);

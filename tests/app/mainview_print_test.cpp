@@ -1,8 +1,10 @@
 // File > Print and File > Export as PDF in the editor's window: their place and texts, when
 // they are enabled, the PDF they write and the progress dialog that can cancel them.
 #include "app/mainframefixture.h"
+#include "preview/browserwnd.h"
 #include "preview/printjob.h"
 #include "preview/printprogress.h"
+#include "support/testhttpserver.h"
 
 #include <QImage>
 #include <QPrinter>
@@ -10,6 +12,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTest>
 #include <QUrl>
 
 namespace {
@@ -246,6 +249,47 @@ TEST_F(MainViewPrintTest, ClosingTheWindowDuringAJobLeavesNoFile)
     QApplication::processEvents();
     EXPECT_FALSE(QFile::exists(Path("closed.pdf")));
     EXPECT_EQ(QDir::temp().entryList({"tovarel-pdf-*"}, QDir::Dirs), QStringList());
+}
+
+// The pictures from the web follow the preview's choice: none before the bar lets them in,
+// then the PDF loads them as well, and another workbook (the same file opened again) asks
+// anew. The pictures come from a server of the test on 127.0.0.1.
+TEST_F(MainViewPrintTest, PdfLoadsWebPicturesOnlyOnceThePreviewsBarLetThemInForThisWorkbook)
+{
+    if (!View()->GetBrowser())
+        GTEST_SKIP() << "the web engine cannot start here";
+    CTestHttpServer server;
+    ASSERT_TRUE(server.IsListening());
+    const auto waitUntil = [](const std::function<bool()> &condition) {
+        QDeadlineTimer deadline(30000);
+        while (!condition() && !deadline.hasExpired())
+            QTest::qWait(20);
+        return condition();
+    };
+    OpenBook("bird\r\n<img src=\"" + server.Url(QStringLiteral("/bird.png")).toUtf8() + "\">\r\n");
+    int pdfs = 0;
+    View()->Printer().m_fnChoosePdfFile = [&](QWidget *, const QString &, const QString &) {
+        return Path(QStringLiteral("out%1.pdf").arg(++pdfs));
+    };
+    ASSERT_EQ(RunJob(ID_FILE_EXPORT_PDF), int(CPdfWriter::Done));
+    EXPECT_TRUE(server.m_arrRequested.isEmpty());
+
+    ASSERT_TRUE(Commands()->Execute(ID_VIEW_HTML));
+    QWidget *bar = View()->GetBrowser()->GetWebPictureBar();
+    ASSERT_TRUE(waitUntil([bar] { return bar->isVisible(); }));
+    EXPECT_TRUE(server.m_arrRequested.isEmpty());
+    bar->findChild<QPushButton *>(QStringLiteral("showPictures"))->click();
+    ASSERT_TRUE(waitUntil([&server] { return server.m_arrRequested.size() == 1; }));
+    ASSERT_TRUE(Commands()->Execute(ID_VIEW_HTML));
+    ASSERT_EQ(RunJob(ID_FILE_EXPORT_PDF), int(CPdfWriter::Done));
+    EXPECT_EQ(server.m_arrRequested.size(), 2) << "the PDF loads the picture as well";
+    EXPECT_FALSE(GetAlwaysShowWebPictures());
+
+    ASSERT_TRUE(ExecuteAndWait(ID_FILE_NEW));
+    OpenFile(Path("book.html"));
+    ASSERT_EQ(RunJob(ID_FILE_EXPORT_PDF), int(CPdfWriter::Done));
+    QTest::qWait(500);
+    EXPECT_EQ(server.m_arrRequested.size(), 2);
 }
 
 } // namespace

@@ -33,7 +33,7 @@ protected:
 TEST_F(SaveOverOtherTest, SavingOverAFileSomeoneElseWroteAsksFirst)
 {
     const QString copy = Path(QStringLiteral("copy.html"));
-    View()->m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) { return copy; };
+    View()->Host().m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) { return copy; };
     struct CCase
     {
         QMessageBox::StandardButton m_answer;
@@ -52,7 +52,7 @@ TEST_F(SaveOverOtherTest, SavingOverAFileSomeoneElseWroteAsksFirst)
         QFile::remove(copy);
         WriteFile(book, "first\n");
         OpenFile(book);
-        ASSERT_EQ(View()->Document().GetWorkbook().m_strPath, book);
+        ASSERT_EQ(View()->Document().GetWorkbook().GetPath(), book);
 
         // This window's own saves, one right after the other, ask nothing.
         {
@@ -103,7 +103,7 @@ TEST_F(SaveOverOtherTest, SaveAsOntoTheSameFileAlsoAsksWhenSomeoneElseWroteIt)
     // Through a link to it, as a file dialog may hand it back.
     const QString link = Path(QStringLiteral("link.html"));
     ASSERT_TRUE(QFile::link(book, link));
-    View()->m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) { return link; };
+    View()->Host().m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) { return link; };
     {
         CMessageBoxAnswer cancel(QMessageBox::Cancel);
         SaveAndAnswer(ID_FILE_SAVE_AS, cancel);
@@ -112,7 +112,7 @@ TEST_F(SaveOverOtherTest, SaveAsOntoTheSameFileAlsoAsksWhenSomeoneElseWroteIt)
     }
     const QString other = Path(QStringLiteral("other.html"));
     WriteFile(other, "an older file\n");
-    View()->m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) { return other; };
+    View()->Host().m_fnChooseSaveFile = [&](QWidget *, const QString &, const QString &) { return other; };
     CMessageBoxAnswer none(QMessageBox::Cancel, 0);
     ExecuteAndWait(ID_FILE_SAVE_AS);
     EXPECT_TRUE(none.m_texts.isEmpty()) << none.m_texts.join(u'|').toStdString();

@@ -110,7 +110,7 @@ TEST_F(RecoveryTest, NewAndOpenRemoveTheJournalOnceTheirQuestionIsAnswered)
         CMessageBoxAnswer no(QMessageBox::No);
         OpenFile(path);
     }
-    EXPECT_EQ(View()->Document().GetWorkbook().m_strPath, path);
+    EXPECT_EQ(View()->Document().GetWorkbook().GetPath(), path);
     EXPECT_TRUE(Journals().empty());
 }
 
@@ -136,7 +136,7 @@ TEST_F(RecoveryTest, RestoreAtStartRebuildsTheWorkbookModifiedAtItsLastCurrentCe
     bool bShown = false;
     StartAndAnswer(&CRecoverDialog::GetRestoreButton, &bShown);
     ASSERT_TRUE(bShown);
-    EXPECT_EQ(View()->Document().GetWorkbook().m_strPath, Path("book.html"));
+    EXPECT_EQ(View()->Document().GetWorkbook().GetPath(), Path("book.html"));
     EXPECT_EQ(Table()->GetCellText(1, 1), QStringLiteral("typed before the kill"));
     EXPECT_EQ(Table()->m_nCurRow, 1);
     EXPECT_EQ(Table()->m_nCurCol, 1);
@@ -221,7 +221,7 @@ TEST_F(RecoveryTest, AJournalWithNoChangeSinceTheSaveIsNeverOfferedAndIsRemoved)
 {
     TypeIntoCell(0, 0, "x");
     const QString path = Path("saved.html");
-    View()->m_fnChooseSaveFile = [path](QWidget *, const QString &, const QString &) {
+    View()->Host().m_fnChooseSaveFile = [path](QWidget *, const QString &, const QString &) {
         return path;
     };
     ExecuteAndWait(ID_FILE_SAVE);

@@ -220,7 +220,7 @@ TEST_F(CliExchangeTest, RowsPastTheWorkbookLimitAreWrittenUpToItAndReported)
                              ":524288: a workbook holds at most 524287 question sets; the 2 rows "
                              "from this line on were not imported\n");
     CWorkbook book;
-    book.m_strPath = out;
+    book.SetPath(out);
     QString error;
     ASSERT_TRUE(book.Load(error)) << error.toStdString();
     EXPECT_EQ(book.GetCount(), kMaxQSetCount);

@@ -264,7 +264,7 @@ QByteArray PageOf(const QString &path, const QString &title, const QString &font
                   unsigned bookmark, int dpi)
 {
     CWorkbook book;
-    book.m_strPath = path;
+    book.SetPath(path);
     QString error;
     EXPECT_TRUE(book.Load(error)) << error.toStdString();
     return book.MakePreviewPage(title, font, points, bookmark, dpi).toUtf8();

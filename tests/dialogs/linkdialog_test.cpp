@@ -155,7 +155,8 @@ TEST(LinkDialog, BrowsingInsideAZipWorkbooksFolderGivesARelativePath)
 {
     StoreHistory(SettingsKey::ImageUrl, {QStringLiteral("kept.png")});
     CWorkbook zip;
-    zip.m_bZip = true; // untitled zip workbook: its base folder is its own in the work folder
+    // An untitled zip workbook: its base folder is its own in the work folder.
+    zip.SetUntitledZip(true);
     const QString base = zip.GetBaseFolder();
     ASSERT_TRUE(base.startsWith(GetWorkFolder()));
     CLinkDialog dlg(QString(), false, &zip);
@@ -174,7 +175,7 @@ TEST(LinkDialog, BrowsingInsideAZipWorkbooksFolderGivesARelativePath)
 TEST(LinkDialog, BrowsingInAnHtmlWorkbookKeepsTheFullPath)
 {
     CWorkbook html;
-    html.m_strPath = QStringLiteral("/T/w/book.html");
+    html.SetPath(QStringLiteral("/T/w/book.html"));
     CLinkDialog dlg(QString(), true, &html);
     Browse browse;
     browse.Run(dlg, QStringLiteral("/T/w/img/a.png"));
@@ -185,7 +186,7 @@ TEST(LinkDialog, BrowsingInAnHtmlWorkbookKeepsTheFullPath)
 TEST(LinkDialog, FileDialogStartsFromTheFieldMadeAbsolute)
 {
     CWorkbook html;
-    html.m_strPath = QStringLiteral("/T/w/book.html");
+    html.SetPath(QStringLiteral("/T/w/book.html"));
     CWorkbook untitled;
     const struct
     {

@@ -140,6 +140,30 @@ TEST_F(OptionDialogTest, OkWithTheDefaultsWritesAllSixValues)
     EXPECT_EQ(GetEscEdit(), 1);
 }
 
+TEST_F(OptionDialogTest, AlwaysShowingWebPicturesIsShownAndCanBeTurnedOff)
+{
+    {
+        COptionDialog dlg;
+        dlg.InitDialog();
+        EXPECT_FALSE(dlg.m_chkWebPictures->isChecked());
+        dlg.accept();
+        EXPECT_EQ(StoredInt(SettingsKey::Settings, QStringLiteral("WebPictures"), -1), -1)
+            << "an unchanged choice is not written";
+    }
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(SettingsKey::Settings));
+        key.SetInt(QStringLiteral("WebPictures"), 1); // "Always" in the preview's bar
+    }
+    COptionDialog dlg;
+    dlg.InitDialog();
+    EXPECT_TRUE(dlg.m_chkWebPictures->isChecked());
+    dlg.m_chkWebPictures->setChecked(false);
+    dlg.accept();
+    EXPECT_EQ(StoredInt(SettingsKey::Settings, QStringLiteral("WebPictures")), 0);
+    EXPECT_FALSE(GetAlwaysShowWebPictures());
+}
+
 TEST_F(OptionDialogTest, CancelWritesNothingAndKeepsTheMembers)
 {
     COptionDialog dlg;

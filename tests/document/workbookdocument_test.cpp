@@ -6,7 +6,10 @@
 #include "document/documenthost.h"
 #include "document/workbookdocument.h"
 #include "platform/resource.h"
+#include "platform/settings.h"
+#include "platform/settingskey.h"
 #include "platform/strings.h"
+#include "recovery/journalfolder.h"
 #include "recovery/journalformat.h"
 #include "view/commandmanager.h"
 #include "workbook/workfolder.h"
@@ -29,6 +32,7 @@ public:
     std::deque<Answer> m_answers; // the next questions' answers, in order
     QStringList m_questions;      // what was asked
     QStringList m_errors;         // what was shown as an error
+    QStringList m_statuses;       // the lines of the message pane
     QString m_strSaveAs;          // the file the save dialog chooses (empty: Cancel)
     QString m_strOpen;            // the file the open dialog chooses
     int m_nSaveDialogs = 0;
@@ -50,7 +54,7 @@ public:
     }
     void ShowError(const QString &text) override { m_errors << text; }
     void ShowInformation(const QString &) override {}
-    void ShowStatus(const QString &) override {}
+    void ShowStatus(const QString &text) override { m_statuses << text; }
     void AskChangedOnDisk(const QString &text, bool,
                           std::function<void(DiskAnswer)> answered) override
     {
@@ -148,7 +152,7 @@ TEST_F(WorkbookDocumentTest, OpensAFileThenSavesItsEditsOverIt)
     EXPECT_FALSE(m_document.IsReadOnly());
     ASSERT_EQ(Book().GetCount(), 2);
     EXPECT_EQ(Book().GetQSet(1).GetText(1), QStringLiteral("a2"));
-    EXPECT_EQ(Book().m_strPath, path);
+    EXPECT_EQ(Book().GetPath(), path);
     EXPECT_FALSE(titles.isEmpty());
 
     Book().GetQSet(0).SetQuestion(QStringLiteral("edited"));
@@ -184,7 +188,7 @@ TEST_F(WorkbookDocumentTest, AFailedOpenKeepsTheWorkbookAsItWas)
         EXPECT_FALSE(bOpened);
         EXPECT_FALSE(error.isEmpty());
         EXPECT_EQ(m_host.m_nLoads, loads);
-        EXPECT_EQ(Book().m_strPath, path);
+        EXPECT_EQ(Book().GetPath(), path);
         EXPECT_EQ(Book().GetQSet(0).GetText(1), QStringLiteral("unsaved"));
         EXPECT_TRUE(Book().IsModified());
     }
@@ -276,7 +280,7 @@ TEST_F(WorkbookDocumentTest, UntitledSaveCancelledInTheFileDialogWritesNothing)
     m_host.m_strSaveAs.clear();
     EXPECT_EQ(Save(false), std::optional<bool>(false));
     EXPECT_EQ(m_host.m_nSaveDialogs, 1);
-    EXPECT_TRUE(Book().m_strPath.isEmpty());
+    EXPECT_TRUE(Book().GetPath().isEmpty());
     EXPECT_TRUE(Book().IsModified());
 }
 
@@ -298,8 +302,205 @@ TEST_F(WorkbookDocumentTest, AReadOnlyFileOpensReadOnlyAndNewEndsIt)
     EXPECT_TRUE(m_commands.Execute(ID_FILE_NEW));
     EXPECT_FALSE(m_document.IsReadOnly());
     EXPECT_FALSE(m_host.m_bLoadedReadOnly);
-    EXPECT_TRUE(Book().m_strPath.isEmpty());
+    EXPECT_TRUE(Book().GetPath().isEmpty());
     EXPECT_TRUE(m_commands.IsEnabled(ID_FILE_SAVE));
+}
+
+// --- Import and Export ---
+
+TEST_F(WorkbookDocumentTest, ImportAsksTheSaveQuestionBeforeItsDialogs)
+{
+    Book().GetQSet(0).SetQuestion(QStringLiteral("unsaved"));
+    ASSERT_TRUE(Book().IsModified());
+    const QString csv = Path("deck.csv");
+    ASSERT_TRUE(WriteBytes(csv, "q,a\n"));
+    int chooserCalls = 0;
+    int questionsWhenChosen = -1;
+    auto choose = [&]() -> std::optional<CImportRequest> {
+        ++chooserCalls;
+        questionsWhenChosen = int(m_host.m_questions.size());
+        CImportRequest request;
+        request.m_strInPath = csv;
+        return request;
+    };
+
+    // Cancel: no dialog, nothing read.
+    m_host.m_answers = {Answer::Cancel};
+    std::optional<bool> result;
+    m_document.ImportWorkbook(choose, [&](bool b) { result = b; });
+    WaitForJob();
+    ASSERT_EQ(m_host.m_questions.size(), 1);
+    EXPECT_EQ(
+        m_host.m_questions[0],
+        LoadString(IDS_SAVE_MODIFIED).replace(QStringLiteral("%s"), LoadString(IDS_UNTITLED)));
+    EXPECT_EQ(chooserCalls, 0);
+    EXPECT_EQ(result, std::optional<bool>(false));
+    EXPECT_EQ(Book().GetQSet(0).GetText(0), QStringLiteral("unsaved"));
+
+    // No: the changes are given up, and only then the dialogs come.
+    m_host.m_answers = {Answer::No};
+    result.reset();
+    m_document.ImportWorkbook(choose, [&](bool b) { result = b; });
+    WaitForJob();
+    EXPECT_EQ(chooserCalls, 1);
+    EXPECT_EQ(questionsWhenChosen, 2);
+    EXPECT_EQ(result, std::optional<bool>(true));
+    ASSERT_EQ(Book().GetCount(), 1);
+    EXPECT_EQ(Book().GetQSet(0).GetText(1), QStringLiteral("a"));
+}
+
+TEST_F(WorkbookDocumentTest, ImportedCsvWithTitlesAndPicturesIsAnUntitledModifiedZipWorkbook)
+{
+    // A spreadsheet's file with a row of column titles; its pictures in a folder of their own.
+    const QString csv = Path("sheet/deck.csv");
+    ASSERT_TRUE(WriteBytes(csv, "Front,Back\r\n"
+                                "cat,\"<img src=\"\"cat.png\"\">\"\r\n"
+                                "dog,bark\r\n"));
+    ASSERT_TRUE(WriteBytes(Path("media/cat.png"), "picture bytes"));
+    QSignalSpy titles(&m_document, &CWorkbookDocument::titleChanged);
+    const int loads = m_host.m_nLoads;
+
+    CImportRequest request;
+    request.m_strInPath = csv;
+    request.m_bSkipFirstRow = true;
+    request.m_strMediaFolder = Path("media");
+    m_document.ImportWorkbook([&] { return std::optional<CImportRequest>(request); });
+    WaitForJob();
+
+    EXPECT_TRUE(m_host.m_errors.isEmpty()) << m_host.m_errors.join(u'|').toStdString();
+    EXPECT_EQ(m_host.m_nLoads, loads + 1);
+    ASSERT_EQ(Book().GetCount(), 2);
+    EXPECT_EQ(Book().GetQSet(0).GetText(0), QStringLiteral("cat"));
+    EXPECT_EQ(Book().GetQSet(1).GetText(1), QStringLiteral("bark"));
+    EXPECT_TRUE(Book().GetPath().isEmpty());
+    EXPECT_TRUE(Book().IsZip()) << "its pictures travel only in a zip";
+    EXPECT_TRUE(Book().IsModified());
+    EXPECT_FALSE(titles.isEmpty());
+    ASSERT_FALSE(m_host.m_statuses.isEmpty());
+    EXPECT_TRUE(m_host.m_statuses.last().contains(QStringLiteral("deck.csv")));
+
+    // Until it is saved, the recovery journal holds the sets as they were read.
+    m_document.FlushJournal();
+    bool journalled = false;
+    for (const CJournalInfo &info : ListJournals()) {
+        CWorkbook rebuilt;
+        CRebuildResult rebuild;
+        QString rebuildError;
+        if (info.m_nChanges > 0 && RebuildJournal(info, rebuilt, rebuild, rebuildError) &&
+            rebuilt.GetCount() == 2 && rebuilt.GetQSet(0).GetText(0) == u"cat" &&
+            rebuilt.GetQSet(1).GetText(1) == u"bark")
+            journalled = true;
+    }
+    EXPECT_TRUE(journalled);
+
+    // Save As packs the picture from the media folder without asking about it.
+    m_host.m_strSaveAs = Path("deck.zip");
+    EXPECT_EQ(Save(true), std::optional<bool>(true));
+    EXPECT_TRUE(m_host.m_questions.isEmpty()) << m_host.m_questions.join(u'|').toStdString();
+    CWorkbook saved;
+    saved.SetPath(Path("deck.zip"));
+    QString error;
+    ASSERT_TRUE(saved.Load(error)) << error.toStdString();
+    EXPECT_EQ(ReadBytes(saved.GetBaseFolder() + QStringLiteral("cat.png")), "picture bytes");
+}
+
+TEST_F(WorkbookDocumentTest, ImportErrorsNameTheirLineAndKeepTheOpenWorkbook)
+{
+    const QString path = Path("kept.html");
+    ASSERT_TRUE(WriteBytes(path, "kept\r\nanswer\r\n"));
+    ASSERT_TRUE(Open(path).first);
+    Book().GetQSet(0).SetAnswer(QStringLiteral("unsaved"));
+    const int loads = m_host.m_nLoads;
+
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        int line;
+    };
+    for (const Case &c :
+         {Case{"quote.csv", "a,b\nc,d\n\"open,e\nf,g\n", 3},
+          Case{"binary.tsv", "a\tb\nbad\xc3\x28\tc\n", 2},
+          Case{"header.txt", "#separator:Semicolon\n#separator:Nonsense\na\tb\n", 2}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteBytes(Path(c.name), c.bytes));
+        m_host.m_errors.clear();
+        m_host.m_answers = {Answer::No}; // the changes may go: the import fails anyway
+        std::optional<bool> result;
+        m_document.ImportWorkbook(
+            [&] {
+                CImportRequest request;
+                request.m_strInPath = Path(c.name);
+                return std::optional<CImportRequest>(request);
+            },
+            [&](bool b) { result = b; });
+        WaitForJob();
+        EXPECT_EQ(result, std::optional<bool>(false));
+        ASSERT_EQ(m_host.m_errors.size(), 1);
+        EXPECT_TRUE(m_host.m_errors[0].contains(QString::fromUtf8(c.name)));
+        EXPECT_TRUE(m_host.m_errors[0].contains(QStringLiteral(" %1:").arg(c.line)))
+            << m_host.m_errors[0].toStdString();
+        EXPECT_EQ(m_host.m_nLoads, loads);
+        EXPECT_EQ(Book().GetPath(), path);
+        EXPECT_EQ(Book().GetQSet(0).GetText(1), QStringLiteral("unsaved"));
+        EXPECT_TRUE(Book().IsModified());
+    }
+}
+
+TEST_F(WorkbookDocumentTest, ExportRunsAsAJobAndSaysWhatItWrote)
+{
+    ASSERT_TRUE(WriteBytes(Path("book/pic.png"), "picture"));
+    const QString path = Path("book/book.html");
+    ASSERT_TRUE(WriteBytes(path, "q1\r\n<img src=\"pic.png\">\r\n\r\nq2\r\na2\r\n"));
+    ASSERT_TRUE(Open(path).first);
+    m_document.SetReadOnly(true); // a read-only workbook is exported too
+
+    CExportRequest request;
+    request.m_strOutPath = Path("out.tsv");
+    request.m_strMediaFolder = Path("media");
+    std::optional<bool> result;
+    const int commits = m_host.m_nCommits;
+    m_document.ExportWorkbook(request, [&](bool b) { result = b; });
+    EXPECT_TRUE(m_document.Jobs().IsBusy() || result.has_value());
+    WaitForJob();
+    EXPECT_EQ(result, std::optional<bool>(true));
+    EXPECT_GT(m_host.m_nCommits, commits) << "the edit pane's text goes in first";
+    EXPECT_EQ(ReadBytes(Path("out.tsv")),
+              QByteArray("q1\t\"<img src=\"\"pic.png\"\">\"\t\t\nq2\ta2\t\t\n"));
+    EXPECT_EQ(ReadBytes(Path("media/pic.png")), "picture");
+    ASSERT_FALSE(m_host.m_statuses.isEmpty());
+    EXPECT_EQ(m_host.m_statuses.last(),
+              LoadString(5622).arg(2).arg(1).arg(QStringLiteral("out.tsv")));
+
+    // A media folder that cannot be made is an error; nothing is written.
+    request.m_strOutPath = Path("other.tsv");
+    request.m_strMediaFolder = Path("no/such/parent/media");
+    m_document.ExportWorkbook(request, [&](bool b) { result = b; });
+    WaitForJob();
+    EXPECT_EQ(result, std::optional<bool>(false));
+    ASSERT_FALSE(m_host.m_errors.isEmpty());
+    EXPECT_TRUE(m_host.m_errors.last().contains(QStringLiteral("media")));
+    EXPECT_FALSE(QFileInfo::exists(Path("other.tsv")));
+}
+
+TEST_F(WorkbookDocumentTest, WebPicturesLetInForAWorkbookEndWithItUnlessAlwaysIsStored)
+{
+    QFile::remove(GetSettingsFilePath());
+    EXPECT_FALSE(m_document.WebPicturesAllowed());
+    m_document.AllowWebPicturesForThisWorkbook();
+    EXPECT_TRUE(m_document.WebPicturesAllowed());
+    ASSERT_TRUE(m_commands.Execute(ID_FILE_NEW));
+    EXPECT_FALSE(m_document.WebPicturesAllowed()) << "another workbook";
+
+    {
+        CSettingsKey key;
+        ASSERT_TRUE(key.Open(SettingsKey::Settings));
+        key.SetInt(QStringLiteral("WebPictures"), 1);
+    }
+    EXPECT_TRUE(m_document.WebPicturesAllowed());
+    ASSERT_TRUE(m_commands.Execute(ID_FILE_NEW));
+    EXPECT_TRUE(m_document.WebPicturesAllowed());
+    QFile::remove(GetSettingsFilePath());
 }
 
 } // namespace

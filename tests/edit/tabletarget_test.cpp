@@ -21,7 +21,7 @@ protected:
         m_workbook = std::make_unique<CWorkbook>();
         const char *texts[] = {"one", "two", "three"};
         for (const char *text : texts)
-            m_workbook->m_arrQSet.push_back(std::make_unique<CQSet>(
+            m_workbook->AppendReadQSet(std::make_unique<CQSet>(
                 QString::fromLatin1(text), QStringLiteral("a"), QString(), QString()));
         m_table = std::make_unique<CTableCtrl>(m_workbook.get());
         m_table->resize(600, 300);

@@ -84,8 +84,9 @@ TEST_F(SettingsTest, EveryValueHasItsDefaultWhenNothingIsStored)
     EXPECT_EQ(GetAddBr(), 1);
     EXPECT_EQ(GetBackup(), 1);
     EXPECT_EQ(GetWinZoom(), 0);
-    // The table lists every value exactly once: 20 numbers, 2 strings, 2 blocks.
-    EXPECT_EQ(GetSettingTable().size(), 26);
+    EXPECT_FALSE(GetAlwaysShowWebPictures());
+    // The table lists every value exactly once: 22 numbers, 3 strings, 2 blocks.
+    EXPECT_EQ(GetSettingTable().size(), 27);
 }
 
 TEST_F(SettingsTest, ValueOfAnotherTypeOrSizeCountsAsTheDefault)

@@ -160,7 +160,7 @@ QString LongPage(int nRows, const QString &title = QStringLiteral("Workbook"), i
 {
     CWorkbook book;
     for (int i = 0; i < nRows; ++i) {
-        book.m_arrQSet.push_back(std::make_unique<CQSet>(
+        book.AppendReadQSet(std::make_unique<CQSet>(
             QStringLiteral("Question %1 with some words to make the row longer").arg(i + 1),
             QStringLiteral("Answer %1").arg(i + 1), QString(nHintLength, u'h'), QString()));
     }
@@ -176,7 +176,7 @@ TEST_F(BrowserWndTest, WrittenPageReportsItsTitleAndScrollsItsAnchorToTheMiddleO
 
     CWorkbook book;
     for (int i = 0; i < 200; ++i)
-        book.m_arrQSet.push_back(std::make_unique<CQSet>(QStringLiteral("q%1").arg(i)));
+        book.AppendReadQSet(std::make_unique<CQSet>(QStringLiteral("q%1").arg(i)));
     const QString page =
         book.MakePreviewPage(QStringLiteral("12345"), QStringLiteral("Sans"), 9, 0xD5EAFF);
     ASSERT_TRUE(Show(page, QStringLiteral("12345"), QStringLiteral("L40")));
@@ -200,7 +200,7 @@ TEST_F(BrowserWndTest, PageWithoutAnchorOrWithAMissingAnchorStaysAtTheTop)
 {
     CWorkbook book;
     for (int i = 0; i < 200; ++i)
-        book.m_arrQSet.push_back(std::make_unique<CQSet>(QStringLiteral("q%1").arg(i)));
+        book.AppendReadQSet(std::make_unique<CQSet>(QStringLiteral("q%1").arg(i)));
     const QString page = book.MakePreviewPage(QStringLiteral("777"), QStringLiteral("Sans"), 9, 0);
     ASSERT_TRUE(Show(page, QStringLiteral("777"), QString()));
     QTest::qWait(200);
@@ -641,8 +641,8 @@ TEST_F(BrowserWndTest, PictureBesideTheWorkbookAppearsEvenInAFolderWithUrlCharac
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(folder + QStringLiteral("/pic.png")));
     CWorkbook book;
-    book.m_strPath = folder + QStringLiteral("/book.html");
-    book.m_arrQSet.push_back(
+    book.SetPath(folder + QStringLiteral("/book.html"));
+    book.AppendReadQSet(
         std::make_unique<CQSet>(QStringLiteral("<img id=\"p\" src=\"pic.png\">")));
     ASSERT_TRUE(Show(book.MakePreviewPage("Workbook", "Sans", 9, 0)));
     EXPECT_EQ(Eval(QStringLiteral("document.getElementById('p').naturalWidth")).toInt(), 24);
@@ -652,7 +652,7 @@ TEST_F(BrowserWndTest, PictureBesideTheWorkbookAppearsEvenInAFolderWithUrlCharac
 TEST_F(BrowserWndTest, ScriptsAndHandlersInCellsDoNotRun)
 {
     CWorkbook book;
-    book.m_arrQSet.push_back(std::make_unique<CQSet>(
+    book.AppendReadQSet(std::make_unique<CQSet>(
         QStringLiteral("<script>document.title = 'ran'; "
                        "document.body.setAttribute('data-ran', '1');</script>"),
         QStringLiteral("<img src=\"missing.png\" onerror=\"document.title = 'ran too'\">"),
@@ -670,7 +670,7 @@ TEST_F(BrowserWndTest, ARefreshInACellNeitherReplacesNorReloadsThePage)
     for (const char *content : {"0;url=about:blank", "0"}) {
         SCOPED_TRACE(content);
         CWorkbook book;
-        book.m_arrQSet.push_back(std::make_unique<CQSet>(
+        book.AppendReadQSet(std::make_unique<CQSet>(
             QStringLiteral("<meta http-equiv=\"refresh\" content=\"%1\">still shown")
                 .arg(QLatin1String(content))));
         ASSERT_TRUE(Show(book.MakePreviewPage("Workbook", "Sans", 9, 0)));

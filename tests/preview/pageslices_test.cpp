@@ -16,7 +16,7 @@ std::unique_ptr<CWorkbook> Book(int nRows)
 {
     auto book = std::make_unique<CWorkbook>();
     for (int i = 0; i < nRows; ++i) {
-        book->m_arrQSet.push_back(std::make_unique<CQSet>(QStringLiteral("Question %1").arg(i + 1),
+        book->AppendReadQSet(std::make_unique<CQSet>(QStringLiteral("Question %1").arg(i + 1),
                                                           QStringLiteral("Answer\r\n%1").arg(i + 1),
                                                           QString(), QString()));
     }
@@ -107,7 +107,7 @@ TEST(PageSlices, NextSlicesCoverEveryRowOnceAndPreviousSlicesLeadBack)
 TEST(PageSlices, LongRowsMakeSmallerSlicesButARowLargerThanTheLimitIsShownAlone)
 {
     const auto book = Book(10);
-    book->m_arrQSet[4]->SetText(0, QString(5000, u'x'));
+    book->GetQSets()[4]->SetText(0, QString(5000, u'x'));
     const QByteArray page = Page(book).toUtf8();
     CPageSlices slices(100, 1000);
     ASSERT_TRUE(slices.SetPage(page));
@@ -126,7 +126,7 @@ TEST(PageSlices, RowsAreFoundWhateverTheHeadAndTheCellsHold)
 {
     // A title with line breaks and the text of a row, and cells that look like rows.
     const auto book = Book(12);
-    book->m_arrQSet[3]->SetText(
+    book->GetQSets()[3]->SetText(
         1, QStringLiteral("<tr>\n\t<td class=\"header\" align=\"right\"><a name=\"L3\" "
                           "href=\"about:Workbook#3\">3</a></td>\n</tr>\n"));
     const QString title =
@@ -143,7 +143,7 @@ TEST(PageSlices, PagesOfChosenColumnsAndSetsAreCutAtTheirRows)
 {
     const auto book = Book(30);
     for (int i = 0; i < 30; i += 3)
-        book->m_arrQSet[size_t(i)]->m_bBookmark = true;
+        book->GetQSets()[size_t(i)]->m_bBookmark = true;
     for (const std::vector<int> &columns :
          {std::vector<int>{ColumnAnswer}, std::vector<int>{ColumnSupplement, ColumnQuestion},
           std::vector<int>{ColumnHint, ColumnAnswer, ColumnQuestion}}) {

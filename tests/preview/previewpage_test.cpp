@@ -17,8 +17,8 @@ protected:
 
     CQSet &AddSet(const QString &q, const QString &a, const QString &h = {}, const QString &s = {})
     {
-        m_book.m_arrQSet.push_back(std::make_unique<CQSet>(q, a, h, s));
-        return *m_book.m_arrQSet.back();
+        m_book.AppendReadQSet(std::make_unique<CQSet>(q, a, h, s));
+        return *m_book.GetQSets().back();
     }
 
     QString Page(int nPointSize = 9, int nDpi = 96, unsigned crBookmark = 0x00D5EAFF)
@@ -47,7 +47,7 @@ const char kHeadTail[] = "<style type=\"text/css\">\n<!--\n"
 
 TEST_F(PreviewPageTest, BookmarkedSetOfAnHtmlWorkbookGivesTheWholePageByteForByte)
 {
-    m_book.m_strPath = QStringLiteral("/w/b.html");
+    m_book.SetPath(QStringLiteral("/w/b.html"));
     AddSet(QStringLiteral("Q"), QStringLiteral("A")).m_bBookmark = true;
 
     const QString expected =
@@ -86,7 +86,7 @@ TEST_F(PreviewPageTest, UntitledZipWorkbookTakesItsFolderInTheWorkFolderAsBase)
 
 TEST_F(PreviewPageTest, BaseEscapesOnlyTheCharactersThatWouldBreakARelativeUrl)
 {
-    m_book.m_strPath = QStringLiteral("/data/50% off #2? ä&b/book.html");
+    m_book.SetPath(QStringLiteral("/data/50% off #2? ä&b/book.html"));
     EXPECT_TRUE(Page().contains(QStringLiteral("<base href=\"/data/50%25 off %232%3F ä&b/\">\n")))
         << Page().left(300).toStdString();
 }

@@ -198,7 +198,7 @@ TEST_F(PrintColumnsTest, TheCommandLineMakesTheDocumentOfTheEditorsFontAndColumn
     ASSERT_TRUE(WriteBytes(book, "<br>\nWhat is 2+2?<br>\nfour<br>\nadd<br>\n<br>\n"
                                  "Capital of Japan<br>\nTokyo<br>\n"));
     CWorkbook workbook;
-    workbook.m_strPath = book;
+    workbook.SetPath(book);
     QString error;
     ASSERT_TRUE(workbook.Load(error)) << error.toStdString();
     QString font;

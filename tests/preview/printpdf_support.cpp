@@ -80,7 +80,7 @@ std::unique_ptr<CWorkbook> Book(const QList<QStringList> &sets)
 {
     auto book = std::make_unique<CWorkbook>();
     for (const QStringList &set : sets)
-        book->m_arrQSet.push_back(
+        book->AppendReadQSet(
             std::make_unique<CQSet>(set.value(0), set.value(1), set.value(2), set.value(3)));
     return book;
 }

@@ -164,7 +164,7 @@ TEST(PrintPage, TheRowNumbersColumnHoldsTheLargestNumberOfTheDocumentInItsFont)
 
     std::vector<QStringList> sets(12);
     auto book = Book(QList<QStringList>(sets.begin(), sets.end()));
-    book->m_arrQSet[9]->m_bBookmark = true;
+    book->GetQSets()[9]->m_bBookmark = true;
     CPrintOptions marked;
     marked.m_sets = CPrintOptions::BookmarkedSets;
     const auto width = [&](const CPrintOptions &options) {
@@ -280,8 +280,8 @@ TEST_F(PrintPdfTest, PicturesAndBookmarkColoursArePrinted)
     picture.fill(QColor(0, 160, 0));
     ASSERT_TRUE(picture.save(Path("pic.png")));
     auto book = Book({{"<img src=\"pic.png\"> picture", "A"}, {"marked", "B"}});
-    book->m_strPath = Path("book.html");
-    book->m_arrQSet[1]->m_bBookmark = true;
+    book->SetPath(Path("book.html"));
+    book->GetQSets()[1]->m_bBookmark = true;
     const QString pdf = Path("colours.pdf");
     // The bookmark colour is 0x0000FF: red.
     ASSERT_EQ(
@@ -390,7 +390,7 @@ TEST_F(PrintPdfTest, APageThatRefreshesItselfIsPrintedAsItIs)
             Book({{QStringLiteral("<meta http-equiv=\"refresh\" content=\"%1\">Refreshed question")
                        .arg(QLatin1String(content)),
                    QStringLiteral("Kept answer")}});
-        book->m_strPath = Path("book.html");
+        book->SetPath(Path("book.html"));
         const QString pdf = Path("refresh.pdf");
         QFile::remove(pdf);
         ASSERT_EQ(WritePdf(PageOf(*book), pdf, A4(), CPdfWriter::kSliceRows, nullptr,
@@ -491,7 +491,7 @@ TEST_F(PrintPdfTest, OnlyTheFilesOfTheScopeAreLoadedIntoTheDocument)
                            .arg(QUrl::fromLocalFile(secret).toString()),
                        QStringLiteral("<link rel=\"stylesheet\" href=\"%1\">")
                            .arg(QUrl::fromLocalFile(style).toString())}});
-    book->m_strPath = Path("book/book.html");
+    book->SetPath(Path("book/book.html"));
     ASSERT_EQ(book->ListOutsideLinkedFiles(), QStringList{secret});
 
     const QString own = Path("own.pdf");

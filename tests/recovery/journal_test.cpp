@@ -38,7 +38,7 @@ std::vector<std::unique_ptr<CQSet>> Sets(std::initializer_list<const char *> que
 void Fill(CWorkbook &book, std::initializer_list<const char *> questions)
 {
     book.NewWorkbook(0);
-    book.m_arrQSet = Sets(questions);
+    book.ReplaceReadQSets(Sets(questions));
 }
 
 // Column 0 of every set, with "*" for a bookmark.
@@ -192,10 +192,10 @@ TEST(JournalRecords, ASnapshotAtTheStartReplacesEverySetAndStandsForTheChangesBe
     CWorkbook live;
     live.NewWorkbook(0);
     // Texts that a workbook file would not give back as they are.
-    live.m_arrQSet.push_back(
+    live.AppendReadQSet(
         std::make_unique<CQSet>("  spaced  ", "line\r\nbreak", "", "<b>tag</b>"));
-    live.m_arrQSet.push_back(std::make_unique<CQSet>("", "", "", ""));
-    live.m_arrQSet.push_back(std::make_unique<CQSet>(QStringLiteral("ねこ"), "", "h", "s"));
+    live.AppendReadQSet(std::make_unique<CQSet>("", "", "", ""));
+    live.AppendReadQSet(std::make_unique<CQSet>(QStringLiteral("ねこ"), "", "h", "s"));
     live.GetQSet(1).m_bBookmark = true;
     const QByteArray snapshot = Journal::EncodeSnapshot(live, 7, 2, 3);
     const QByteArray log = Log(Untitled(), {Journal::FrameRecord(Journal::Snapshot, snapshot),
@@ -615,7 +615,7 @@ TEST_F(JournalWriter, TheFirstRecordCreatesAPrivateJournalWithACopyOfTheFile)
     QString error;
     ASSERT_TRUE(RebuildJournal(info, book, result, error)) << error.toStdString();
     EXPECT_EQ(Questions(book), (QStringList{"q0", "typed"}));
-    EXPECT_EQ(book.m_strPath, m_path);
+    EXPECT_EQ(book.GetPath(), m_path);
     EXPECT_TRUE(book.IsModified());
     EXPECT_FALSE(result.m_bDiskChanged);
     EXPECT_EQ(result.m_replay.m_nCurRow, 1);
@@ -741,7 +741,7 @@ TEST_F(JournalWriter, AnUntitledWorkbookStartsFromItsBlankSetsAndRemoveDeletesTh
     QString error;
     ASSERT_TRUE(RebuildJournal(OnlyJournal(), book, result, error)) << error.toStdString();
     EXPECT_EQ(Questions(book), (QStringList{"", "", "typed"}));
-    EXPECT_TRUE(book.m_strPath.isEmpty());
+    EXPECT_TRUE(book.GetPath().isEmpty());
     journal.Remove();
     journal.Flush();
     EXPECT_TRUE(ListJournals().empty());
@@ -828,7 +828,7 @@ TEST_F(JournalWriter, ALogLargerThanItsWorkbookStartsAgainFromASnapshotOfIt)
     EXPECT_EQ(result.m_replay.m_nCurRow, 1);
     EXPECT_EQ(result.m_replay.m_nCurCol, 2);
     EXPECT_FALSE(result.m_bDiskChanged);
-    EXPECT_EQ(book.m_strPath, m_path);
+    EXPECT_EQ(book.GetPath(), m_path);
 
     // The undo of a step the snapshot folded in still replays, as do new steps.
     journal.Record(Journal::Undo, [sort] { return Journal::EncodeStep(sort); });
@@ -865,7 +865,7 @@ TEST_F(JournalWriter, ASmallLogIsKeptUntilItPassesTheFloor)
     QString error;
     ASSERT_TRUE(RebuildJournal(info, book, result, error)) << error.toStdString();
     EXPECT_EQ(Questions(book), (QStringList{"40", ""}));
-    EXPECT_TRUE(book.m_strPath.isEmpty());
+    EXPECT_TRUE(book.GetPath().isEmpty());
 }
 
 TEST_F(JournalWriter, AZipWorkbookStartedAgainFromASnapshotKeepsItsPictures)
@@ -899,7 +899,7 @@ TEST_F(JournalWriter, AZipWorkbookStartedAgainFromASnapshotKeepsItsPictures)
     ASSERT_TRUE(RebuildJournal(info, book, result, error)) << error.toStdString();
     EXPECT_EQ(Questions(book), (QStringList{"q0", "q1", longText}));
     EXPECT_EQ(book.GetQSet(0).GetText(1), QStringLiteral("<img src=\"dot.png\">"));
-    EXPECT_EQ(book.m_strPath, zip);
+    EXPECT_EQ(book.GetPath(), zip);
     EXPECT_TRUE(QFileInfo(book.GetBaseFolder() + "dot.png").isFile())
         << "the picture comes from the journal's copy of the archive";
 }

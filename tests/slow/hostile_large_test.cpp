@@ -52,7 +52,7 @@ TEST(HostileLarge, FileOfOneLineOf300MegabytesLoadsAsOneCellWithinBoundedMemory)
         clear.close();
         const qint64 before = PeakResidentKiB();
         CWorkbook book;
-        book.m_strPath = path;
+        book.SetPath(path);
         QString error;
         if (!book.Load(error))
             return "load failed: " + error.toStdString();
@@ -80,9 +80,9 @@ TEST(HostileLarge, SixHundredThousandSetsStopAtTheLargestNumberAndSaveAgain)
         bytes += "Q" + QByteArray::number(i) + "\nA" + QByteArray::number(i) + "\n\n";
     QTemporaryDir dir;
     CWorkbook book;
-    book.m_strPath = dir.path() + "/many.html";
+    book.SetPath(dir.path() + "/many.html");
     {
-        QFile file(book.m_strPath);
+        QFile file(book.GetPath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
@@ -93,10 +93,10 @@ TEST(HostileLarge, SixHundredThousandSetsStopAtTheLargestNumberAndSaveAgain)
     EXPECT_EQ(book.GetQSet(kMaxQSetCount - 1).m_strAnswer, "A524286");
 
     CChangedInfoArray changed[kColumnCount];
-    book.m_strPath = dir.path() + "/saved.html";
+    book.SetPath(dir.path() + "/saved.html");
     ASSERT_TRUE(book.Save(changed[0], changed[1], changed[2], changed[3], error, PlainOptions()));
     CWorkbook copy;
-    copy.m_strPath = book.m_strPath;
+    copy.SetPath(book.GetPath());
     ASSERT_TRUE(copy.Load(error));
     ASSERT_EQ(copy.GetCount(), kMaxQSetCount);
     EXPECT_EQ(copy.GetQSet(kMaxQSetCount - 1).m_strAnswer, "A524286");

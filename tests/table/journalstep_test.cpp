@@ -60,7 +60,7 @@ protected:
         SCOPED_TRACE(after);
         CWorkbook book;
         for (const QStringList &texts : m_rows)
-            book.m_arrQSet.push_back(std::make_unique<CQSet>(texts.value(0), texts.value(1),
+            book.AppendReadQSet(std::make_unique<CQSet>(texts.value(0), texts.value(1),
                                                              texts.value(2), texts.value(3)));
         const Journal::CLogContent content = Journal::ReadLog(m_log);
         const Journal::CReplayResult result = Journal::ReplayLog(content, book);

@@ -28,7 +28,7 @@ protected:
             QString cell[4];
             for (int i = 0; i < 4 && i < texts.size(); ++i)
                 cell[i] = texts[i];
-            m_workbook->m_arrQSet.push_back(
+            m_workbook->AppendReadQSet(
                 std::make_unique<CQSet>(cell[0], cell[1], cell[2], cell[3]));
         }
         m_table = std::make_unique<CTableCtrl>(m_workbook.get());

@@ -468,8 +468,8 @@ TEST_F(TableUndoTest, TextsHeldForUndoGoWhenAnotherWorkbookIsShown)
 {
     QTemporaryDir dir;
     const auto read = [&](const QByteArray &bytes) {
-        m_workbook->m_strPath = dir.filePath(QStringLiteral("book.html"));
-        QFile file(m_workbook->m_strPath);
+        m_workbook->SetPath(dir.filePath(QStringLiteral("book.html")));
+        QFile file(m_workbook->GetPath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(bytes);
         file.close();

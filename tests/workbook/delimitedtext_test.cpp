@@ -140,7 +140,7 @@ void Fill(CWorkbook &book, const std::vector<CSetText> &sets)
     for (const CSetText &set : sets) {
         auto made = std::make_unique<CQSet>(set.q, set.a, set.h, set.s);
         made->m_bBookmark = set.bookmark;
-        book.m_arrQSet.push_back(std::move(made));
+        book.AppendReadQSet(std::move(made));
     }
 }
 

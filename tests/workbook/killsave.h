@@ -47,9 +47,9 @@ inline CKillDuringSaveResult KillDuringSave(const QString &path, int nRounds)
     CWorkbook books[2];
     QByteArray bytes[2];
     for (int v = 0; v < 2; ++v) {
-        books[v].m_strPath = path;
+        books[v].SetPath(path);
         for (int i = 0; i < 20000; ++i) {
-            books[v].m_arrQSet.push_back(std::make_unique<CQSet>(
+            books[v].AppendReadQSet(std::make_unique<CQSet>(
                 QStringLiteral("version %1, question %2: how is this said?").arg(v).arg(i),
                 QStringLiteral("answer %1 of version %2, long enough to make the file large, "
                                "a few megabytes in all")

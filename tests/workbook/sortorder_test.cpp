@@ -22,7 +22,7 @@ std::unique_ptr<CWorkbook> MakeColumn(std::initializer_list<const char16_t *> qu
 {
     auto book = std::make_unique<CWorkbook>();
     for (const char16_t *q : questions)
-        book->m_arrQSet.push_back(std::make_unique<CQSet>(QString::fromUtf16(q)));
+        book->AppendReadQSet(std::make_unique<CQSet>(QString::fromUtf16(q)));
     return book;
 }
 
@@ -81,7 +81,7 @@ struct CDefinedKeys
 std::vector<CDefinedKeys> DefinedKeys(const CWorkbook &book)
 {
     std::vector<CDefinedKeys> keys;
-    for (const auto &set : book.m_arrQSet) {
+    for (const auto &set : book.GetQSets()) {
         const QString plain = WidthFold(HtmlToPlainText(set->m_strQuestion));
         keys.push_back({KanaFold(plain), plain, set->m_strQuestion});
     }
@@ -144,7 +144,7 @@ TEST(SortOrder, SortGivesTheShellSortOrderEvenForIntransitiveTexts)
             const int parts = int(random() % 4);
             for (int p = 0; p < parts; ++p)
                 text += QString::fromUtf16(pieces[random() % std::size(pieces)]);
-            book.m_arrQSet.push_back(std::make_unique<CQSet>(text));
+            book.AppendReadQSet(std::make_unique<CQSet>(text));
         }
         for (bool ascending : {true, false}) {
             const std::vector<unsigned> sorted = MakeSortPermutation(book, 0, ascending);
@@ -160,13 +160,13 @@ std::unique_ptr<CWorkbook> RandomColumn(const std::vector<QString> &pieces, int 
                                         std::mt19937 &random)
 {
     auto book = std::make_unique<CWorkbook>();
-    book->m_arrQSet.reserve(size_t(rows));
+    book->ReserveQSets(size_t(rows));
     for (int r = 0; r < rows; ++r) {
         QString text;
         const int parts = int(random() % unsigned(maxParts + 1));
         for (int p = 0; p < parts; ++p)
             text += pieces[random() % pieces.size()];
-        book->m_arrQSet.push_back(std::make_unique<CQSet>(text));
+        book->AppendReadQSet(std::make_unique<CQSet>(text));
     }
     return book;
 }
@@ -260,7 +260,7 @@ TEST(SortOrder, OneSpaceBeforeADigitInAnyKeyMeansTheShellSort)
     };
     for (const auto &c : cases) {
         auto book = MakeColumn({u"b2", u"a10", u"a9", u"c"});
-        book->m_arrQSet.push_back(std::make_unique<CQSet>(QString::fromUtf16(c.extra)));
+        book->AppendReadQSet(std::make_unique<CQSet>(QString::fromUtf16(c.extra)));
         SortMethod method;
         const std::vector<unsigned> sorted = MakeSortPermutation(*book, 0, true, &method);
         EXPECT_EQ(method, c.expected) << QString::fromUtf16(c.extra).toStdString();
@@ -285,9 +285,9 @@ TEST(SortOrder, ShellSortOnATotalOrderColumnMatchesTheMergeSort)
 TEST(SortOrder, KeysAreRecomputedForTheSortedColumn)
 {
     CWorkbook book;
-    book.m_arrQSet.push_back(
+    book.AppendReadQSet(
         std::make_unique<CQSet>(QStringLiteral("a"), QStringLiteral("2"), QString(), QString()));
-    book.m_arrQSet.push_back(
+    book.AppendReadQSet(
         std::make_unique<CQSet>(QStringLiteral("b"), QStringLiteral("1"), QString(), QString()));
     EXPECT_EQ(MakeSortPermutation(book, 0, true), (std::vector<unsigned>{0, 1}));
     EXPECT_EQ(MakeSortPermutation(book, 1, true), (std::vector<unsigned>{1, 0}));
@@ -316,7 +316,7 @@ TEST(SortOrder, SortsOnOneThreadWhenNoOtherCanBeStarted)
     CWorkbook book;
     std::mt19937 random(11);
     for (int i = 0; i < 40000; ++i)
-        book.m_arrQSet.push_back(std::make_unique<CQSet>(
+        book.AppendReadQSet(std::make_unique<CQSet>(
             QStringLiteral("item %1 of %2").arg(random() % 5000).arg(random() % 7)));
     const std::vector<unsigned> expected = MakeSortPermutation(book, 0, true);
 

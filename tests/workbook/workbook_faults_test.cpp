@@ -51,7 +51,7 @@ protected:
 
     void AddSet(const QString &q, const QString &a = QString())
     {
-        m_book.m_arrQSet.push_back(std::make_unique<CQSet>(q, a, QString(), QString()));
+        m_book.AppendReadQSet(std::make_unique<CQSet>(q, a, QString(), QString()));
     }
     bool Save() { return m_book.Save(m_q, m_a, m_h, m_s, m_strError, PlainOptions()); }
 
@@ -80,24 +80,24 @@ TEST_F(FaultTest, SaveOntoAFullFilesystemKeepsTheOldFileAndTheModifiedState)
     for (const char *name : {"book.html", "book.zip"}) {
         SCOPED_TRACE(name);
         m_book.RemoveAll();
-        m_book.m_strPath = full + u'/' + QLatin1String(name);
+        m_book.SetPath(full + u'/' + QLatin1String(name));
         const std::string result = RunInChild([&]() -> std::string {
             if (std::string reason = MountSmallFilesystem(full, 64 * 1024); !reason.empty())
                 return reason;
             AddSet("Q", "A");
             CHILD_CHECK(Save(), "the first small save failed: " + m_strError.toStdString());
-            const QByteArray before = ReadBytes(m_book.m_strPath);
+            const QByteArray before = ReadBytes(m_book.GetPath());
             AddSet(RandomText(200 * 1024, 1), "A");
-            m_book.m_bModified = true;
+            m_book.SetModified(true);
             CHILD_CHECK(m_book.IsModified(), "the workbook is not modified");
             CHILD_CHECK(!Save(), "a save larger than the filesystem succeeded");
             const QString expected =
                 m_book.IsZip()
-                    ? "[ZIP] Error writing to file\n\nFile: " + m_book.m_strPath
-                    : "Workbook save error\n" + m_book.m_strPath + ": No space left on device(13)";
+                    ? "[ZIP] Error writing to file\n\nFile: " + m_book.GetPath()
+                    : "Workbook save error\n" + m_book.GetPath() + ": No space left on device(13)";
             CHILD_CHECK(m_strError == expected, "message: " + m_strError.toStdString());
             CHILD_CHECK(m_book.IsModified(), "the failed save cleared the modified state");
-            CHILD_CHECK(ReadBytes(m_book.m_strPath) == before, "the old file changed");
+            CHILD_CHECK(ReadBytes(m_book.GetPath()) == before, "the old file changed");
             CHILD_CHECK(FilesBelow(full) == QStringList(QLatin1String(name)),
                         "files left: " + FilesBelow(full).join(u' ').toStdString());
             return {};
@@ -123,7 +123,7 @@ TEST_F(FaultTest, FileThatMayNotBeReadFailsTheLoadWithAccessDenied)
     const std::string result = RunInChild([&]() -> std::string {
         if (std::string reason = BecomeUnprivileged(); !reason.empty())
             return reason;
-        m_book.m_strPath = html;
+        m_book.SetPath(html);
         CHILD_CHECK(!m_book.Load(m_strError), "an unreadable file was loaded");
         CHILD_CHECK(m_strError == "Workbook load error\n" + html + ": Permission denied(5)",
                     "message: " + m_strError.toStdString());
@@ -153,7 +153,7 @@ TEST_F(FaultTest, ArchiveWhoseWritingFailsHalfWayFailsTheLoadAndLeavesNothing)
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{128 * 1024, 128 * 1024};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        m_book.m_strPath = archive;
+        m_book.SetPath(archive);
         CHILD_CHECK(!m_book.Load(m_strError), "the archive loaded without its picture");
         CHILD_CHECK(m_strError == "[ZIP] Error writing to file\n\nFile: " + archive,
                     "message: " + m_strError.toStdString());
@@ -194,7 +194,7 @@ TEST_F(FaultTest, ArchivesTooLargeForTheTemporaryFolderOrOfTooManyEntriesAreRefu
     ASSERT_EQ(many.size(), 4 + 56 + 20 + 22);
     const QString manyPath = m_dir.path() + "/many.zip";
     ASSERT_TRUE(WriteBytes(manyPath, many));
-    m_book.m_strPath = manyPath;
+    m_book.SetPath(manyPath);
     EXPECT_FALSE(m_book.Load(m_strError));
     EXPECT_EQ(m_strError, LoadString(5333).arg(manyPath).arg(100000));
     EXPECT_TRUE(FilesBelow(GetWorkFolder()).isEmpty());
@@ -204,13 +204,13 @@ TEST_F(FaultTest, ArchivesTooLargeForTheTemporaryFolderOrOfTooManyEntriesAreRefu
         if (std::string reason = MountSmallFilesystem(GetWorkFolder(), 1024 * 1024);
             !reason.empty())
             return reason;
-        m_book.m_strPath = large;
+        m_book.SetPath(large);
         CHILD_CHECK(!m_book.Load(m_strError), "an archive larger than the folder was opened");
         CHILD_CHECK(m_strError == LoadString(5332).arg(large).arg(5),
                     "message: " + m_strError.toStdString());
         CHILD_CHECK(FilesBelow(GetWorkFolder()).isEmpty(),
                     "left behind: " + FilesBelow(GetWorkFolder()).join(u' ').toStdString());
-        m_book.m_strPath = small;
+        m_book.SetPath(small);
         CHILD_CHECK(m_book.Load(m_strError), "a small archive: " + m_strError.toStdString());
         CHILD_CHECK(ReadBytes(m_book.GetBaseFolder() + "small.png") == "small",
                     "the small archive's picture is missing");
@@ -249,7 +249,7 @@ TEST_F(FaultTest, ArchiveOfThousandsOfEscapingEntriesWritesOnlyIntoTheWorkFolder
     // The test program's private temporary folder holds the work folder and the archive.
     const QString around = QDir(QDir::tempPath() + "/..").canonicalPath();
     QStringList before = FilesBelow(around);
-    m_book.m_strPath = archive;
+    m_book.SetPath(archive);
     ASSERT_TRUE(m_book.Load(m_strError)) << m_strError.toStdString();
     EXPECT_EQ(m_book.GetCount(), 1);
 
@@ -306,8 +306,8 @@ TEST_F(FaultTest, HostileBodyTextsReadAsTheyShould)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        m_book.m_strPath = m_dir.path() + "/book.html";
-        ASSERT_TRUE(WriteBytes(m_book.m_strPath, c.bytes));
+        m_book.SetPath(m_dir.path() + "/book.html");
+        ASSERT_TRUE(WriteBytes(m_book.GetPath(), c.bytes));
         ASSERT_TRUE(m_book.Load(m_strError));
         for (int i = 0; i < m_book.GetCount(); ++i) {
             for (int column = 0; column < kColumnCount; ++column) {
@@ -337,13 +337,13 @@ TEST_F(FaultTest, LoneSurrogateInACellIsWrittenAsTheReplacementCharacter)
     const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80");
     AddSet(QString("a") + QChar(0xD800) + "b", QString(QChar(0xDC00)));
     AddSet(QString("c") + QChar(0xD83D), pair);
-    m_book.m_strPath = m_dir.path() + "/book.html";
+    m_book.SetPath(m_dir.path() + "/book.html");
     ASSERT_TRUE(Save()) << m_strError.toStdString();
-    EXPECT_EQ(ReadBytes(m_book.m_strPath),
+    EXPECT_EQ(ReadBytes(m_book.GetPath()),
               "<br>\na\xEF\xBF\xBD"
               "b<br>\n\xEF\xBF\xBD<br>\n<br>\nc\xEF\xBF\xBD<br>\n\xF0\x9F\x98\x80<br>\n");
     CWorkbook copy;
-    copy.m_strPath = m_book.m_strPath;
+    copy.SetPath(m_book.GetPath());
     ASSERT_TRUE(copy.Load(m_strError));
     ASSERT_EQ(copy.GetCount(), 2);
     EXPECT_EQ(copy.GetQSet(0).m_strQuestion, QString("a") + QChar(0xFFFD) + "b");

@@ -43,7 +43,7 @@ TEST(QSetModel, SettersReportChangesAndMarkTheSetOnce)
 {
     CWorkbook book;
     TitleCounter titles(book);
-    book.m_arrQSet.push_back(Set("ABC"));
+    book.AppendReadQSet(Set("ABC"));
     CQSet &set = book.GetQSet(0);
     set.m_bPreviewDirty = false;
     EXPECT_FALSE(set.SetQuestion(QStringLiteral("ABC")));
@@ -92,8 +92,8 @@ TEST(WorkbookModel, SetModifiedClearsSetsAndReportsOnlyChanges)
 {
     CWorkbook book;
     TitleCounter titles(book);
-    book.m_arrQSet.push_back(Set("a"));
-    book.m_arrQSet.push_back(Set("b"));
+    book.AppendReadQSet(Set("a"));
+    book.AppendReadQSet(Set("b"));
     book.GetQSet(1).SetAnswer(QStringLiteral("x"));
     EXPECT_TRUE(book.IsModified());
     titles.Take();
@@ -113,13 +113,13 @@ TEST(WorkbookModel, InsertAndRemoveMarkTheWorkbook)
 {
     CWorkbook book;
     TitleCounter titles(book);
-    book.m_bPreviewDirty = false;
+    book.ClearPreviewDirty();
     book.InsertQSet(0, Set("b"));
     book.InsertQSet(0, Set("a"));
     book.InsertQSet(2, Set("c"));
     EXPECT_EQ(titles.Take(), 1);
-    EXPECT_TRUE(book.m_bModified);
-    EXPECT_TRUE(book.m_bPreviewDirty);
+    EXPECT_TRUE(book.IsModified());
+    EXPECT_TRUE(book.IsPreviewDirty());
     EXPECT_EQ(book.GetQSet(0).m_strQuestion, QStringLiteral("a"));
     EXPECT_EQ(book.GetQSet(2).m_strQuestion, QStringLiteral("c"));
 
@@ -139,7 +139,7 @@ TEST(WorkbookModel, ReorderGathersAndScattersAsInverses)
     CWorkbook book;
     TitleCounter titles(book);
     for (const char *q : {"a", "b", "c", "d"})
-        book.m_arrQSet.push_back(Set(q));
+        book.AppendReadQSet(Set(q));
     auto order = [&] {
         QString s;
         for (int i = 0; i < book.GetCount(); ++i)
@@ -166,8 +166,8 @@ TEST(WorkbookModel, KindFollowsThePathOrTheUntitledFlag)
     EXPECT_FALSE(book.IsZip());
     book.ChangeToZip();
     EXPECT_TRUE(book.IsZip());
-    EXPECT_TRUE(book.m_strPath.isEmpty());
-    EXPECT_TRUE(book.m_bModified);
+    EXPECT_TRUE(book.GetPath().isEmpty());
+    EXPECT_TRUE(book.IsModified());
     EXPECT_EQ(titles.Take(), 1);
 
     struct Case
@@ -186,13 +186,13 @@ TEST(WorkbookModel, KindFollowsThePathOrTheUntitledFlag)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path);
-        book.m_strPath = QString::fromUtf8(c.path);
+        book.SetPath(QString::fromUtf8(c.path));
         EXPECT_EQ(book.IsZip(), c.zip);
         book.ChangeToHtml();
-        EXPECT_EQ(book.m_strPath, QString::fromUtf8(c.asHtml));
-        book.m_strPath = QString::fromUtf8(c.path);
+        EXPECT_EQ(book.GetPath(), QString::fromUtf8(c.asHtml));
+        book.SetPath(QString::fromUtf8(c.path));
         book.ChangeToZip();
-        EXPECT_EQ(book.m_strPath, QString::fromUtf8(c.asZip));
+        EXPECT_EQ(book.GetPath(), QString::fromUtf8(c.asZip));
     }
 }
 
@@ -200,10 +200,10 @@ TEST(WorkbookModel, BaseFolderIsTheFileFolderOrTheWorkFolder)
 {
     CWorkbook book;
     EXPECT_TRUE(book.GetBaseFolder().isEmpty());
-    book.m_strPath = QStringLiteral("/home/u/books/a.html");
+    book.SetPath(QStringLiteral("/home/u/books/a.html"));
     EXPECT_EQ(book.GetBaseFolder(), QStringLiteral("/home/u/books/"));
-    EXPECT_EQ(book.GetBodyPath(), book.m_strPath);
-    book.m_strPath = QStringLiteral("/home/u/books/a.zip");
+    EXPECT_EQ(book.GetBodyPath(), book.GetPath());
+    book.SetPath(QStringLiteral("/home/u/books/a.zip"));
     EXPECT_TRUE(book.GetBaseFolder().endsWith(u'/'));
     EXPECT_NE(book.GetBaseFolder(), QStringLiteral("/home/u/books/"));
     EXPECT_EQ(book.GetBodyPath(), book.GetBaseFolder() + QStringLiteral("index.html"));
@@ -228,7 +228,7 @@ TEST(WorkbookModel, LocalLinksAreRelativePathsAndFileUrls)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.cell);
         CWorkbook book;
-        book.m_arrQSet.push_back(std::make_unique<CQSet>(QString(), QString(), QString(),
+        book.AppendReadQSet(std::make_unique<CQSet>(QString(), QString(), QString(),
                                                          QString::fromUtf8(c.cell)));
         EXPECT_EQ(book.HasLocalLinks(), c.local);
     }
@@ -237,13 +237,13 @@ TEST(WorkbookModel, LocalLinksAreRelativePathsAndFileUrls)
 TEST(WorkbookModel, NewWorkbookStartsUntitledAndClean)
 {
     CWorkbook book;
+    book.SetPath(QStringLiteral("/w/a.zip"));
+    book.SetModified(true);
+    book.ClearPreviewDirty();
     TitleCounter titles(book);
-    book.m_strPath = QStringLiteral("/w/a.zip");
-    book.m_bModified = true;
-    book.m_bPreviewDirty = false;
     book.NewWorkbook(3);
     EXPECT_EQ(book.GetCount(), 3);
-    EXPECT_TRUE(book.m_strPath.isEmpty());
+    EXPECT_TRUE(book.GetPath().isEmpty());
     EXPECT_FALSE(book.IsZip());
     EXPECT_FALSE(book.IsModified());
     EXPECT_TRUE(book.IsPreviewDirty());

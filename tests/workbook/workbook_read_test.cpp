@@ -34,7 +34,7 @@ protected:
     // Loads bytes and returns whether it succeeded.
     bool LoadBytes(const QByteArray &bytes)
     {
-        m_book.m_strPath = Write(bytes);
+        m_book.SetPath(Write(bytes));
         return m_book.Load(m_strError);
     }
 
@@ -174,31 +174,31 @@ TEST_F(ReadingTest, LoadReplacesSetsAndClearsTheModifiedState)
 {
     m_book.NewWorkbook(3);
     m_book.GetQSet(0).SetQuestion("edited");
-    m_book.m_bPreviewDirty = false;
+    m_book.ClearPreviewDirty();
     ASSERT_TRUE(m_book.IsModified());
     ASSERT_TRUE(LoadBytes("Q\nA\n"));
     EXPECT_EQ(m_book.GetCount(), 1);
     EXPECT_FALSE(m_book.IsModified());
-    EXPECT_TRUE(m_book.m_bPreviewDirty);
+    EXPECT_TRUE(m_book.IsPreviewDirty());
     EXPECT_TRUE(m_book.GetQSet(0).m_bPreviewDirty);
 }
 
 TEST_F(ReadingTest, MissingFileFailsWithTheLoadErrorText)
 {
     m_book.NewWorkbook(2);
-    m_book.m_strPath = m_dir.path() + "/missing.html";
+    m_book.SetPath(m_dir.path() + "/missing.html");
     m_strError = "untouched";
     EXPECT_FALSE(m_book.Load(m_strError));
     EXPECT_EQ(m_strError,
-              "Workbook load error\n" + m_book.m_strPath + ": No such file or directory(2)");
+              "Workbook load error\n" + m_book.GetPath() + ": No such file or directory(2)");
     EXPECT_EQ(m_book.GetCount(), 0); // the sets were removed before reading
-    EXPECT_EQ(m_book.m_strPath, m_dir.path() + "/missing.html");
+    EXPECT_EQ(m_book.GetPath(), m_dir.path() + "/missing.html");
 }
 
 TEST_F(ReadingTest, FolderInPlaceOfTheFileFailsWithAccessDenied)
 {
-    m_book.m_strPath = m_dir.path() + "/folder.html";
-    ASSERT_TRUE(QDir().mkpath(m_book.m_strPath));
+    m_book.SetPath(m_dir.path() + "/folder.html");
+    ASSERT_TRUE(QDir().mkpath(m_book.GetPath()));
     EXPECT_FALSE(m_book.Load(m_strError));
     EXPECT_TRUE(m_strError.startsWith("Workbook load error\n"));
     EXPECT_TRUE(m_strError.endsWith("(5)")) << m_strError.toStdString();
@@ -487,8 +487,10 @@ TEST_F(ReadingTest, CellsKeptElsewhereOutliveTheReadingTheyCameFrom)
     ASSERT_TRUE(LoadBytes(bytes));
     ASSERT_EQ(m_book.GetCount(), 30000);
     QString copied = m_book.GetQSet(29999).m_strAnswer;
-    std::unique_ptr<CQSet> held = std::move(m_book.m_arrQSet[0]);
-    m_book.m_arrQSet.erase(m_book.m_arrQSet.begin());
+    auto sets = m_book.ReplaceReadQSets({});
+    std::unique_ptr<CQSet> held = std::move(sets.front());
+    sets.erase(sets.begin());
+    m_book.ReplaceReadQSets(std::move(sets));
 
     ASSERT_TRUE(LoadBytes("Other\nWorkbook\n"));
     ExpectSets({{"Other", "Workbook"}});

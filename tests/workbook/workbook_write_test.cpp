@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         QFile::remove(GetSettingsFilePath());
-        m_book.m_strPath = m_dir.path() + "/book.html";
+        m_book.SetPath(m_dir.path() + "/book.html");
     }
     void TearDown() override
     {
@@ -44,7 +44,7 @@ protected:
 
     void AddSet(const QString &q, const QString &a, const QString &h = {}, const QString &s = {})
     {
-        m_book.m_arrQSet.push_back(std::make_unique<CQSet>(q, a, h, s));
+        m_book.AppendReadQSet(std::make_unique<CQSet>(q, a, h, s));
     }
 
     bool Save(const CWorkbook::CSaveOptions &options)
@@ -81,11 +81,11 @@ TEST_F(WritingTest, EmptyWorkbookWithDefaultsIsTheDescriptionAlone)
 {
     CChangedInfoArray q, a, h, s;
     ASSERT_TRUE(m_book.Save(q, a, h, s, m_strError)); // options of the settings store
-    EXPECT_EQ(ReadBytes(m_book.m_strPath), Description("en"));
+    EXPECT_EQ(ReadBytes(m_book.GetPath()), Description("en"));
 
     SetUiLanguage(UiLanguage::Japanese);
     ASSERT_TRUE(m_book.Save(q, a, h, s, m_strError));
-    EXPECT_EQ(ReadBytes(m_book.m_strPath), Description("ja"));
+    EXPECT_EQ(ReadBytes(m_book.GetPath()), Description("ja"));
 }
 
 TEST_F(WritingTest, SettingsShapeTheBytes)
@@ -97,10 +97,10 @@ TEST_F(WritingTest, SettingsShapeTheBytes)
     key.SetInt("AddBOM", 1);
     key.SetInt("AddBr", 0);
     ASSERT_TRUE(m_book.Save(m_q, m_a, m_h, m_s, m_strError));
-    EXPECT_EQ(ReadBytes(m_book.m_strPath), QByteArray("\xEF\xBB\xBF\nQ\nA\n"));
+    EXPECT_EQ(ReadBytes(m_book.GetPath()), QByteArray("\xEF\xBB\xBF\nQ\nA\n"));
     key.SetString("AddBr", "1"); // a string is not a number: the default applies
     ASSERT_TRUE(m_book.Save(m_q, m_a, m_h, m_s, m_strError));
-    EXPECT_EQ(ReadBytes(m_book.m_strPath), QByteArray("\xEF\xBB\xBF<br>\nQ<br>\nA<br>\n"));
+    EXPECT_EQ(ReadBytes(m_book.GetPath()), QByteArray("\xEF\xBB\xBF<br>\nQ<br>\nA<br>\n"));
 }
 
 TEST_F(WritingTest, BodyLayoutCases)
@@ -130,9 +130,9 @@ TEST_F(WritingTest, BodyLayoutCases)
         m_book.RemoveAll();
         AddSet(c.q, c.a, c.h, c.s);
         ASSERT_TRUE(Save(Plain(true)));
-        EXPECT_EQ(ReadBytes(m_book.m_strPath), c.withBr);
+        EXPECT_EQ(ReadBytes(m_book.GetPath()), c.withBr);
         ASSERT_TRUE(Save(Plain(false)));
-        EXPECT_EQ(ReadBytes(m_book.m_strPath), c.withoutBr);
+        EXPECT_EQ(ReadBytes(m_book.GetPath()), c.withoutBr);
     }
 }
 
@@ -145,7 +145,7 @@ TEST_F(WritingTest, HeaderThenBookmarkLineThenSetsWithTheSupplementAfterItsMarke
     options.m_bAddHeader = true;
     ASSERT_TRUE(Save(options));
     EXPECT_EQ(
-        ReadBytes(m_book.m_strPath),
+        ReadBytes(m_book.GetPath()),
         Description("en") +
             "<!-- bookmark=2 -->\n<br>\nQ1<br>\nA1<br>\n<br>\nQ2<br>\nA2<br>\n--<br>\nS2<br>\n");
 }
@@ -157,7 +157,7 @@ TEST_F(WritingTest, BookmarksAreListedInAscendingOrder)
     m_book.GetQSet(0).m_bBookmark = true;
     m_book.GetQSet(9).m_bBookmark = true;
     ASSERT_TRUE(Save(Plain()));
-    EXPECT_TRUE(ReadBytes(m_book.m_strPath).startsWith("<!-- bookmark=1,10 -->\n<br>\n0<br>\n"));
+    EXPECT_TRUE(ReadBytes(m_book.GetPath()).startsWith("<!-- bookmark=1,10 -->\n<br>\n0<br>\n"));
 }
 
 TEST_F(WritingTest, RoundTripKeepsSetsAndSavingTwiceGivesIdenticalBytes)
@@ -172,9 +172,9 @@ TEST_F(WritingTest, RoundTripKeepsSetsAndSavingTwiceGivesIdenticalBytes)
         options.m_bAddHeader = true;
         options.m_bAddBOM = br;
         ASSERT_TRUE(Save(options));
-        const QByteArray first = ReadBytes(m_book.m_strPath);
+        const QByteArray first = ReadBytes(m_book.GetPath());
         CWorkbook copy;
-        copy.m_strPath = m_book.m_strPath;
+        copy.SetPath(m_book.GetPath());
         ASSERT_TRUE(copy.Load(m_strError));
         ASSERT_EQ(copy.GetCount(), m_book.GetCount());
         for (int i = 0; i < copy.GetCount(); ++i) {
@@ -183,7 +183,7 @@ TEST_F(WritingTest, RoundTripKeepsSetsAndSavingTwiceGivesIdenticalBytes)
             EXPECT_EQ(copy.GetQSet(i).m_bBookmark, m_book.GetQSet(i).m_bBookmark);
         }
         ASSERT_TRUE(Save(options));
-        EXPECT_EQ(ReadBytes(m_book.m_strPath), first);
+        EXPECT_EQ(ReadBytes(m_book.GetPath()), first);
     }
 }
 
@@ -191,9 +191,9 @@ TEST_F(WritingTest, CellHoldingDoubleHyphenReadsBackEmpty)
 {
     AddSet("--", "A");
     ASSERT_TRUE(Save(Plain()));
-    EXPECT_EQ(ReadBytes(m_book.m_strPath), QByteArray("<br>\n--<br>\nA<br>\n"));
+    EXPECT_EQ(ReadBytes(m_book.GetPath()), QByteArray("<br>\n--<br>\nA<br>\n"));
     CWorkbook copy;
-    copy.m_strPath = m_book.m_strPath;
+    copy.SetPath(m_book.GetPath());
     ASSERT_TRUE(copy.Load(m_strError));
     EXPECT_EQ(copy.GetQSet(0).m_strQuestion, QString());
 }
@@ -210,7 +210,7 @@ TEST_F(WritingTest, CellsThatWouldReadAsABlankLineAreWrittenEmptyAndKeepTheSetTo
         SCOPED_TRACE(br);
         ASSERT_TRUE(Save(Plain(br)));
         CWorkbook copy;
-        copy.m_strPath = m_book.m_strPath;
+        copy.SetPath(m_book.GetPath());
         ASSERT_TRUE(copy.Load(m_strError));
         ASSERT_EQ(copy.GetCount(), m_book.GetCount());
         for (int i = 0; i < int(blankish.size()); ++i) {
@@ -226,15 +226,15 @@ TEST_F(WritingTest, CellsThatWouldReadAsABlankLineAreWrittenEmptyAndKeepTheSetTo
 
 TEST_F(WritingTest, SaveClearsModifiedStateAndCreatesTheFolder)
 {
-    m_book.m_strPath = m_dir.path() + "/new/deeper/book.html";
+    m_book.SetPath(m_dir.path() + "/new/deeper/book.html");
     AddSet("Q", "A");
     m_book.GetQSet(0).SetAnswer("B");
-    m_book.m_bPreviewDirty = false;
+    m_book.ClearPreviewDirty();
     ASSERT_TRUE(m_book.IsModified());
     ASSERT_TRUE(Save(Plain()));
     EXPECT_FALSE(m_book.IsModified());
-    EXPECT_FALSE(m_book.m_bPreviewDirty);
-    EXPECT_EQ(ReadBytes(m_book.m_strPath), QByteArray("<br>\nQ<br>\nB<br>\n"));
+    EXPECT_FALSE(m_book.IsPreviewDirty());
+    EXPECT_EQ(ReadBytes(m_book.GetPath()), QByteArray("<br>\nQ<br>\nB<br>\n"));
 }
 
 TEST_F(WritingTest, BaseFolderThatCannotBeCreatedFailsWithTheSystemText)
@@ -242,7 +242,7 @@ TEST_F(WritingTest, BaseFolderThatCannotBeCreatedFailsWithTheSystemText)
     QFile blocker(m_dir.path() + "/file");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    m_book.m_strPath = m_dir.path() + "/file/sub/book.html";
+    m_book.SetPath(m_dir.path() + "/file/sub/book.html");
     AddSet("Q", "A");
     m_book.GetQSet(0).SetAnswer("B");
     EXPECT_FALSE(Save(Plain()));
@@ -254,7 +254,7 @@ TEST_F(WritingTest, BackupCopyGoesToThePrivateTemporaryFolder)
 {
     AddSet("Q", "A");
     ASSERT_TRUE(Save(Plain()));
-    const QByteArray before = ReadBytes(m_book.m_strPath);
+    const QByteArray before = ReadBytes(m_book.GetPath());
     m_book.GetQSet(0).SetAnswer("B");
     CWorkbook::CSaveOptions options = Plain();
     options.m_bBackup = true;
@@ -262,7 +262,7 @@ TEST_F(WritingTest, BackupCopyGoesToThePrivateTemporaryFolder)
     const QString backup = GetUserTempFolder() + "book.html";
     EXPECT_EQ(ReadBytes(backup), before);
     EXPECT_EQ(QFile::permissions(GetUserTempFolder()) & 0x0077, 0); // only the owner's bits
-    EXPECT_NE(ReadBytes(m_book.m_strPath), before);
+    EXPECT_NE(ReadBytes(m_book.GetPath()), before);
 }
 
 // As root the permission bits do not stop a write, so the unwritable folder is made
@@ -271,15 +271,15 @@ TEST_F(WritingTest, FailedSaveIntoReadOnlyFolderLeavesTheOldFileIntact)
 {
     AddSet("Q", "A");
     ASSERT_TRUE(Save(Plain()));
-    const QByteArray before = ReadBytes(m_book.m_strPath);
+    const QByteArray before = ReadBytes(m_book.GetPath());
     m_book.GetQSet(0).SetAnswer("changed");
 
     QTemporaryDir shared(QStringLiteral("/tmp/tovarel-ro-XXXXXX"));
     const QString path = shared.path() + "/book.html";
-    ASSERT_TRUE(QFile::copy(m_book.m_strPath, path));
+    ASSERT_TRUE(QFile::copy(m_book.GetPath(), path));
     QFile::setPermissions(shared.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
                                              QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
-    m_book.m_strPath = path;
+    m_book.SetPath(path);
 
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -302,11 +302,11 @@ TEST_F(WritingTest, ReadOnlyFileIsNotReplacedThroughItsFolder)
     // The folder lets anyone create files, but the workbook itself may not be written.
     QTemporaryDir shared(QStringLiteral("/tmp/tovarel-rofile-XXXXXX"));
     QFile::setPermissions(shared.path(), QFile::Permissions(0x7777));
-    m_book.m_strPath = shared.path() + "/book.html";
+    m_book.SetPath(shared.path() + "/book.html");
     AddSet("Q", "A");
     ASSERT_TRUE(Save(Plain()));
-    const QByteArray before = ReadBytes(m_book.m_strPath);
-    QFile::setPermissions(m_book.m_strPath, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    const QByteArray before = ReadBytes(m_book.GetPath());
+    QFile::setPermissions(m_book.GetPath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     m_book.GetQSet(0).SetAnswer("changed");
 
     const pid_t child = fork();
@@ -320,7 +320,7 @@ TEST_F(WritingTest, ReadOnlyFileIsNotReplacedThroughItsFolder)
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(ReadBytes(m_book.m_strPath), before);
+    EXPECT_EQ(ReadBytes(m_book.GetPath()), before);
     EXPECT_EQ(QDir(shared.path()).entryList(QDir::Files), QStringList({"book.html"}));
 }
 
@@ -328,10 +328,10 @@ TEST_F(WritingTest, SaveCutShortByFileSizeLimitLeavesTheOldFileIntact)
 {
     AddSet("Q", "A");
     ASSERT_TRUE(Save(Plain()));
-    const QByteArray before = ReadBytes(m_book.m_strPath);
+    const QByteArray before = ReadBytes(m_book.GetPath());
     for (int i = 0; i < 2000; ++i)
         AddSet(QString("question %1").arg(i), QString("answer %1").arg(i));
-    m_book.m_bModified = true;
+    m_book.SetModified(true);
 
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -348,7 +348,7 @@ TEST_F(WritingTest, SaveCutShortByFileSizeLimitLeavesTheOldFileIntact)
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(ReadBytes(m_book.m_strPath), before);
+    EXPECT_EQ(ReadBytes(m_book.GetPath()), before);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList({"book.html"}));
 }
 
@@ -368,13 +368,13 @@ TEST_F(WritingTest, SaveThroughAChainOfLinksReplacesTheFinalFileAndKeepsTheLinks
     ASSERT_TRUE(QDir().mkpath(m_dir.path() + "/links"));
     ASSERT_EQ(::symlink("../middle.html", QFile::encodeName(m_dir.path() + "/links/first.html")),
               0);
-    m_book.m_strPath = m_dir.path() + "/links/first.html";
+    m_book.SetPath(m_dir.path() + "/links/first.html");
     AddSet("Q", "A");
     ASSERT_TRUE(Save(Plain())) << m_strError.toStdString();
     EXPECT_EQ(ReadBytes(real), "<br>\nQ<br>\nA<br>\n");
     EXPECT_EQ(QFileInfo(m_dir.path() + "/middle.html").symLinkTarget(), real);
     char target[256] = {};
-    ASSERT_GT(::readlink(QFile::encodeName(m_book.m_strPath).constData(), target, 255), 0);
+    ASSERT_GT(::readlink(QFile::encodeName(m_book.GetPath()).constData(), target, 255), 0);
     EXPECT_STREQ(target, "../middle.html");
     EXPECT_EQ(QDir(m_dir.path() + "/real").entryList(QDir::Files | QDir::Hidden),
               QStringList{"book.html"});
@@ -388,12 +388,12 @@ TEST_F(WritingTest, NameOfTheLongestLengthSaves)
         SCOPED_TRACE(extension);
         const QString name = QString(255 - int(std::strlen(extension)), u'n') + extension;
         ASSERT_EQ(QFile::encodeName(name).size(), 255);
-        m_book.m_strPath = m_dir.path() + u'/' + name;
+        m_book.SetPath(m_dir.path() + u'/' + name);
         m_book.RemoveAll();
         AddSet("Q", "A");
         ASSERT_TRUE(Save(Plain())) << m_strError.toStdString();
         CWorkbook copy;
-        copy.m_strPath = m_book.m_strPath;
+        copy.SetPath(m_book.GetPath());
         ASSERT_TRUE(copy.Load(m_strError)) << m_strError.toStdString();
         EXPECT_EQ(copy.GetCount(), 1);
     }
@@ -450,8 +450,8 @@ TEST_F(WritingTest, TemporaryFilesOfAKilledSaveGoAtTheNextSaveButNotWhileInUse)
     }
 
     CWorkbook small;
-    small.m_strPath = m_book.m_strPath;
-    small.m_arrQSet.push_back(std::make_unique<CQSet>("Q", "A", QString(), QString()));
+    small.SetPath(m_book.GetPath());
+    small.AppendReadQSet(std::make_unique<CQSet>("Q", "A", QString(), QString()));
     ASSERT_TRUE(small.Save(m_q, m_a, m_h, m_s, m_strError, Plain()));
     EXPECT_EQ(others(), inUse) << "the save under way lost its temporary file";
 
@@ -459,5 +459,5 @@ TEST_F(WritingTest, TemporaryFilesOfAKilledSaveGoAtTheNextSaveButNotWhileInUse)
     ::waitpid(child, nullptr, 0);
     ASSERT_TRUE(small.Save(m_q, m_a, m_h, m_s, m_strError, Plain()));
     EXPECT_EQ(others(), QStringList());
-    EXPECT_EQ(ReadBytes(m_book.m_strPath), "<br>\nQ<br>\nA<br>\n");
+    EXPECT_EQ(ReadBytes(m_book.GetPath()), "<br>\nQ<br>\nA<br>\n");
 }

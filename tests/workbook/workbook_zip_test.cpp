@@ -86,7 +86,7 @@ protected:
     }
     void AddSet(const QString &q, const QString &a = QString())
     {
-        m_book.m_arrQSet.push_back(std::make_unique<CQSet>(q, a, QString(), QString()));
+        m_book.AppendReadQSet(std::make_unique<CQSet>(q, a, QString(), QString()));
     }
 
     QTemporaryDir m_dir;
@@ -182,7 +182,7 @@ TEST_F(ZipTest, FolderTreesAreCreatedAndDeletedWithoutFollowingLinks)
 
 TEST_F(ZipTest, LoadingExtractsIntoThePrivateWorkFolder)
 {
-    m_book.m_strPath = kData + "/legacy-name.zip";
+    m_book.SetPath(kData + "/legacy-name.zip");
     ASSERT_TRUE(m_book.Load(m_strError)) << m_strError.toStdString();
     ASSERT_EQ(m_book.GetCount(), 1);
     EXPECT_EQ(m_book.GetQSet(0).m_strQuestion, QString::fromUtf8("<img src=\"画像.png\">"));
@@ -199,7 +199,7 @@ TEST_F(ZipTest, HostileArchiveWritesNothingOutsideTheWorkFolder)
 {
     const QString temp = QDir::tempPath() + "/";
     const QStringList before = FilesBelow(temp);
-    m_book.m_strPath = kData + "/hostile.zip";
+    m_book.SetPath(kData + "/hostile.zip");
     ASSERT_TRUE(m_book.Load(m_strError)) << m_strError.toStdString();
     const QString work = m_book.GetBaseFolder();
     EXPECT_EQ(FilesBelow(work), QStringList({"abs/evil3.txt", "evil1.txt", "good/pic.png",
@@ -211,7 +211,7 @@ TEST_F(ZipTest, HostileArchiveWritesNothingOutsideTheWorkFolder)
 
 TEST_F(ZipTest, CorruptEntryDoesNotStopTheOthers)
 {
-    m_book.m_strPath = kData + "/corrupt-entry.zip";
+    m_book.SetPath(kData + "/corrupt-entry.zip");
     ASSERT_TRUE(m_book.Load(m_strError)) << m_strError.toStdString();
     EXPECT_EQ(FilesBelow(m_book.GetBaseFolder()), QStringList({"after.txt", "index.html"}));
     EXPECT_EQ(m_book.GetCount(), 1);
@@ -220,18 +220,18 @@ TEST_F(ZipTest, CorruptEntryDoesNotStopTheOthers)
 TEST_F(ZipTest, LoadFailuresKeepThePreviousSets)
 {
     m_book.NewWorkbook(2);
-    m_book.m_strPath = kData + "/notzip.zip";
+    m_book.SetPath(kData + "/notzip.zip");
     EXPECT_FALSE(m_book.Load(m_strError));
     EXPECT_EQ(m_strError,
               "[ZIP] Zipfile is corrupt or not a zipfile\n\nFile: " + kData + "/notzip.zip");
     EXPECT_EQ(m_book.GetCount(), 2);
 
-    m_book.m_strPath = kData + "/noindex.zip";
+    m_book.SetPath(kData + "/noindex.zip");
     EXPECT_FALSE(m_book.Load(m_strError));
     EXPECT_EQ(m_strError, "No \"index.html\" in zip file");
     EXPECT_EQ(m_book.GetCount(), 2);
 
-    m_book.m_strPath = m_dir.path() + "/missing.zip";
+    m_book.SetPath(m_dir.path() + "/missing.zip");
     EXPECT_FALSE(m_book.Load(m_strError));
     EXPECT_EQ(m_strError,
               "[ZIP] Couldn't create/open file\n\nFile: " + m_dir.path() + "/missing.zip");
@@ -245,7 +245,7 @@ TEST_F(ZipTest, WorkFolderThatIsALinkOrForeignIsRefused)
     const QString elsewhere = m_dir.path() + "/elsewhere";
     ASSERT_TRUE(WriteBytes(elsewhere + "/victim.txt", "victim"));
     ASSERT_TRUE(QFile::link(elsewhere, work));
-    m_book.m_strPath = kData + "/legacy-name.zip";
+    m_book.SetPath(kData + "/legacy-name.zip");
     EXPECT_FALSE(m_book.Load(m_strError));
     EXPECT_EQ(m_strError, "The work folder \"" + GetWorkFolder() +
                               "\" is a symbolic link, not a folder, or belongs to another user, "
@@ -263,7 +263,7 @@ TEST_F(ZipTest, WorkFolderThatIsALinkOrForeignIsRefused)
 
 TEST_F(ZipTest, SavingGathersLocalLinksAndRewritesThem)
 {
-    m_book.m_strPath = m_dir.path() + "/book.zip";
+    m_book.SetPath(m_dir.path() + "/book.zip");
     const QString pics = m_dir.path() + "/pics/";
     const QString other = m_dir.path() + "/other/";
     ASSERT_TRUE(WriteBytes(pics + "a.png", "pics a"));
@@ -300,7 +300,7 @@ TEST_F(ZipTest, SavingGathersLocalLinksAndRewritesThem)
     EXPECT_EQ(m_changed[1].GetAt(1).m_nRow, 1);
     EXPECT_TRUE(m_changed[2].IsEmpty());
 
-    const std::vector<CEntry> entries = ReadEntries(m_book.m_strPath);
+    const std::vector<CEntry> entries = ReadEntries(m_book.GetPath());
     ASSERT_EQ(entries.size(), 5u);
     const QStringList expectedNames{"index.html", "images/a.png", "images/b.gz", "a.png",
                                     "a(1).png"};
@@ -314,11 +314,11 @@ TEST_F(ZipTest, SavingGathersLocalLinksAndRewritesThem)
     }
     EXPECT_TRUE(entries[0].m_data.startsWith("<!-- bookmark=3 -->\n"));
     // Every entry is followed by the data descriptor its flag announces.
-    EXPECT_EQ(ReadBytes(m_book.m_strPath).count("PK\x07\x08"), 5);
+    EXPECT_EQ(ReadBytes(m_book.GetPath()).count("PK\x07\x08"), 5);
 
     // Loading the archive back gives the same sets.
     CWorkbook copy;
-    copy.m_strPath = m_book.m_strPath;
+    copy.SetPath(m_book.GetPath());
     ASSERT_TRUE(copy.Load(m_strError));
     ASSERT_EQ(copy.GetCount(), 3);
     for (int i = 0; i < 3; ++i) {
@@ -330,10 +330,10 @@ TEST_F(ZipTest, SavingGathersLocalLinksAndRewritesThem)
 
 TEST_F(ZipTest, ZipWithoutLocalLinksHoldsOnlyTheBody)
 {
-    m_book.m_strPath = m_dir.path() + "/plain.zip";
+    m_book.SetPath(m_dir.path() + "/plain.zip");
     AddSet("Q", "<a href=\"https://example.com\">web</a>");
     ASSERT_TRUE(SaveBook());
-    EXPECT_EQ(EntryNames(m_book.m_strPath), QStringList({"index.html"}));
+    EXPECT_EQ(EntryNames(m_book.GetPath()), QStringList({"index.html"}));
 }
 
 TEST_F(ZipTest, HtmlWorkbookTurnedIntoZipKeepsThePicturesBesideIt)
@@ -343,10 +343,10 @@ TEST_F(ZipTest, HtmlWorkbookTurnedIntoZipKeepsThePicturesBesideIt)
     ASSERT_TRUE(WriteBytes(folder + "img/sub.png", "sub picture"));
     ASSERT_TRUE(
         WriteBytes(folder + "book.html", "<img src=\"pic.png\">\n<img src=\"img/sub.png\">\n"));
-    m_book.m_strPath = folder + "book.html";
+    m_book.SetPath(folder + "book.html");
     ASSERT_TRUE(m_book.Load(m_strError));
     m_book.ChangeToZip();
-    ASSERT_EQ(m_book.m_strPath, folder + "book.zip");
+    ASSERT_EQ(m_book.GetPath(), folder + "book.zip");
     ASSERT_TRUE(SaveBook()) << m_strError.toStdString();
 
     const std::vector<CEntry> entries = ReadEntries(folder + "book.zip");
@@ -361,7 +361,7 @@ TEST_F(ZipTest, HtmlWorkbookTurnedIntoZipKeepsThePicturesBesideIt)
 
 TEST_F(ZipTest, FailedArchiveLeavesTheOldArchiveAndTheModifiedState)
 {
-    m_book.m_strPath = m_dir.path() + "/book.zip";
+    m_book.SetPath(m_dir.path() + "/book.zip");
     AddSet("Q", "<img src=\"" + m_dir.path() + "/big.bin\">");
     QByteArray big(256 * 1024, '\0');
     std::mt19937 random(7); // random bytes, which deflate cannot shrink
@@ -370,7 +370,7 @@ TEST_F(ZipTest, FailedArchiveLeavesTheOldArchiveAndTheModifiedState)
     ASSERT_TRUE(WriteBytes(m_dir.path() + "/big.bin", big));
     AddSet("small", "A");
     ASSERT_TRUE(SaveBook());
-    const QByteArray before = ReadBytes(m_book.m_strPath);
+    const QByteArray before = ReadBytes(m_book.GetPath());
     m_book.GetQSet(1).SetAnswer("changed");
 
     // The work folder belongs to this process, so the limit is set here for the save
@@ -385,20 +385,20 @@ TEST_F(ZipTest, FailedArchiveLeavesTheOldArchiveAndTheModifiedState)
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_FALSE(saved);
-    EXPECT_EQ(m_strError, "[ZIP] Error writing to file\n\nFile: " + m_book.m_strPath);
+    EXPECT_EQ(m_strError, "[ZIP] Error writing to file\n\nFile: " + m_book.GetPath());
     EXPECT_TRUE(m_book.IsModified());
-    EXPECT_EQ(ReadBytes(m_book.m_strPath), before);
+    EXPECT_EQ(ReadBytes(m_book.GetPath()), before);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList({"big.bin", "book.zip"}));
 }
 
 TEST_F(ZipTest, ArchiveThatCannotBeCreatedReportsIt)
 {
-    m_book.m_strPath = m_dir.path() + "/no/such/folder/book.zip";
+    m_book.SetPath(m_dir.path() + "/no/such/folder/book.zip");
     AddSet("Q", "A");
-    m_book.m_bModified = true;
+    m_book.SetModified(true);
     // The base folder of a zip workbook is the work folder, so only the archive fails.
     EXPECT_FALSE(SaveBook());
-    EXPECT_EQ(m_strError, "[ZIP] Couldn't create/open file\n\nFile: " + m_book.m_strPath);
+    EXPECT_EQ(m_strError, "[ZIP] Couldn't create/open file\n\nFile: " + m_book.GetPath());
     EXPECT_TRUE(m_book.IsModified());
 }
 
@@ -407,7 +407,7 @@ TEST_F(ZipTest, ArchiveThatCannotBeCreatedReportsIt)
 // since, in place; the old files go only with the workbook content that uses them.
 TEST_F(ZipTest, EachOpenHasAFolderOfItsOwnAndAFailedOpenKeepsTheOpenWorkbooksFiles)
 {
-    m_book.m_strPath = kData + "/legacy-name.zip";
+    m_book.SetPath(kData + "/legacy-name.zip");
     ASSERT_TRUE(m_book.Load(m_strError)) << m_strError.toStdString();
     const QString folder = m_book.GetBaseFolder();
     ASSERT_TRUE(folder.startsWith(GetWorkFolder()));
@@ -418,16 +418,16 @@ TEST_F(ZipTest, EachOpenHasAFolderOfItsOwnAndAFailedOpenKeepsTheOpenWorkbooksFil
     for (const char *name : {"/notzip.zip", "/noindex.zip", "/missing.zip"}) {
         SCOPED_TRACE(name);
         CWorkbook failed;
-        failed.m_strPath = kData + QLatin1String(name);
+        failed.SetPath(kData + QLatin1String(name));
         EXPECT_FALSE(failed.Load(m_strError));
         EXPECT_EQ(ReadBytes(picture), "png");
         EXPECT_EQ(ReadBytes(folder + "gathered.png"), "gathered since");
     }
     // A failed open of the workbook itself keeps its sets and their folder as well.
-    m_book.m_strPath = kData + "/noindex.zip";
+    m_book.SetPath(kData + "/noindex.zip");
     EXPECT_FALSE(m_book.Load(m_strError));
     EXPECT_EQ(m_book.GetCount(), 1);
-    m_book.m_strPath = kData + "/legacy-name.zip";
+    m_book.SetPath(kData + "/legacy-name.zip");
     EXPECT_EQ(m_book.GetBaseFolder(), folder);
     EXPECT_EQ(ReadBytes(folder + "gathered.png"), "gathered since");
 
@@ -435,13 +435,13 @@ TEST_F(ZipTest, EachOpenHasAFolderOfItsOwnAndAFailedOpenKeepsTheOpenWorkbooksFil
     // up holding the old content removes the old folder when it goes.
     {
         CWorkbook next;
-        next.m_strPath = kData + "/hostile.zip";
+        next.SetPath(kData + "/hostile.zip");
         ASSERT_TRUE(next.Load(m_strError)) << m_strError.toStdString();
         ASSERT_NE(next.GetBaseFolder(), folder);
         ASSERT_TRUE(next.GetBaseFolder().startsWith(GetWorkFolder()));
         ASSERT_TRUE(QFileInfo::exists(next.GetBaseFolder() + "good/pic.png"));
         m_book.AdoptContent(next);
-        EXPECT_EQ(m_book.m_strPath, kData + "/hostile.zip");
+        EXPECT_EQ(m_book.GetPath(), kData + "/hostile.zip");
         EXPECT_NE(m_book.GetBaseFolder(), folder);
         EXPECT_TRUE(QFileInfo::exists(m_book.GetBaseFolder() + "good/pic.png"));
         EXPECT_EQ(ReadBytes(picture), "png"); // still used by the content "next" holds now
@@ -458,19 +458,19 @@ TEST_F(ZipTest, EachOpenHasAFolderOfItsOwnAndAFailedOpenKeepsTheOpenWorkbooksFil
 // hand, or by another program) fails the save; the archive on disk stays as it was.
 TEST_F(ZipTest, PictureGoneFromTheWorkFolderFailsTheSaveAndKeepsTheOldArchive)
 {
-    m_book.m_strPath = kData + "/legacy-name.zip";
+    m_book.SetPath(kData + "/legacy-name.zip");
     ASSERT_TRUE(m_book.Load(m_strError)) << m_strError.toStdString();
-    m_book.m_strPath = m_dir.path() + "/book.zip";
+    m_book.SetPath(m_dir.path() + "/book.zip");
     ASSERT_TRUE(SaveBook()) << m_strError.toStdString();
-    ASSERT_EQ(EntryNames(m_book.m_strPath).size(), 2);
-    const QByteArray before = ReadBytes(m_book.m_strPath);
+    ASSERT_EQ(EntryNames(m_book.GetPath()).size(), 2);
+    const QByteArray before = ReadBytes(m_book.GetPath());
 
     const QString picture = m_book.GetBaseFolder() + QString::fromUtf8("画像.png");
     ASSERT_TRUE(QFile::remove(picture));
     m_book.GetQSet(0).SetAnswer("changed");
     EXPECT_FALSE(SaveBook());
     EXPECT_EQ(m_strError, LoadString(5331).arg(picture));
-    EXPECT_EQ(ReadBytes(m_book.m_strPath), before);
+    EXPECT_EQ(ReadBytes(m_book.GetPath()), before);
     EXPECT_TRUE(m_book.IsModified());
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"book.zip"});
 }
@@ -482,14 +482,14 @@ TEST_F(ZipTest, OneFileReachedByManyPathsIsPackedOnce)
     const QString pics = m_dir.path() + "/pics/";
     ASSERT_TRUE(WriteBytes(pics + "pic.png", "the picture"));
     ASSERT_TRUE(QFile::link(pics + "pic.png", pics + "alias.png"));
-    m_book.m_strPath = m_dir.path() + "/book.zip";
-    m_book.m_strHtmlFolder = m_dir.path() + u'/';
+    m_book.SetPath(m_dir.path() + "/book.zip");
+    m_book.SetHtmlFolder(m_dir.path() + u'/');
     AddSet("<img src=\"" + pics + "pic.png\">", "<img src=\"pics/pic.png\">");
     AddSet("<img src=\"file://" + pics + "pic.png\">", "<img src=\"pics/alias.png\">");
     AddSet("<img src=\"./pics/../pics/pic.png\">", "A");
 
     ASSERT_TRUE(SaveBook()) << m_strError.toStdString();
-    const std::vector<CEntry> entries = ReadEntries(m_book.m_strPath);
+    const std::vector<CEntry> entries = ReadEntries(m_book.GetPath());
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1].m_strName, "pic.png");
     EXPECT_EQ(entries[1].m_data, "the picture");
@@ -513,25 +513,25 @@ TEST_F(ZipTest, LinkedFileNamedLikeTheBodyIsPackedUnderAnotherName)
     options.m_bBackup = false;
 
     // A zip workbook whose answer links the body's name, its question changed and saved.
-    m_book.m_strPath = m_dir.path() + "/book.zip";
+    m_book.SetPath(m_dir.path() + "/book.zip");
     AddSet("First question", "<a href=\"index.html\">top</a>");
     ASSERT_TRUE(SaveBook()) << m_strError.toStdString();
     const QByteArray firstBody = ReadBytes(m_book.GetBaseFolder() + "index.html");
     CWorkbook reopened;
-    reopened.m_strPath = m_book.m_strPath;
+    reopened.SetPath(m_book.GetPath());
     ASSERT_TRUE(reopened.Load(m_strError)) << m_strError.toStdString();
     reopened.GetQSet(0).SetText(ColumnQuestion, "Changed question");
     ASSERT_TRUE(reopened.Save(m_changed[0], m_changed[1], m_changed[2], m_changed[3], m_strError,
                               options))
         << m_strError.toStdString();
-    std::vector<CEntry> entries = ReadEntries(m_book.m_strPath);
+    std::vector<CEntry> entries = ReadEntries(m_book.GetPath());
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].m_strName, "index.html");
     EXPECT_EQ(entries[1].m_strName, "index(1).html");
     EXPECT_EQ(entries[1].m_data, firstBody);
     EXPECT_EQ(reopened.GetQSet(0).m_strAnswer, "<a href=\"index(1).html\">top</a>");
     CWorkbook again;
-    again.m_strPath = m_book.m_strPath;
+    again.SetPath(m_book.GetPath());
     ASSERT_TRUE(again.Load(m_strError)) << m_strError.toStdString();
     ASSERT_EQ(again.GetCount(), 1);
     EXPECT_EQ(again.GetQSet(0).m_strQuestion, "Changed question");
@@ -541,7 +541,7 @@ TEST_F(ZipTest, LinkedFileNamedLikeTheBodyIsPackedUnderAnotherName)
     ASSERT_TRUE(WriteBytes(folder + "site/index.html", "<html><body>the site</body></html>"));
     ASSERT_TRUE(WriteBytes(folder + "book.html", "Question\n<a href=\"site/index.html\">site</a>\n"));
     CWorkbook html;
-    html.m_strPath = folder + "book.html";
+    html.SetPath(folder + "book.html");
     ASSERT_TRUE(html.Load(m_strError));
     html.ChangeToZip();
     ASSERT_TRUE(
@@ -552,7 +552,7 @@ TEST_F(ZipTest, LinkedFileNamedLikeTheBodyIsPackedUnderAnotherName)
     EXPECT_EQ(entries[1].m_strName, "index(1).html");
     EXPECT_EQ(entries[1].m_data, "<html><body>the site</body></html>");
     CWorkbook zipped;
-    zipped.m_strPath = folder + "book.zip";
+    zipped.SetPath(folder + "book.zip");
     ASSERT_TRUE(zipped.Load(m_strError)) << m_strError.toStdString();
     ASSERT_EQ(zipped.GetCount(), 1);
     EXPECT_EQ(zipped.GetQSet(0).m_strQuestion, "Question");
@@ -573,8 +573,8 @@ TEST_F(ZipTest, FilesOutsideTheWorkbooksFoldersArePackedOnlyWhenAsked)
     const QString media = m_dir.path() + "/media/";
     ASSERT_TRUE(WriteBytes(media + "own.png", "own picture"));
     ASSERT_TRUE(QDir().mkpath(m_dir.path() + "/book"));
-    m_book.m_strPath = m_dir.path() + "/book/deck.zip";
-    m_book.m_strHtmlFolder = media;
+    m_book.SetPath(m_dir.path() + "/book/deck.zip");
+    m_book.SetHtmlFolder(media);
     const QString climbing = QDir(media).relativeFilePath(secret);
     ASSERT_TRUE(climbing.startsWith("../../"));
 
@@ -589,16 +589,16 @@ TEST_F(ZipTest, FilesOutsideTheWorkbooksFoldersArePackedOnlyWhenAsked)
     EXPECT_EQ(m_book.ListOutsideLinkedFiles(), QStringList({secret, home.path() + "/pic.png"}));
 
     ASSERT_TRUE(SaveBook()) << m_strError.toStdString();
-    EXPECT_EQ(EntryNames(m_book.m_strPath), QStringList({"index.html", "own.png"}));
+    EXPECT_EQ(EntryNames(m_book.GetPath()), QStringList({"index.html", "own.png"}));
     QStringList after;
     for (int row = 0; row < m_book.GetCount(); ++row)
         after << m_book.GetQSet(row).m_strQuestion << m_book.GetQSet(row).m_strAnswer;
     EXPECT_EQ(after, before);
-    EXPECT_TRUE(ReadEntries(m_book.m_strPath)[0].m_data.contains(climbing.toUtf8()));
+    EXPECT_TRUE(ReadEntries(m_book.GetPath())[0].m_data.contains(climbing.toUtf8()));
     EXPECT_FALSE(QFileInfo::exists(m_book.GetBaseFolder() + "id_ed25519"));
 
     ASSERT_TRUE(SaveBook(true)) << m_strError.toStdString();
-    const std::vector<CEntry> entries = ReadEntries(m_book.m_strPath);
+    const std::vector<CEntry> entries = ReadEntries(m_book.GetPath());
     ASSERT_EQ(entries.size(), 4u);
     EXPECT_EQ(entries[1].m_strName, "own.png");
     EXPECT_EQ(entries[2].m_strName, "id_ed25519");
@@ -629,8 +629,8 @@ TEST_F(ZipTest, LinkedFileThatCannotBeReadFailsTheSaveAndKeepsTheOldArchive)
             return reason;
         qputenv("TMPDIR", QFile::encodeName(shared.path())); // a temporary folder it may use
         CWorkbook book;
-        book.m_strPath = shared.path() + "/book.zip";
-        book.m_arrQSet.push_back(std::make_unique<CQSet>("Q", "A", QString(), QString()));
+        book.SetPath(shared.path() + "/book.zip");
+        book.AppendReadQSet(std::make_unique<CQSet>("Q", "A", QString(), QString()));
         CChangedInfoArray changed[kColumnCount];
         QString error;
         CWorkbook::CSaveOptions options;
@@ -640,7 +640,7 @@ TEST_F(ZipTest, LinkedFileThatCannotBeReadFailsTheSaveAndKeepsTheOldArchive)
         };
         if (!save())
             return "the first save failed: " + error.toStdString();
-        const QByteArray archive = ReadBytes(book.m_strPath);
+        const QByteArray archive = ReadBytes(book.GetPath());
 
         const QString link = "<img src=\"" + unreadable + "\">";
         book.GetQSet(0).SetAnswer(link);
@@ -648,7 +648,7 @@ TEST_F(ZipTest, LinkedFileThatCannotBeReadFailsTheSaveAndKeepsTheOldArchive)
             return std::string("a save without the unreadable picture succeeded");
         if (error != LoadString(5330).arg(unreadable, GetSystemErrorText(EACCES)))
             return "message: " + error.toStdString();
-        if (ReadBytes(book.m_strPath) != archive)
+        if (ReadBytes(book.GetPath()) != archive)
             return std::string("the archive changed");
         if (book.GetQSet(0).m_strAnswer != link || !book.IsModified())
             return std::string("the failed save changed the workbook");
@@ -663,14 +663,14 @@ TEST_F(ZipTest, LinkedFileThatCannotBeReadFailsTheSaveAndKeepsTheOldArchive)
         book.GetQSet(0).SetAnswer("<img src=\"pic.png\">");
         if (!save())
             return "the save with the picture failed: " + error.toStdString();
-        const QByteArray withPicture = ReadBytes(book.m_strPath);
+        const QByteArray withPicture = ReadBytes(book.GetPath());
         ::chmod(QFile::encodeName(inFolder).constData(), 0);
         book.GetQSet(0).SetQuestion("changed");
         if (save())
             return std::string("a save without the folder's picture succeeded");
         if (error != LoadString(5330).arg(inFolder, GetSystemErrorText(EACCES)))
             return "message: " + error.toStdString();
-        if (ReadBytes(book.m_strPath) != withPicture)
+        if (ReadBytes(book.GetPath()) != withPicture)
             return std::string("the archive changed");
         DeleteFolderTree(GetWorkFolder(), true);
         return {};

@@ -58,7 +58,7 @@ TEST(WorkFolder, LiesInAFolderOfTheUsersOwnNamedAfterTheProcess)
               GetUserTempFolder() + QString::number(QCoreApplication::applicationPid(), 16) + u'/');
 
     CWorkbook book;
-    book.m_strPath = kData + "/legacy-name.zip";
+    book.SetPath(kData + "/legacy-name.zip");
     QString error;
     ASSERT_TRUE(book.Load(error)) << error.toStdString();
     ASSERT_TRUE(book.GetBaseFolder().startsWith(GetWorkFolder()));
@@ -119,7 +119,7 @@ TEST(WorkFolder, SecondUserOpensAZipWhileAnotherUsersFoldersExist)
 
     const CTmpDirOverride tmpdir(shared.path());
     CWorkbook rootBook;
-    rootBook.m_strPath = zip;
+    rootBook.SetPath(zip);
     QString error;
     ASSERT_TRUE(rootBook.Load(error)) << error.toStdString();
     ASSERT_TRUE(rootBook.GetBaseFolder().startsWith(shared.path() + "/tovarel-0/"));
@@ -128,7 +128,7 @@ TEST(WorkFolder, SecondUserOpensAZipWhileAnotherUsersFoldersExist)
         if (std::string reason = BecomeUnprivileged(); !reason.empty())
             return reason;
         CWorkbook book;
-        book.m_strPath = zip;
+        book.SetPath(zip);
         QString childError;
         if (!book.Load(childError))
             return "the second user could not open the zip: " + childError.toStdString();

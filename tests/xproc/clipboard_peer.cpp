@@ -29,7 +29,7 @@ struct CTableWithBook
             QString cell[4];
             for (int col = 0; col < 4; ++col)
                 cell[col] = texts.value(row * 4 + col);
-            book.m_arrQSet.push_back(std::make_unique<CQSet>(cell[0], cell[1], cell[2], cell[3]));
+            book.AppendReadQSet(std::make_unique<CQSet>(cell[0], cell[1], cell[2], cell[3]));
         }
         table = std::make_unique<CTableCtrl>(&book);
         table->resize(900, 400);

@@ -86,7 +86,7 @@ QString MakePage(const CWorkbook &book, const QString &title, const QString &fon
     const QString base = book.GetBaseFolder();
     qsizetype size = 1024 + title.size() + fontName.size() + 2 * base.size();
     for (const int row : arrRows) {
-        const CQSet &set = *book.m_arrQSet[size_t(row)];
+        const CQSet &set = *book.GetQSets()[size_t(row)];
         size += kRowStart.size() + kRowHref.size() + 3 * 7 + 13 + kRowEnd.size();
         size += qsizetype(arrColumns.size()) * (kMarkedCell.size() + kCellEnd.size());
         for (const int column : arrColumns)
@@ -130,7 +130,7 @@ QString MakePage(const CWorkbook &book, const QString &title, const QString &fon
 
     int place = 0;
     for (const int row : arrRows) {
-        const CQSet &set = *book.m_arrQSet[size_t(row)];
+        const CQSet &set = *book.GetQSets()[size_t(row)];
         ++place;
         out += kRowStart;
         AppendNumber(out, place);

@@ -1,57 +1,57 @@
-// What the recovery journal hears from the panes: every table step (shared with the journal,
-// never copied), and the edit pane's text before it reaches its cell. The journal itself
-// follows the workbook in the document.
-#include "view/mainview.h"
+#include "view/panejournalfeed.h"
 
 #include "document/workbookdocument.h"
 #include "edit/celledit.h"
 #include "table/journalstep.h"
 #include "table/tablectrl.h"
+#include "view/mainview.h"
 
 #include <QTimer>
 
-void CMainView::StartJournalFeed()
+CPaneJournalFeed::CPaneJournalFeed(CMainView &view, CWorkbookDocument &document)
+    : QObject(&view), m_view(view), m_document(document), m_pTimer(new QTimer(this))
 {
     // Not restarted by each keystroke: typing without a pause is journalled every second.
-    m_pPaneJournalTimer = new QTimer(this);
-    m_pPaneJournalTimer->setSingleShot(true);
-    m_pPaneJournalTimer->setInterval(1000);
-    connect(m_pPaneJournalTimer, &QTimer::timeout, this, &CMainView::JournalPaneText);
-    connect(m_wndEdit, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_pPaneJournalTimer->isActive())
-            m_pPaneJournalTimer->start();
+    m_pTimer->setSingleShot(true);
+    m_pTimer->setInterval(1000);
+    connect(m_pTimer, &QTimer::timeout, this, &CPaneJournalFeed::JournalPaneText);
+    connect(m_view.GetEdit(), &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_pTimer->isActive())
+            m_pTimer->start();
     });
-    m_wndTable->SetStepObserver([this](CTableCtrl::StepEvent event,
+    connect(&m_document, &CWorkbookDocument::journalRestarted, this,
+            [this] { m_bPaneTextJournalled = false; });
+    m_view.GetTable()->SetStepObserver([this](CTableCtrl::StepEvent event,
                                        std::shared_ptr<const CTableCtrl::COpe> ope) {
         // An undo or redo carries its step too: the step may be older than the log
         // (done before the last save).
         const Journal::RecordType type = event == CTableCtrl::StepEvent::Done     ? Journal::Step
                                          : event == CTableCtrl::StepEvent::Undone ? Journal::Undo
                                                                                   : Journal::Redo;
-        m_pDocument->GetJournal()->Record(
+        m_document.GetJournal()->Record(
             type, [ope = std::move(ope)] { return EncodeJournalStep(*ope); });
         // A step ends what a pane text record said; the pane may still differ from its
         // cell (the step was another one), which the timer looks at again.
         m_bPaneTextJournalled = false;
-        m_pPaneJournalTimer->start();
+        m_pTimer->start();
     });
 }
 
-void CMainView::JournalPaneText()
+void CPaneJournalFeed::JournalPaneText()
 {
-    if (m_pDocument->Jobs().IsBusy()) {
+    if (m_document.Jobs().IsBusy()) {
         // A job may be reading the cells; the pane is looked at once it has ended.
-        m_pPaneJournalTimer->start();
+        m_pTimer->start();
         return;
     }
     CJournalPending pending;
-    if (GetPaneEdit(pending.m_strText)) {
-        pending.m_nRow = m_wndEdit->m_nRow;
-        pending.m_nCol = m_wndEdit->m_nCol;
+    if (m_view.GetPaneEdit(pending.m_strText)) {
+        pending.m_nRow = m_view.GetEdit()->m_nRow;
+        pending.m_nCol = m_view.GetEdit()->m_nCol;
     } else if (!m_bPaneTextJournalled) {
         return; // nothing typed, nothing to take back
     }
     m_bPaneTextJournalled = pending.m_nRow >= 0;
-    m_pDocument->GetJournal()->Record(Journal::Pending,
+    m_document.GetJournal()->Record(Journal::Pending,
                                       [pending] { return Journal::EncodePending(pending); });
 }
