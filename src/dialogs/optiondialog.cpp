@@ -7,10 +7,12 @@
 #include "dialogs/fontpreviewcombo.h"
 #include "dialogs/historycombo.h"
 #include "dialogs/pickcolor.h"
+#include "dialogs/spelloptionsgroup.h"
 #include "platform/resource.h"
 #include "platform/settings.h"
 #include "platform/settingskey.h"
 #include "platform/strings.h"
+#include "spelling/enchantdictionary.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -124,6 +126,8 @@ COptionDialog::COptionDialog(QWidget *parent) : QDialog(parent)
     for (QCheckBox *box : {m_chkAddBOM, m_chkAddHeader, m_chkAddBr, m_chkBackup})
         saveLayout->addWidget(box);
 
+    m_grpSpelling = new CSpellOptionsGroup(this);
+
     auto *grid = new QGridLayout;
     grid->addWidget(fontLabel, 0, 0);
     grid->addWidget(m_cbFont, 0, 1);
@@ -151,6 +155,7 @@ COptionDialog::COptionDialog(QWidget *parent) : QDialog(parent)
     layout->addLayout(newRow);
     layout->addWidget(saveGroup);
     layout->addWidget(m_chkWebPictures);
+    layout->addWidget(m_grpSpelling);
     layout->addLayout(
         MakeOkCancelRow(this, LoadString(IDS_OPTION_OK), LoadString(IDS_OPTION_CANCEL)));
 }
@@ -180,6 +185,7 @@ void COptionDialog::InitDialog()
     m_chkAddHeader->setChecked(GetAddHeader() != 0);
     m_chkAddBr->setChecked(GetAddBr() != 0);
     m_chkBackup->setChecked(GetBackup() != 0);
+    m_grpSpelling->Load(CEnchantDictionary::InstalledLanguages());
     m_chkWebPictures->setChecked(GetAlwaysShowWebPictures());
 }
 
@@ -208,6 +214,7 @@ void COptionDialog::accept()
     WriteSetting(QStringLiteral("AddHeader"), m_chkAddHeader->isChecked() ? 1 : 0);
     WriteSetting(QStringLiteral("AddBr"), m_chkAddBr->isChecked() ? 1 : 0);
     WriteSetting(QStringLiteral("Backup"), m_chkBackup->isChecked() ? 1 : 0);
+    m_grpSpelling->Store();
     // Turned on by the preview's "Always"; stored here only when the user changed it.
     if (m_chkWebPictures->isChecked() != GetAlwaysShowWebPictures())
         WriteSetting(QStringLiteral("WebPictures"), m_chkWebPictures->isChecked() ? 1 : 0);

@@ -1,7 +1,7 @@
 // The modal Option dialog: the display font and size, the table's line space and colours
 // (filled in and read back by the owner), and the settings it reads and writes itself: what
-// Esc does in the edit pane, the size of a new workbook, the four options of saving and
-// whether pictures from the web are always shown.
+// Esc does in the edit pane, the size of a new workbook, the four options of saving, whether
+// pictures from the web are always shown, and spelling.
 #pragma once
 
 #include <QDialog>
@@ -9,6 +9,7 @@
 
 class CColorButton;
 class CFontPreviewCombo;
+class CSpellOptionsGroup;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -57,6 +58,7 @@ public:
     QCheckBox *m_chkAddHeader = nullptr;
     QCheckBox *m_chkAddBr = nullptr;
     QCheckBox *m_chkBackup = nullptr;
+    CSpellOptionsGroup *m_grpSpelling = nullptr;
     QCheckBox *m_chkWebPictures = nullptr; // "Always" of the preview's web pictures
 
 private:

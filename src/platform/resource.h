@@ -189,3 +189,7 @@ constexpr int IDS_SPELL_POSITION = 16020;
 constexpr int IDS_SPELL_END_REACHED = 16021;
 constexpr int IDS_SPELL_COLUMNS = 16022;
 constexpr int IDS_SPELL_UNAVAILABLE = 16023;
+constexpr int IDS_SPELL_OPTIONS = 16030;
+constexpr int IDS_SPELL_CHECK_SPELLING = 16031;
+constexpr int IDS_SPELL_DICTIONARY = 16032;
+constexpr int IDS_SPELL_NO_DICTIONARY = 16033;

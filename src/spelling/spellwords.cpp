@@ -5,11 +5,6 @@
 
 namespace {
 
-bool IsSpace(QChar c)
-{
-    return c.isSpace();
-}
-
 // Blanks out [start, end) so that the word finder sees a separator there.
 void Blank(QString &text, int start, int end)
 {
@@ -74,10 +69,10 @@ void HideAddresses(QString &text)
     const int n = int(text.size());
     int i = 0;
     while (i < n) {
-        while (i < n && IsSpace(text[i]))
+        while (i < n && text[i].isSpace())
             ++i;
         int j = i;
-        while (j < n && !IsSpace(text[j]))
+        while (j < n && !text[j].isSpace())
             ++j;
         if (j > i && IsAddress(QStringView(text).mid(i, j - i)))
             Blank(text, i, j);

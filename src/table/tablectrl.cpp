@@ -2,6 +2,7 @@
 #include "table/tablectrl.h"
 
 #include "platform/strings.h"
+#include "spelling/spellnotifier.h"
 #include "table/tableaccessible.h"
 #include "text/textarena.h"
 #include "workbook/workbook.h"
@@ -46,6 +47,9 @@ CTableCtrl::CTableCtrl(CWorkbook *pWorkbook, QWidget *parent)
     InitInput();
     InitClipboard();
     InstallTableAccessibleFactory();
+    // A word ignored or added, or the spelling options changed: the marks are painted anew.
+    connect(&CSpellNotifier::Instance(), &CSpellNotifier::changed, this,
+            qOverload<>(&QWidget::update));
 }
 
 CTableCtrl::~CTableCtrl() = default;

@@ -9,6 +9,7 @@
 #include "table/cellgrid.h"
 #include "table/charwidthcache.h"
 #include "table/rowtops.h"
+#include "table/spellmarkcache.h"
 
 #include <QBasicTimer>
 #include <QColor>
@@ -212,6 +213,8 @@ public:
         QString m_strText;
     };
     void SetCellTexts(const std::vector<CCellText> &arrCells);
+    // The misspelled words of the cells painted so far.
+    const CSpellMarkCache &GetSpellMarks() const { return m_spellMarks; }
     void ClearSelectedCells();
     void InsertLines(int nCount);
     // pTexts: question, answer, hint, supplement (missing ones empty), or null for blanks.
@@ -458,6 +461,10 @@ private:
     bool CellShowsSelected(int nRow, int nCol) const;
     void VisibleRows(int &nFirst, int &nLast) const;
     void DrawHeaders(QPainter &painter, const QRect &update);
+    // The spell-check line under the misspelled words of m_pPaintMisspelled that lie in
+    // [nStart, nEnd) of a line drawn from x with its baseline at nBaseline.
+    void DrawMisspelled(QPainter &painter, const QString &text, int nStart, int nEnd, int x,
+                        int nBaseline);
     void DrawTextLine(QPainter &painter, const QString &text, int nStart, int nEnd, int x, int y,
                       bool &bInTag, const std::vector<unsigned> *pMatches, int nCurrentMatch);
 
@@ -466,6 +473,9 @@ private:
     CRowTops m_rowTops;
     QFont m_font;
     std::unique_ptr<CCharWidthCache> m_pCharWidths;
+    // The misspelled words of painted cells, and those of the cell being painted.
+    CSpellMarkCache m_spellMarks;
+    const std::vector<CSpellWord> *m_pPaintMisspelled = nullptr;
     int m_nFontEmHeight = 0;
     QScrollBar *m_pHorzBar = nullptr;
     QScrollBar *m_pVertBar = nullptr;

@@ -1,11 +1,12 @@
 // Painting: the headers, the cells with their fills, grid and focus frame, and the text of
-// each cell coloured by tags and find matches.
+// each cell coloured by tags and find matches, misspelled words underlined.
 #include "table/tablectrl.h"
 
 #include "workbook/workbook.h"
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPolygon>
 
 #include <algorithm>
 
@@ -69,6 +70,8 @@ void CTableCtrl::DrawTextLine(QPainter &painter, const QString &text, int nStart
     ClassifyLine(text, nStart, nEnd, bInTag, pMatches, nCurrentMatch, arrRun);
     const QFontMetrics &metrics = m_pCharWidths->GetMetrics();
     const int nBaseline = y + metrics.ascent();
+    if (m_pPaintMisspelled)
+        DrawMisspelled(painter, text, nStart, nEnd, x, nBaseline);
     for (const CTextRun &run : arrRun) {
         const QString part = text.mid(run.m_nStart, run.m_nEnd - run.m_nStart);
         const int nWidth = metrics.horizontalAdvance(part);
@@ -90,6 +93,28 @@ void CTableCtrl::DrawTextLine(QPainter &painter, const QString &text, int nStart
         }
         painter.drawText(QPoint(x, nBaseline), part);
         x += nWidth;
+    }
+}
+
+void CTableCtrl::DrawMisspelled(QPainter &painter, const QString &text, int nStart, int nEnd, int x,
+                                int nBaseline)
+{
+    const QFontMetrics &metrics = m_pCharWidths->GetMetrics();
+    // A red wave below the baseline, as the edit pane's spell-check line.
+    const int nTop = nBaseline + std::max(1, metrics.descent() / 3);
+    const int nWave = std::max(2, metrics.height() / 8);
+    for (const CSpellWord &word : *m_pPaintMisspelled) {
+        const int nFrom = std::max(word.m_nStart, nStart);
+        const int nTo = std::min(word.End(), nEnd);
+        if (nFrom >= nTo)
+            continue;
+        const int nLeft = x + metrics.horizontalAdvance(text.mid(nStart, nFrom - nStart));
+        const int nWidth = metrics.horizontalAdvance(text.mid(nFrom, nTo - nFrom));
+        QPolygon wave;
+        for (int i = 0; i <= nWidth; i += nWave)
+            wave << QPoint(nLeft + i, nTop + ((i / nWave) % 2 ? nWave : 0));
+        painter.setPen(QPen(Qt::red, 1));
+        painter.drawPolyline(wave);
     }
 }
 
@@ -227,7 +252,9 @@ void CTableCtrl::paintEvent(QPaintEvent *event)
             // Lines are never drawn partly, also where the client area cuts the cell.
             QRect text = cell.adjusted(4, 4, -5, -5);
             text.setHeight(std::min(text.top() + text.height(), nClientBottom) - text.top());
+            m_pPaintMisspelled = m_spellMarks.Get(set.GetText(col));
             LayoutText(&painter, set.GetText(col), text, false, pMatches, nCurrentMatch);
+            m_pPaintMisspelled = nullptr;
             painter.fillRect(QRect(cell.left(), cell.top() + h - 1, w, 1), grid);
             painter.fillRect(QRect(cell.left() + w - 1, cell.top(), 1, h), grid);
             if (row == m_nCurRow && col == m_nCurCol) {
