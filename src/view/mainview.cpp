@@ -64,7 +64,11 @@ CMainView::~CMainView()
     // is whole: closing its progress window moves the focus, which the view follows.
     delete m_pPrinter;
     delete m_pFinder;
+    delete m_pSpelling;
     qApp->removeEventFilter(this);
+    // Children that QWidget's destructor deletes later (a dialog that hides as it goes) move
+    // the focus too, when this object is no longer a CMainView.
+    disconnect(qApp, &QApplication::focusChanged, this, &CMainView::OnFocusChanged);
 }
 
 bool CMainView::Create()
