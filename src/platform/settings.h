@@ -22,6 +22,8 @@ inline const QString ImageUrl = QStringLiteral("ImageUrl");
 // The last choices of the Export and Import dialogs.
 inline const QString Export = QStringLiteral("Export");
 inline const QString Import = QStringLiteral("Import");
+// The last choices of what a print or a PDF shows.
+inline const QString Print = QStringLiteral("Print");
 } // namespace SettingsKey
 
 constexpr int kRecentFileMax = 9; // "0" to "8"

@@ -162,6 +162,18 @@ bool CTableCtrl::HasSelection() const
     return false;
 }
 
+std::vector<int> CTableCtrl::GetSelectedRows() const
+{
+    std::vector<int> rows;
+    const int nCols = GetColumnCount();
+    for (int row = m_cells.SelectionFirstRow(); row <= m_cells.SelectionLastRow(); ++row) {
+        const CCellInfo *pCells = m_cells.Row(row);
+        if (std::any_of(pCells, pCells + nCols, [](const CCellInfo &c) { return c.m_bSelected; }))
+            rows.push_back(row);
+    }
+    return rows;
+}
+
 bool CTableCtrl::IsCellSelected(int nRow, int nCol) const
 {
     if (nRow < 0 || nRow >= GetRowCount() || nCol < 0 || nCol >= GetColumnCount())

@@ -170,6 +170,8 @@ public:
     }
     void SetCurrentCell(int nRow, int nCol, bool bRedraw);
     bool HasSelection() const;
+    // The rows with a selected cell, in ascending order.
+    std::vector<int> GetSelectedRows() const;
     bool IsCellSelected(int nRow, int nCol) const;
     // nMode 0 selects, 1 deselects, 2 toggles.
     void SelectRange(int nRow1, int nCol1, int nRow2, int nCol2, int nMode, bool bRedraw);

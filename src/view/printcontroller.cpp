@@ -1,6 +1,9 @@
 #include "view/printcontroller.h"
 
 #include "dialogs/linkdialog.h"
+#include "dialogs/printoptionsdialog.h"
+#include "dialogs/printoptionspanel.h"
+#include "dialogs/workbookprintdialog.h"
 #include "document/workbookdocument.h"
 #include "platform/resource.h"
 #include "platform/strings.h"
@@ -17,8 +20,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <QPrintDialog>
 #include <QPrinter>
+
+#include <algorithm>
 
 #include <optional>
 
@@ -96,15 +100,28 @@ bool CPrintController::PrintEngineAvailable()
     return false;
 }
 
-CPrintDocument CPrintController::MakeDocument()
+CPrintDocument CPrintController::MakeDocument(const CPrintOptions &choices)
 {
     const auto [strFontName, nFontSize] = m_view.PreviewFont();
     const CTableCtrl &table = *m_view.GetTable();
-    CPrintOptions options;
+    CPrintOptions options = choices;
     for (int i = 0; i < kColumnCount && i < table.GetColumnCount(); ++i)
         options.m_arrColumnWidths[size_t(i)] = table.GetColumn(i).m_nWidth;
+    if (options.m_sets == CPrintOptions::ChosenSets)
+        options.m_arrChosenRows = table.GetSelectedRows();
     return MakePrintDocument(m_view.Document().GetWorkbook(), strFontName, nFontSize,
                              ColorRefFromColor(table.m_crBookmark), options);
+}
+
+bool CPrintController::HasSelectedRows() const
+{
+    return m_view.GetTable()->HasSelection();
+}
+
+bool CPrintController::HasBookmarks() const
+{
+    const auto &sets = m_view.Document().GetWorkbook().GetQSets();
+    return std::any_of(sets.begin(), sets.end(), [](const auto &set) { return set->m_bBookmark; });
 }
 
 void CPrintController::WatchPrintJob(CPrintJob *pJob, int nErrorId)
@@ -143,6 +160,16 @@ void CPrintController::OnFileExportPdf()
     }
     if (chosen.isEmpty())
         return;
+    CPrintOptions choices = LoadPrintChoices();
+    if (m_fnChoosePdfOptions) {
+        if (!m_fnChoosePdfOptions(&m_view, choices))
+            return;
+    } else {
+        CPrintOptionsDialog dialog(choices, HasSelectedRows(), HasBookmarks(), chosen, &m_view);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        dialog.GetPanel()->ApplyTo(choices);
+    }
     const std::optional<CFileScope> files =
         AskPrintableFiles(&m_view, m_view.Document().GetWorkbook());
     if (!files)
@@ -151,7 +178,7 @@ void CPrintController::OnFileExportPdf()
     job->GetWriter()->SetWebPictures(m_view.Document().WebPicturesAllowed());
     const QPageLayout layout =
         MakePrintLayout(PaperOfLocale(QLocale::system()), QPageLayout::Portrait);
-    const CPrintDocument document = MakeDocument();
+    const CPrintDocument document = MakeDocument(choices);
     if (!job->StartPdf(document.m_strPage, *files, layout, QFileInfo(chosen).absoluteFilePath(),
                        document.m_columns)) {
         delete job;
@@ -169,14 +196,18 @@ void CPrintController::OnFilePrint()
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setPageSize(QPageSize(PaperOfLocale(QLocale::system())));
     printer->setDocName(QFileInfo(m_view.Document().GetWorkbook().GetPath()).fileName());
+    CPrintOptions choices = LoadPrintChoices();
     bool accepted = false;
     if (m_fnSetUpPrinter) {
-        accepted = m_fnSetUpPrinter(&m_view, printer.get());
+        accepted = m_fnSetUpPrinter(&m_view, printer.get(), choices);
     } else {
-        QPrintDialog dialog(printer.get(), &m_view);
-        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-        dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+        auto *panel = new CPrintOptionsPanel(choices, HasSelectedRows(), HasBookmarks());
+        CWorkbookPrintDialog dialog(printer.get(), panel,
+                                    DefaultPdfPath(m_view.Document().GetWorkbook().GetPath()),
+                                    &m_view);
         accepted = dialog.exec() == QDialog::Accepted;
+        if (accepted)
+            panel->ApplyTo(choices);
     }
     if (!accepted)
         return;
@@ -186,7 +217,7 @@ void CPrintController::OnFilePrint()
         return;
     auto *job = new CPrintJob(&m_view);
     job->GetWriter()->SetWebPictures(m_view.Document().WebPicturesAllowed());
-    const CPrintDocument document = MakeDocument();
+    const CPrintDocument document = MakeDocument(choices);
     if (!job->StartPrint(document.m_strPage, *files, std::move(printer), document.m_columns)) {
         delete job;
         QMessageBox::warning(&m_view, LoadString(IDS_APP_TITLE),

@@ -1,13 +1,21 @@
 // File > Print and File > Export as PDF in the editor's window: their place and texts, when
 // they are enabled, the PDF they write and the progress dialog that can cancel them.
 #include "app/mainframefixture.h"
+#include "dialogs/columnorderlist.h"
+#include "dialogs/printoptionsdialog.h"
+#include "dialogs/printoptionspanel.h"
+#include "dialogs/workbookprintdialog.h"
+#include "edit/dialogdriver.h"
 #include "preview/browserwnd.h"
 #include "preview/printjob.h"
 #include "preview/printprogress.h"
 #include "support/testhttpserver.h"
 
 #include <QImage>
+#include <QListWidget>
 #include <QPrinter>
+#include <QRadioButton>
+#include <QTimer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -43,6 +51,12 @@ int PdfImageCount(const QString &path)
 class MainViewPrintTest : public MainFrameTest
 {
 protected:
+    void SetUp() override
+    {
+        MainFrameTest::SetUp();
+        // What the PDF shows, as chosen last, unless a test chooses otherwise.
+        View()->Printer().m_fnChoosePdfOptions = [](QWidget *, CPrintOptions &) { return true; };
+    }
     bool Enabled(int id)
     {
         Commands()->UpdateAll();
@@ -175,7 +189,7 @@ TEST_F(MainViewPrintTest, PrintGoesToThePrinterAsTheDialogSetItUpAndTheEditedTex
     Edit()->m_nRow = 1;
     Edit()->m_nCol = 0;
     bool asked = false;
-    View()->Printer().m_fnSetUpPrinter = [&](QWidget *, QPrinter *printer) {
+    View()->Printer().m_fnSetUpPrinter = [&](QWidget *, QPrinter *printer, CPrintOptions &) {
         asked = true;
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(Path("printed.pdf"));
@@ -187,7 +201,7 @@ TEST_F(MainViewPrintTest, PrintGoesToThePrinterAsTheDialogSetItUpAndTheEditedTex
     EXPECT_TRUE(text.contains(QStringLiteral("2 edited answer A2"))) << text.toStdString();
 
     // Cancel in the print dialog prints nothing.
-    View()->Printer().m_fnSetUpPrinter = [&](QWidget *, QPrinter *printer) {
+    View()->Printer().m_fnSetUpPrinter = [&](QWidget *, QPrinter *printer, CPrintOptions &) {
         printer->setOutputFileName(Path("never.pdf"));
         return false;
     };
@@ -290,6 +304,135 @@ TEST_F(MainViewPrintTest, PdfLoadsWebPicturesOnlyOnceThePreviewsBarLetThemInForT
     ASSERT_EQ(RunJob(ID_FILE_EXPORT_PDF), int(CPdfWriter::Done));
     QTest::qWait(500);
     EXPECT_EQ(server.m_arrRequested.size(), 2);
+}
+
+// The options of Export as PDF in their own dialog: "Question sheet" prints the questions
+// and hints and no answer, "Answer key" the questions and answers and no hint, and the next
+// PDF starts from the choice made last; Cancel writes nothing.
+TEST_F(MainViewPrintTest, PdfOptionsMakeAQuestionSheetOrAnAnswerKeyAndAreRemembered)
+{
+    OpenBook("Q1 first\nA1 solved\nH1 clue\n\nQ2 second\nA2 solved\nH2 clue\n");
+    View()->Printer().m_fnChoosePdfOptions = nullptr;
+    QString out;
+    View()->Printer().m_fnChoosePdfFile = [&](QWidget *, const QString &, const QString &) {
+        return out;
+    };
+    const struct
+    {
+        const char *name;
+        bool questionSheet;
+        const char *present;
+        const char *absent;
+    } cases[] = {
+        {"sheet.pdf", true, "1 Q1 first H1 clue 2 Q2 second H2 clue", "solved"},
+        {"key.pdf", false, "1 Q1 first A1 solved 2 Q2 second A2 solved", "clue"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        out = Path(QString::fromLatin1(c.name));
+        AnswerNextDialog<CPrintOptionsDialog>([&](CPrintOptionsDialog *dialog) {
+            CPrintOptionsPanel *panel = dialog->GetPanel();
+            (c.questionSheet ? panel->m_btnQuestionSheet : panel->m_btnAnswerKey)->click();
+            dialog->accept();
+        });
+        ASSERT_EQ(RunJob(ID_FILE_EXPORT_PDF), CPdfWriter::Done);
+        const QString text = PdfText(out);
+        EXPECT_TRUE(text.contains(QLatin1String(c.present))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String(c.absent))) << text.toStdString();
+    }
+
+    // The answer key chosen last is where the next PDF starts; Cancel writes nothing.
+    out = Path(QStringLiteral("cancelled.pdf"));
+    std::vector<int> shown;
+    AnswerNextDialog<CPrintOptionsDialog>([&](CPrintOptionsDialog *dialog) {
+        shown = dialog->GetPanel()->m_pColumns->GetColumns();
+        dialog->reject();
+    });
+    EXPECT_EQ(RunJob(ID_FILE_EXPORT_PDF), -1);
+    EXPECT_EQ(shown, (std::vector<int>{ColumnQuestion, ColumnAnswer}));
+    EXPECT_FALSE(QFile::exists(out));
+}
+
+// The sets printed: the selected rows or the bookmarked ones, each with its row number of the
+// workbook, or numbered from 1 when the workbook's numbers are not kept.
+TEST_F(MainViewPrintTest, PdfOfTheSelectedOrBookmarkedSetsKeepsTheirWorkbookNumbersOrCountsFromOne)
+{
+    OpenBook("Qa\nAa\n\nQb\nAb\n\nQc\nAc\n\nQd\nAd\n");
+    Table()->GoToRow(3);
+    ASSERT_TRUE(Commands()->Execute(ID_VIEW_BOOKMARK));
+    Table()->DeselectAll(false);
+    Table()->SelectRange(1, 0, 2, 0, 0, false);
+    const struct
+    {
+        CPrintOptions::Sets sets;
+        bool workbookNumbers;
+        const char *text;
+    } cases[] = {
+        {CPrintOptions::ChosenSets, true, "2 Qb Ab 3 Qc Ac"},
+        {CPrintOptions::ChosenSets, false, "1 Qb Ab 2 Qc Ac"},
+        {CPrintOptions::BookmarkedSets, true, "4 Qd Ad"},
+        {CPrintOptions::BookmarkedSets, false, "1 Qd Ad"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(n);
+        const QString out = Path(QStringLiteral("sets%1.pdf").arg(++n));
+        View()->Printer().m_fnChoosePdfFile = [&](QWidget *, const QString &, const QString &) {
+            return out;
+        };
+        View()->Printer().m_fnChoosePdfOptions = [&](QWidget *, CPrintOptions &options) {
+            options.m_sets = c.sets;
+            options.m_bWorkbookNumbers = c.workbookNumbers;
+            return true;
+        };
+        ASSERT_EQ(RunJob(ID_FILE_EXPORT_PDF), CPdfWriter::Done);
+        const QString text = PdfText(out);
+        EXPECT_TRUE(text.contains(QLatin1String(c.text))) << text.toStdString();
+        for (const char *other : {"Qa", c.sets == CPrintOptions::ChosenSets ? "Qd" : "Qb"})
+            EXPECT_FALSE(text.contains(QLatin1String(other))) << text.toStdString();
+    }
+}
+
+// The print dialog: our page of what to print is there and open, "the selected rows" and "the
+// bookmarked sets" are offered only when they would print something, print to file proposes
+// the PDF of Export as PDF, and a print of no columns is refused.
+TEST_F(MainViewPrintTest, ThePrintDialogHasTheWorkbookPageAndProposesThePdfBesideTheWorkbook)
+{
+    OpenBook("Q1\nA1\n\nQ2\nA2\n");
+    Table()->DeselectAll(false);
+    QString pdfPath;
+    bool selectedOffered = true, bookmarkedOffered = true, pageShown = false, refused = false;
+    AnswerNextDialog<CWorkbookPrintDialog>([&](CWorkbookPrintDialog *dialog) {
+        CPrintOptionsPanel *panel = dialog->GetPanel();
+        pdfPath = dialog->GetPdfPath();
+        pageShown = panel->isVisible();
+        selectedOffered = panel->m_radSelectedSets->isEnabled();
+        bookmarkedOffered = panel->m_radBookmarkedSets->isEnabled();
+        for (int i = 0; i < panel->m_pColumns->m_pList->count(); ++i)
+            panel->m_pColumns->m_pList->item(i)->setCheckState(Qt::Unchecked);
+        CMessageBoxAnswer ok(QMessageBox::Ok);
+        dialog->accept();
+        refused = dialog->isVisible() && ok.m_texts.size() == 1;
+        dialog->reject();
+    });
+    EXPECT_EQ(RunJob(ID_FILE_PRINT), -1);
+    EXPECT_EQ(pdfPath, Path("book.pdf"));
+    EXPECT_TRUE(pageShown);
+    EXPECT_FALSE(selectedOffered);
+    EXPECT_FALSE(bookmarkedOffered);
+    EXPECT_TRUE(refused);
+
+    // The current cell is a selection of one row.
+    Table()->GoToRow(1);
+    ASSERT_TRUE(Commands()->Execute(ID_VIEW_BOOKMARK));
+    AnswerNextDialog<CWorkbookPrintDialog>([&](CWorkbookPrintDialog *dialog) {
+        selectedOffered = dialog->GetPanel()->m_radSelectedSets->isEnabled();
+        bookmarkedOffered = dialog->GetPanel()->m_radBookmarkedSets->isEnabled();
+        dialog->reject();
+    });
+    EXPECT_EQ(RunJob(ID_FILE_PRINT), -1);
+    EXPECT_TRUE(selectedOffered);
+    EXPECT_TRUE(bookmarkedOffered);
 }
 
 } // namespace
