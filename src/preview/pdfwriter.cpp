@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -39,6 +40,10 @@ class CPdfWriter::CPage : public QWebEnginePage
 public:
     CPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent) {}
     QUrl m_urlSlice;
+    int m_nSlice = -1;           // the slice of the job the page lays out or prints
+    bool m_bAwaitingLoad = false; // the slice's load is under way; no printing has begun
+    bool m_bPrinting = false;     // the engine prints the page; nothing may navigate it
+    bool m_bDeferred = false;     // a new job's slice waits for that print to end
 
     // Loads url as the writer's own navigation, the only kind the page accepts.
     void Go(const QUrl &url)
@@ -62,7 +67,10 @@ private:
     QUrl m_urlSent;
 };
 
-CPdfWriter::CPdfWriter(QObject *parent) : QObject(parent) {}
+CPdfWriter::CPdfWriter(QObject *parent)
+    : QObject(parent), m_nEngines(std::clamp(QThread::idealThreadCount(), 1, kMaxEngines))
+{
+}
 
 CPdfWriter::~CPdfWriter()
 {
@@ -71,8 +79,10 @@ CPdfWriter::~CPdfWriter()
     // The engine may answer the callbacks of a page it deletes: they find no job.
     m_bRunning = false;
     ++m_nJob;
-    // The page must go before its profile.
-    delete m_pPage;
+    // The pages must go before their profile. The engine may call back about a page while
+    // deleting it: by then the page is no longer the writer's.
+    const std::vector<CPage *> pages = std::exchange(m_arrPages, {});
+    qDeleteAll(pages);
     delete m_pProfile;
 }
 
@@ -107,20 +117,15 @@ bool CPdfWriter::Start(const QString &strPage, const CFileScope &files, const QP
         first = last;
     }
 
-    if (!m_pPage) {
-        // A profile that keeps nothing on disk and loads no file but those of the job, and
-        // a page that runs no script of the workbook's cells and reaches nothing but local
-        // files.
+    if (!m_pProfile) {
+        // A profile that keeps nothing on disk and loads no file but those of the job.
         m_pProfile = NewPrivateProfile(this);
         m_pFilter = new CFileRequestFilter(m_pProfile);
         m_pProfile->setUrlRequestInterceptor(m_pFilter);
-        m_pPage = new CPage(m_pProfile, this);
-        QWebEngineSettings *settings = m_pPage->settings();
-        RestrictWorkbookPage(settings);
-        CancelPageRefresh(m_pPage);
-        settings->setAttribute(QWebEngineSettings::PrintElementBackgrounds, true);
-        connect(m_pPage, &QWebEnginePage::loadFinished, this, &CPdfWriter::OnLoadFinished);
     }
+    const size_t engines = std::min(size_t(m_nEngines), m_arrSlices.size());
+    while (m_arrPages.size() < engines)
+        m_arrPages.push_back(NewPage());
 
     m_layout = layout;
     m_columns = columns;
@@ -131,8 +136,9 @@ bool CPdfWriter::Start(const QString &strPage, const CFileScope &files, const QP
         m_columns.m_dNumberWidth = NumberColumnWidth(font, PreviewFontPixels(size, 96), rows);
     }
     m_strOutPath = strOutPath;
-    m_arrPartFiles.clear();
-    m_nSlice = 0;
+    m_arrPartFiles = QStringList(qsizetype(m_arrSlices.size()), QString());
+    m_nNextSlice = 0;
+    m_nSlicesDone = 0;
     m_nPages = 0;
     ++m_nJob;
     m_bRunning = true;
@@ -157,94 +163,124 @@ bool CPdfWriter::Start(const QString &strPage, const CFileScope &files, const QP
     m_pFilter->SetWebPictures(m_bWebPictures);
     // The slices are local files, whose web pictures the engine refuses before the filter
     // is asked unless it may.
-    m_pPage->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls,
-                                      m_bWebPictures);
-    // The page is not touched while the engine prints it (for a job cancelled meanwhile):
-    // the first slice loads once that print has ended.
-    if (m_bPrinting)
-        m_bSliceDeferred = true;
-    else
-        LoadSlice();
+    for (CPage *page : m_arrPages)
+        page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls,
+                                       m_bWebPictures);
+    // A page is not touched while the engine prints it (for a job cancelled meanwhile): its
+    // first slice loads once that print has ended.
+    for (size_t i = 0; i < engines; ++i) {
+        CPage *page = m_arrPages[i];
+        if (page->m_bPrinting)
+            page->m_bDeferred = true;
+        else
+            LoadNextSlice(page);
+        if (!m_bRunning)
+            break;
+    }
     return true;
 }
 
-void CPdfWriter::LoadSlice()
+CPdfWriter::CPage *CPdfWriter::NewPage()
 {
-    const QByteArray page =
-        MakePrintPage(m_slices.Text(m_arrSlices[size_t(m_nSlice)]), m_slices.GetHeadSize(),
+    // A page that runs no script of the workbook's cells and reaches nothing but local files.
+    auto *page = new CPage(m_pProfile, this);
+    QWebEngineSettings *settings = page->settings();
+    RestrictWorkbookPage(settings);
+    CancelPageRefresh(page);
+    settings->setAttribute(QWebEngineSettings::PrintElementBackgrounds, true);
+    connect(page, &QWebEnginePage::loadFinished, this, [this, page](bool ok) {
+        if (IsOwnPage(page))
+            OnLoadFinished(page, ok);
+    });
+    return page;
+}
+
+bool CPdfWriter::IsOwnPage(const CPage *page) const
+{
+    return std::find(m_arrPages.begin(), m_arrPages.end(), page) != m_arrPages.end();
+}
+
+void CPdfWriter::LoadNextSlice(CPage *page)
+{
+    if (m_nNextSlice >= GetSliceCount())
+        return;
+    const int slice = m_nNextSlice++;
+    const QByteArray text =
+        MakePrintPage(m_slices.Text(m_arrSlices[size_t(slice)]), m_slices.GetHeadSize(),
                       m_columns, PrintableWidth(m_layout));
-    if (page.isEmpty()) {
+    if (text.isEmpty()) {
         Finish(Failed, LoadString(kStrNotPreviewPage));
         return;
     }
     // Through a file: a page given as a string may not exceed 2 MB.
-    const QString path = m_pTempDir->filePath(QStringLiteral("slice%1.html").arg(m_nSlice + 1));
+    const QString path = m_pTempDir->filePath(QStringLiteral("slice%1.html").arg(slice + 1));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(page) != page.size() || !file.flush()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.flush()) {
         Finish(Failed, file.errorString());
         return;
     }
     file.close();
-    m_pPage->m_urlSlice = QUrl::fromLocalFile(path);
-    m_bAwaitingLoad = true;
-    m_pPage->Go(m_pPage->m_urlSlice);
+    page->m_nSlice = slice;
+    page->m_urlSlice = QUrl::fromLocalFile(path);
+    page->m_bAwaitingLoad = true;
+    page->Go(page->m_urlSlice);
 }
 
-void CPdfWriter::OnLoadFinished(bool ok)
+void CPdfWriter::OnLoadFinished(CPage *page, bool ok)
 {
     // Only the end of the slice's own load counts: a navigation the page tried and was
     // refused ends a load too, also while the slice is printing, when anything done to the
     // page would pull the document from under the engine.
-    if (!m_bRunning || !m_bAwaitingLoad ||
-        m_pPage->url().adjusted(QUrl::RemoveFragment) != m_pPage->m_urlSlice)
+    if (!m_bRunning || !page->m_bAwaitingLoad ||
+        page->url().adjusted(QUrl::RemoveFragment) != page->m_urlSlice)
         return;
-    m_bAwaitingLoad = false;
+    page->m_bAwaitingLoad = false;
     if (ok) {
-        PrintSlice();
+        PrintSlice(page);
         return;
     }
     // A slice stopped at its load event to cancel a refresh is complete all the same.
-    AskWhetherRefreshCancelled(m_pPage,
-                               [self = QPointer<CPdfWriter>(this), job = m_nJob](bool stopped) {
-                                   if (!self || self->m_nJob != job || !self->m_bRunning)
-                                       return;
-                                   if (stopped)
-                                       self->PrintSlice();
-                                   else
-                                       self->Finish(Failed, LoadString(kStrLayoutFailed));
-                               });
+    AskWhetherRefreshCancelled(
+        page, [self = QPointer<CPdfWriter>(this), job = m_nJob, page](bool stopped) {
+            if (!self || self->m_nJob != job || !self->m_bRunning || !self->IsOwnPage(page))
+                return;
+            if (stopped)
+                self->PrintSlice(page);
+            else
+                self->Finish(Failed, LoadString(kStrLayoutFailed));
+        });
 }
 
-void CPdfWriter::PrintSlice()
+void CPdfWriter::PrintSlice(CPage *page)
 {
     // The pictures are in: the load has finished.
     QPointer<CPdfWriter> self(this);
     const int job = m_nJob;
-    m_bPrinting = true;
-    m_pPage->printToPdf(
-        [self, job](const QByteArray &pdf) {
-            if (!self)
+    page->m_bPrinting = true;
+    page->printToPdf(
+        [self, job, page](const QByteArray &pdf) {
+            if (!self || !self->IsOwnPage(page))
                 return;
-            self->m_bPrinting = false;
+            page->m_bPrinting = false;
             if (self->m_nJob == job && self->m_bRunning)
-                self->OnSlicePrinted(pdf);
+                self->OnSlicePrinted(page, pdf);
             else
-                self->OnStalePrintEnded();
+                self->OnStalePrintEnded(page);
         },
         m_layout);
 }
 
-void CPdfWriter::OnStalePrintEnded()
+void CPdfWriter::OnStalePrintEnded(CPage *page)
 {
     if (m_bRunning) {
-        if (std::exchange(m_bSliceDeferred, false))
-            LoadSlice();
+        if (std::exchange(page->m_bDeferred, false))
+            LoadNextSlice(page);
         return;
     }
-    m_pPage->Go(QUrl(QStringLiteral("about:blank")));
+    page->Go(QUrl(QStringLiteral("about:blank")));
 }
 
-void CPdfWriter::OnSlicePrinted(const QByteArray &pdf)
+void CPdfWriter::OnSlicePrinted(CPage *page, const QByteArray &pdf)
 {
     QString error;
     const int pages = pdf.isEmpty() ? -1 : CountPdfPages(pdf, error);
@@ -254,32 +290,33 @@ void CPdfWriter::OnSlicePrinted(const QByteArray &pdf)
         Finish(Failed, error.isEmpty() ? LoadString(kStrLayoutFailed) : error);
         return;
     }
-    const QString path = m_pTempDir->filePath(QStringLiteral("slice%1.pdf").arg(m_nSlice + 1));
+    const int slice = page->m_nSlice;
+    const QString path = m_pTempDir->filePath(QStringLiteral("slice%1.pdf").arg(slice + 1));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.flush()) {
         Finish(Failed, file.errorString());
         return;
     }
     file.close();
-    QFile::remove(m_pTempDir->filePath(QStringLiteral("slice%1.html").arg(m_nSlice + 1)));
-    m_arrPartFiles << path;
+    QFile::remove(m_pTempDir->filePath(QStringLiteral("slice%1.html").arg(slice + 1)));
+    m_arrPartFiles[slice] = path;
     m_nPages += pages;
-    ++m_nSlice;
-    Q_EMIT progress(m_nPages, m_nSlice, GetSliceCount());
+    ++m_nSlicesDone;
+    Q_EMIT progress(m_nPages, m_nSlicesDone, GetSliceCount());
     if (!m_bRunning)
         return; // cancelled from the progress handler
-    if (m_nSlice < GetSliceCount()) {
-        // The next slice once the engine's callback has returned.
-        QMetaObject::invokeMethod(
-            this,
-            [this, job = m_nJob] {
-                if (job == m_nJob && m_bRunning)
-                    LoadSlice();
-            },
-            Qt::QueuedConnection);
-    } else {
+    if (m_nSlicesDone == GetSliceCount()) {
         StartJoin();
+        return;
     }
+    // The next slice once the engine's callback has returned.
+    QMetaObject::invokeMethod(
+        this,
+        [this, job = m_nJob, page] {
+            if (job == m_nJob && m_bRunning)
+                LoadNextSlice(page);
+        },
+        Qt::QueuedConnection);
 }
 
 void CPdfWriter::StartJoin()
@@ -322,8 +359,10 @@ void CPdfWriter::Cancel()
         m_pJoinCancel->store(true);
         return;
     }
-    if (m_bAwaitingLoad)
-        m_pPage->triggerAction(QWebEnginePage::Stop);
+    for (CPage *page : m_arrPages) {
+        if (page->m_bAwaitingLoad)
+            page->triggerAction(QWebEnginePage::Stop);
+    }
     Finish(Cancelled, {});
 }
 
@@ -334,13 +373,14 @@ void CPdfWriter::Finish(Result result, const QString &strError)
     m_pTempDir.reset();
     m_arrPartFiles.clear();
     m_slices.Clear();
-    m_bAwaitingLoad = false;
-    m_bSliceDeferred = false;
-    // Let the engine free the last slice's layout, once it no longer prints it.
-    if (m_pPage) {
-        m_pPage->m_urlSlice.clear();
-        if (!m_bPrinting)
-            m_pPage->Go(QUrl(QStringLiteral("about:blank")));
+    // Let the engine free the slices' layouts, once it no longer prints them.
+    for (CPage *page : m_arrPages) {
+        page->m_urlSlice.clear();
+        page->m_nSlice = -1;
+        page->m_bAwaitingLoad = false;
+        page->m_bDeferred = false;
+        if (!page->m_bPrinting)
+            page->Go(QUrl(QStringLiteral("about:blank")));
     }
     Q_EMIT finished(result, strError, result == Done ? m_nPages : 0);
 }

@@ -38,6 +38,7 @@ constexpr QByteArrayView
                 "word-break: normal; }\n"
                 "td.header a { color: inherit; text-decoration: none; }\n"
                 "img { max-width: 100%; height: auto; }\n"
+                "@media screen { table { display: none; } }\n"
                 "</style>\n");
 
 // The narrowest the row numbers' column gets, and the widest: a third of the table.
