@@ -9,6 +9,7 @@ tovarel_packages=(
     poppler-utils qt6-translations-l10n
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils xdotool openbox imagemagick fonts-noto-cjk fonts-dejavu-core unzip
+    sway wtype grim wl-clipboard jq qt6-wayland
     strace
     dpkg-dev lintian desktop-file-utils
     at-spi2-core python3-pyatspi
