@@ -48,7 +48,7 @@ public:
                                     {QStringLiteral("--stand-in")});
         });
         pTool->addAction(QStringLiteral("&Next Window"), this, [this] { m_link.ActivateNext(); });
-        connect(&m_link, &CInstanceLink::activateRequested, this, [this] {
+        connect(&m_link, &CInstanceLink::activateRequested, this, [this](const QByteArray &) {
             raise();
             activateWindow();
         });
