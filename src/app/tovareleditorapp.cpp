@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QSessionManager>
+#include <QTimer>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -74,7 +75,11 @@ bool CTovarelEditorApp::InitInstance(const QStringList &files)
     m_pInstanceLink = new CInstanceLink(this);
     m_pInstanceLink->Listen();
     CMainFrame *frame = m_pMainFrame.get();
-    frame->GetView()->Tools().m_fnActivateNextWindow = [link = m_pInstanceLink] { link->ActivateNext(); };
+    // Once the menu that gave the command has closed: on Wayland Qt then asks to activate this
+    // window again, which must come before the next editor is asked to come forward.
+    frame->GetView()->Tools().m_fnActivateNextWindow = [link = m_pInstanceLink] {
+        QTimer::singleShot(0, link, [link] { link->ActivateNext(); });
+    };
     connect(frame, &CMainFrame::activated, m_pInstanceLink, &CInstanceLink::NoteActivated);
     // The editor asked comes forward with the permission this one gets from the desktop.
     m_pInstanceLink->SetActivationTokenSource([frame] { return RequestActivationToken(frame); });

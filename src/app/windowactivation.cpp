@@ -1,5 +1,6 @@
 #include "app/windowactivation.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -100,6 +101,12 @@ QByteArray TokenFromCompositor(QWidget *pWindow)
     wl_proxy_wrapper_destroy(pWrapped);
     wl_display_flush(pDisplay);
     wl_event_queue_destroy(pQueue);
+    // The round trips above brought in the compositor's answers to Qt's own requests sent
+    // before them, such as the token with which Qt activates this window again when a menu
+    // closes. Qt acts on them now, before the other editor is asked to come forward: done
+    // later, this window would take the focus back from it.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    wl_display_flush(pDisplay);
     return request.m_token;
 }
 

@@ -99,8 +99,11 @@ export QT_QPA_PLATFORM=wayland TOVAREL_TEST_DESKTOP=wayland
 # No Xwayland: nothing may fall back to X.
 unset DISPLAY
 
-# The session's keyboard (see above); wtype holds its virtual keyboard while it sleeps.
-wtype -s 86400000 &
+# The session's keyboard (see above); wtype holds its virtual keyboard while it sleeps, a
+# day in steps of an hour (a longer single sleep overflows its microsecond count).
+hour_steps=()
+for _ in $(seq 1 24); do hour_steps+=(-s 3600000); done
+wtype "${hour_steps[@]}" &
 holder_pid=$!
 for _ in $(seq 1 50); do
     swaymsg -t get_inputs | jq -e 'any(.[]; .type == "keyboard")' >/dev/null && break
