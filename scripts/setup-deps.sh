@@ -4,11 +4,12 @@ tovarel_packages=(
     build-essential cmake ninja-build pkg-config git ccache
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev-tools qt6-webengine-dev libqt6opengl6-dev
     qt6-base-private-dev
-    libminizip-dev zlib1g-dev libqpdf-dev qt6-pdf-dev
+    libminizip-dev zlib1g-dev libqpdf-dev qt6-pdf-dev libwayland-dev wayland-protocols
     libenchant-2-dev hunspell-en-us hunspell
     poppler-utils qt6-translations-l10n
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils xdotool openbox imagemagick fonts-noto-cjk fonts-dejavu-core unzip
+    sway wtype grim wl-clipboard jq qt6-wayland
     strace
     dpkg-dev lintian desktop-file-utils
     at-spi2-core python3-pyatspi

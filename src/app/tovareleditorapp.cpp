@@ -1,6 +1,7 @@
 #include "app/tovareleditorapp.h"
 
 #include "app/mainframe.h"
+#include "app/windowactivation.h"
 #include "dialogs/aboutdlg.h"
 #include "document/workbookdocument.h"
 #include "platform/instancelink.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QSessionManager>
+#include <QTimer>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -73,16 +75,17 @@ bool CTovarelEditorApp::InitInstance(const QStringList &files)
     m_pInstanceLink = new CInstanceLink(this);
     m_pInstanceLink->Listen();
     CMainFrame *frame = m_pMainFrame.get();
-    frame->GetView()->Tools().m_fnActivateNextWindow = [link = m_pInstanceLink] { link->ActivateNext(); };
+    // Once the menu that gave the command has closed: on Wayland Qt then asks to activate this
+    // window again, which must come before the next editor is asked to come forward.
+    frame->GetView()->Tools().m_fnActivateNextWindow = [link = m_pInstanceLink] {
+        QTimer::singleShot(0, link, [link] { link->ActivateNext(); });
+    };
     connect(frame, &CMainFrame::activated, m_pInstanceLink, &CInstanceLink::NoteActivated);
-    const auto comeForward = [frame] {
+    // The editor asked comes forward with the permission this one gets from the desktop.
+    m_pInstanceLink->SetActivationTokenSource([frame] { return RequestActivationToken(frame); });
+    const auto comeForward = [frame](const QByteArray &token) {
         // During a job the window comes forward once the job has ended.
-        frame->GetView()->Document().Jobs().WhenIdle([frame] {
-            if (frame->isMinimized())
-                frame->showNormal();
-            frame->raise();
-            frame->activateWindow();
-        });
+        frame->GetView()->Document().Jobs().WhenIdle([frame, token] { BringWindowForward(frame, token); });
     };
     connect(m_pInstanceLink, &CInstanceLink::activateRequested, frame, comeForward);
     // Opening a file another editor has open brings that editor forward instead.
@@ -92,10 +95,11 @@ bool CTovarelEditorApp::InitInstance(const QStringList &files)
     m_pInstanceLink->SetFileHolder([view = frame->GetView()](quint64 nDevice, quint64 nInode) {
         return view->Document().HoldsFile(nDevice, nInode);
     });
-    connect(m_pInstanceLink, &CInstanceLink::heldFileRequested, frame, [frame, comeForward] {
-        frame->GetView()->Document().NoteHeldFileRequested();
-        comeForward();
-    });
+    connect(m_pInstanceLink, &CInstanceLink::heldFileRequested, frame,
+            [frame, comeForward](const QByteArray &token) {
+                frame->GetView()->Document().NoteHeldFileRequested();
+                comeForward(token);
+            });
 
     // Logging off or shutting down asks the same question as closing, after a file being read
     // or written has been finished (the session manager asks only once); Cancel refuses it.
@@ -113,15 +117,14 @@ bool CTovarelEditorApp::InitInstance(const QStringList &files)
     // on the command line opens after that question is answered.
     const QString path = files.isEmpty() ? QString() : files.first();
     CMainView *view = m_pMainFrame->GetView();
-    QMetaObject::invokeMethod(
-        view,
-        [view, path] {
-            view->Document().OfferRecovery([view, path] {
-                if (!path.isEmpty())
-                    view->Document().OpenDroppedFile(path);
-            });
-        },
-        Qt::QueuedConnection);
+    // Both wait until the window is on the screen: the file may be open in another editor,
+    // which then comes forward and must stay in front of this window.
+    WhenWindowShown(m_pMainFrame.get(), [view, path] {
+        view->Document().OfferRecovery([view, path] {
+            if (!path.isEmpty())
+                view->Document().OpenDroppedFile(path);
+        });
+    });
     return true;
 }
 

@@ -27,16 +27,18 @@ namespace {
 // No editor waits longer than this for one other editor, so a hung or stopped editor delays
 // a Next Window by a moment and never blocks it.
 constexpr int kPeerTimeoutMs = 500;
-// Messages are one short line; anything longer is not read further.
-constexpr qint64 kMaxMessage = 64;
+// Messages are one short line (an activation token included); anything longer is not read
+// further.
+constexpr qint64 kMaxMessage = 256;
 // Connections waiting for their message at one time; more are closed at once.
 constexpr int kMaxPending = 16;
 
 const QByteArray kQuery = QByteArrayLiteral("query\n");
-const QByteArray kActivate = QByteArrayLiteral("activate\n");
+// "activate[ <token>]\n": come forward, with the desktop's permission when there is one.
+const QByteArray kActivate = QByteArrayLiteral("activate");
 const QByteArray kActivated = QByteArrayLiteral("ok\n");
-// "holds <device> <inode>\n" in hex: does the editor have that file open? Answered with
-// kHeld (and the editor comes forward) or kNotHeld.
+// "holds <device> <inode>[ <token>]\n", the numbers in hex: does the editor have that file
+// open? Answered with kHeld (and the editor comes forward) or kNotHeld.
 const QByteArray kHolds = QByteArrayLiteral("holds ");
 const QByteArray kHeld = QByteArrayLiteral("yes\n");
 const QByteArray kNotHeld = QByteArrayLiteral("no\n");
@@ -136,18 +138,40 @@ struct COrderKey
 
 std::atomic<int> s_nSequence{0};
 
-// "holds <device> <inode>\n" as the two numbers; false when message is no such question.
-bool ParseHolds(const QByteArray &message, quint64 &nDevice, quint64 &nInode)
+// " <token>" when there is one: the end of a message that may carry a token.
+QByteArray TokenPart(const QByteArray &token)
+{
+    return token.isEmpty() ? QByteArray() : ' ' + token;
+}
+
+// "activate[ <token>]\n" as its token; false when message is no such request.
+bool ParseActivate(const QByteArray &message, QByteArray &token)
+{
+    if (!message.startsWith(kActivate) || !message.endsWith('\n'))
+        return false;
+    const QByteArray rest = message.mid(kActivate.size()).chopped(1);
+    if (rest.isEmpty()) {
+        token.clear();
+        return true;
+    }
+    token = rest.mid(1);
+    return rest.startsWith(' ') && CInstanceLink::IsValidToken(token);
+}
+
+// "holds <device> <inode>[ <token>]\n" as the two numbers and the token; false when message
+// is no such question.
+bool ParseHolds(const QByteArray &message, quint64 &nDevice, quint64 &nInode, QByteArray &token)
 {
     if (!message.startsWith(kHolds) || !message.endsWith('\n'))
         return false;
     const QList<QByteArray> parts = message.mid(kHolds.size()).chopped(1).split(' ');
     bool okDevice = false, okInode = false;
-    if (parts.size() == 2) {
+    if (parts.size() == 2 || parts.size() == 3) {
         nDevice = parts[0].toULongLong(&okDevice, 16);
         nInode = parts[1].toULongLong(&okInode, 16);
     }
-    return okDevice && okInode;
+    token = parts.value(2);
+    return okDevice && okInode && (parts.size() == 2 || CInstanceLink::IsValidToken(token));
 }
 
 } // namespace
@@ -262,11 +286,14 @@ bool CInstanceLink::ActivateNext()
         if (self < key)
             followers.append(key);
     }
+    if (followers.isEmpty())
+        return false;
     std::sort(followers.begin(), followers.end());
+    const QByteArray message = kActivate + TokenPart(ActivationToken()) + '\n';
     // The first that follows is asked; when it went away in the meantime, the one after it.
     for (const COrderKey &key : std::as_const(followers)) {
         QByteArray answer;
-        if (Exchange(folder + key.m_strName, kActivate, answer) == PeerReply::Answered &&
+        if (Exchange(folder + key.m_strName, message, answer) == PeerReply::Answered &&
             answer == kActivated)
             return true;
     }
@@ -278,10 +305,14 @@ bool CInstanceLink::ActivateHolderOf(const QString &path)
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return false;
+    const QStringList others = OtherEditors();
+    if (others.isEmpty())
+        return false;
     const QByteArray message = kHolds + QByteArray::number(quint64(st.st_dev), 16) + ' ' +
-                               QByteArray::number(quint64(st.st_ino), 16) + '\n';
+                               QByteArray::number(quint64(st.st_ino), 16) +
+                               TokenPart(ActivationToken()) + '\n';
     const QString folder = SocketFolder();
-    for (const QString &name : OtherEditors()) {
+    for (const QString &name : others) {
         QByteArray answer;
         if (Exchange(folder + name, message, answer) == PeerReply::Answered && answer == kHeld)
             return true;
@@ -292,6 +323,24 @@ bool CInstanceLink::ActivateHolderOf(const QString &path)
 void CInstanceLink::SetFileHolder(std::function<bool(quint64, quint64)> fnHolds)
 {
     m_fnHoldsFile = std::move(fnHolds);
+}
+
+void CInstanceLink::SetActivationTokenSource(std::function<QByteArray()> fnToken)
+{
+    m_fnActivationToken = std::move(fnToken);
+}
+
+bool CInstanceLink::IsValidToken(const QByteArray &token)
+{
+    return !token.isEmpty() && token.size() <= kMaxToken &&
+           std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 127; });
+}
+
+QByteArray CInstanceLink::ActivationToken() const
+{
+    const QByteArray token = m_fnActivationToken ? m_fnActivationToken() : QByteArray();
+    // A token that could not travel is left out: the request still goes, without it.
+    return IsValidToken(token) ? token : QByteArray();
 }
 
 void CInstanceLink::OnNewConnection()
@@ -339,15 +388,15 @@ void CInstanceLink::OnReadyRead(QLocalSocket *pSocket)
     if (message == kQuery) {
         pSocket->write(QByteArray::number(m_nStamp) + '\n');
         pSocket->disconnectFromServer();
-    } else if (message == kActivate) {
+    } else if (QByteArray token; ParseActivate(message, token)) {
         // The editor asked to come forward heads the order even when the desktop refuses to
         // raise its window.
         NoteActivated();
         pSocket->write(kActivated);
         pSocket->flush();
         pSocket->disconnectFromServer();
-        Q_EMIT activateRequested();
-    } else if (quint64 device = 0, inode = 0; ParseHolds(message, device, inode)) {
+        Q_EMIT activateRequested(token);
+    } else if (quint64 device = 0, inode = 0; ParseHolds(message, device, inode, token)) {
         const bool bHeld = m_fnHoldsFile && m_fnHoldsFile(device, inode);
         if (bHeld)
             NoteActivated();
@@ -355,7 +404,7 @@ void CInstanceLink::OnReadyRead(QLocalSocket *pSocket)
         pSocket->flush();
         pSocket->disconnectFromServer();
         if (bHeld)
-            Q_EMIT heldFileRequested();
+            Q_EMIT heldFileRequested(token);
     } else {
         pSocket->abort();
         pSocket->deleteLater();

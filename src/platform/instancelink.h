@@ -31,6 +31,14 @@ public:
     bool ActivateHolderOf(const QString &path);
     // How this editor answers that question: whether it holds the file with that identity.
     void SetFileHolder(std::function<bool(quint64 nDevice, quint64 nInode)> fnHolds);
+    // Where the requests above get the desktop's permission for the other editor to take the
+    // focus (a Wayland activation token; empty where the desktop needs none). Asked once per
+    // request, and only when there is another editor to ask.
+    void SetActivationTokenSource(std::function<QByteArray()> fnToken);
+
+    // Whether token can travel in a message: 1 to kMaxToken visible ASCII characters.
+    static bool IsValidToken(const QByteArray &token);
+    static constexpr int kMaxToken = 200;
 
     // The private per-user folder that holds the editors' sockets, with a trailing "/".
     static QString SocketFolder();
@@ -38,14 +46,17 @@ public:
     static bool PeerHasUid(int fd, uint uid);
 
 Q_SIGNALS:
-    // Another editor asked this one to come forward.
-    void activateRequested();
+    // Another editor asked this one to come forward, with the activation token it got for
+    // that (empty when it had none).
+    void activateRequested(const QByteArray &token);
     // Another editor was about to open the file this one holds; this one comes forward.
-    void heldFileRequested();
+    void heldFileRequested(const QByteArray &token);
 
 private:
     // The socket names of the other editors of this user (not checked for being alive).
     QStringList OtherEditors() const;
+    // The token of the source when it can travel in a message, otherwise empty.
+    QByteArray ActivationToken() const;
     void OnNewConnection();
     void OnReadyRead(QLocalSocket *pSocket);
 
@@ -54,4 +65,5 @@ private:
     qint64 m_nStamp = 0; // monotonic nanoseconds of the last activation (or of the start)
     int m_nPending = 0;  // connections waiting for their message
     std::function<bool(quint64, quint64)> m_fnHoldsFile;
+    std::function<QByteArray()> m_fnActivationToken;
 };

@@ -37,9 +37,16 @@ public:
         m_context.moveToThread(&m_thread);
         Run([this] {
             m_pLink = new CInstanceLink;
-            QObject::connect(m_pLink, &CInstanceLink::activateRequested, [this] { ++m_nRequests; });
+            QObject::connect(m_pLink, &CInstanceLink::activateRequested,
+                             [this](const QByteArray &token) {
+                                 ++m_nRequests;
+                                 m_lastToken = token;
+                             });
             QObject::connect(m_pLink, &CInstanceLink::heldFileRequested,
-                             [this] { ++m_nHeldRequests; });
+                             [this](const QByteArray &token) {
+                                 ++m_nHeldRequests;
+                                 m_lastToken = token;
+                             });
         });
     }
     ~CLinkThread()
@@ -83,6 +90,29 @@ public:
             });
         });
     }
+    // The desktop's permission this editor sends with its requests; counts the times asked.
+    void SetTokenSource(const QByteArray &token)
+    {
+        Run([this, token] {
+            m_pLink->SetActivationTokenSource([this, token] {
+                ++m_nTokensAsked;
+                return token;
+            });
+        });
+    }
+    int TokensAsked()
+    {
+        int count = 0;
+        Run([&] { count = m_nTokensAsked; });
+        return count;
+    }
+    // The token of the last request this editor received.
+    QByteArray LastToken()
+    {
+        QByteArray token;
+        Run([&] { token = m_lastToken; });
+        return token;
+    }
     bool ActivateHolderOf(const QString &path)
     {
         bool result = false;
@@ -110,6 +140,8 @@ private:
     CInstanceLink *m_pLink = nullptr;
     std::atomic<int> m_nRequests{0};
     std::atomic<int> m_nHeldRequests{0};
+    int m_nTokensAsked = 0;     // in the link's thread only
+    QByteArray m_lastToken;     // in the link's thread only
 };
 
 QStringList SocketNames()
@@ -211,6 +243,62 @@ TEST_F(InstanceLinkTest, OpeningAFileAnotherEditorHasOpenBringsThatEditorForward
     EXPECT_EQ(holder.Requests(), 0);
 }
 
+// The editor asked to come forward gets the asking editor's activation token with the
+// request (a Wayland compositor gives the focus only with one). The token is asked for only
+// when there is an editor to send it to, and one that cannot travel in a message is left out.
+TEST_F(InstanceLinkTest, RequestsCarryTheAskingEditorsActivationToken)
+{
+    QTemporaryDir files;
+    const QString book = files.path() + "/book.html";
+    {
+        QFile file(book);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    CLinkThread a, b;
+    ASSERT_TRUE(a.Listen());
+    ASSERT_TRUE(b.Listen());
+    b.NoteActivated();
+    a.NoteActivated();
+    const QByteArray longest(CInstanceLink::kMaxToken, 'x');
+    struct Case
+    {
+        QByteArray source;
+        QByteArray received;
+    };
+    const Case cases[] = {
+        {"0123456789abcdef0123456789abcdef", "0123456789abcdef0123456789abcdef"},
+        {"gnome-shell/Tovarel/4242-1-host_TIME123", "gnome-shell/Tovarel/4242-1-host_TIME123"},
+        {longest, longest},
+        {longest + 'x', ""},
+        {"two words", ""},
+        {"line\nbreak", ""},
+        {"", ""},
+    };
+    int nAsked = 0;
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.source.left(40).toStdString());
+        a.SetTokenSource(test.source);
+        ASSERT_TRUE(a.ActivateNext());
+        EXPECT_EQ(a.TokensAsked(), ++nAsked);
+        EXPECT_EQ(b.LastToken(), test.received);
+        // b came forward; a heads the order again for the next case.
+        a.NoteActivated();
+    }
+
+    // A file another editor holds: that editor comes forward with the token.
+    b.SetHeldFile(book);
+    a.SetTokenSource("held-file-token");
+    EXPECT_TRUE(a.ActivateHolderOf(book));
+    EXPECT_EQ(b.HeldRequests(), 1);
+    EXPECT_EQ(b.LastToken(), QByteArray("held-file-token"));
+
+    // The last editor in the order asks the desktop for nothing.
+    a.NoteActivated();
+    b.SetTokenSource("unused");
+    EXPECT_FALSE(b.ActivateNext());
+    EXPECT_EQ(b.TokensAsked(), 0);
+}
+
 TEST_F(InstanceLinkTest, AnEditorNeverActivatedCountsFromItsStart)
 {
     CLinkThread a, b;
@@ -284,10 +372,18 @@ TEST_F(InstanceLinkTest, GarbageMessagesAreIgnoredAndTheConnectionClosed)
         {QByteArray(4096, 'a'), false},
         {QByteArray("activate\0\n", 10), false},
         {"holds 1\n", false},
-        {"holds 1 2 3\n", false},
+        {"holds 1 2 3 4\n", false},
+        {"holds 1 2 \n", false},
+        {"holds 1 2 to\x01ken\n", false},
+        {"activate \n", false},
+        {"activate two words\n", false},
+        {"activated\n", false},
+        {"activate\ttoken\n", false},
+        {"activate " + QByteArray(CInstanceLink::kMaxToken + 1, 't') + "\n", false},
         {"holds x 2\n", false},
         {"holds 1  2\n", false},
         {"activate\n", true},
+        {"activate token-1\n", true},
     };
     int nExpected = 0;
     for (const Case &test : cases) {

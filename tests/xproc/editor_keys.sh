@@ -1,6 +1,7 @@
-# Sourced by the scripts that drive a real editor through xdotool: its main window's title
-# as a regular expression, the keyboard focus, and a change typed into the current cell.
-# The script defines fail and title_suffix.
+# Sourced by the scripts that drive a real editor: its main window's title as a regular
+# expression, the keyboard focus, and a change typed into the current cell, on the desktop
+# of editor_desktop.sh. The script defines fail and title_suffix.
+source "$(dirname "${BASH_SOURCE[0]}")/editor_desktop.sh"
 
 # The whole title of the main window showing file name $1 (with " *" when modified).
 main_title()
@@ -11,8 +12,7 @@ main_title()
 
 focus()
 {
-    xdotool windowfocus --sync "$1" || fail "could not give window $1 the keyboard focus"
-    sleep 0.4
+    desktop_focus "$1" || fail "could not give window $1 the keyboard focus"
 }
 
 # Enter on the table opens its current cell in the edit pane; Tab takes the text typed back
@@ -21,10 +21,10 @@ type_into_current_cell()
 {
     local window=$1 text=$2
     focus "$window"
-    xdotool key Return
+    desktop_key Return
     sleep 0.3
-    xdotool type --delay 40 "$text"
+    desktop_type "$text"
     sleep 0.2
-    xdotool key Tab
+    desktop_key Tab
     sleep 0.3
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The real editor started as a person starts it, in a real X display (run under xvfb-run):
+# The real editor started as a person starts it, in real windows (run under xvfb-run or
+# wayland_session.sh):
 #
 #   editor_lifecycle.sh open-and-exit EDITOR CLI
 #       `tovarel BOOK.zip` shows a window titled after the file, extracts the workbook into
@@ -48,14 +49,8 @@ fail()
 }
 
 source "$(dirname "$0")/editor_environment.sh"
+source "$(dirname "$0")/editor_keys.sh"
 user_temp="$TMPDIR/tovarel-$(id -u)"
-
-# xdotool's --name is a regular expression: the whole title, with its dots escaped.
-title_regex()
-{
-    local name=$1
-    printf '^%s%s$' "${name//./\\.}" "$title_suffix"
-}
 
 start_editor()
 {
@@ -67,8 +62,7 @@ start_editor()
 wait_for_window()
 {
     local name=$1 window
-    window=$(timeout 60 xdotool search --sync --onlyvisible --name "$(title_regex "$name")" \
-                 2>/dev/null | head -n 1)
+    window=$(desktop_wait_for_window "$(main_title "$name")")
     [ -n "$window" ] || fail "no window titled '$name$title_suffix' within 60 s" \
                              "(running: $(kill -0 "$editor_pid" 2>/dev/null && echo yes || echo no))"
     echo "$window"
@@ -79,11 +73,10 @@ wait_for_window()
 exit_by_keyboard()
 {
     local window=$1
-    xdotool windowfocus --sync "$window" || fail "could not give the window the keyboard focus"
-    sleep 0.3
-    xdotool key alt+f
+    focus "$window"
+    desktop_key alt+f
     sleep 0.7
-    xdotool key x
+    desktop_key x
 }
 
 # Waits for the editor to end and checks its exit code.
@@ -118,8 +111,8 @@ open_zip_workbook()
     make_zip_workbook
     start_editor "$sandbox/Vocabulary 1.zip"
     window=$(wait_for_window "Vocabulary 1.zip") || exit 1
-    xdotool getwindowname "$window" | grep -qF 'Vocabulary 1.zip - "Tovarel" Workbook Editor' \
-        || fail "the title does not name the file: $(xdotool getwindowname "$window")"
+    desktop_window_name "$window" | grep -qF 'Vocabulary 1.zip - "Tovarel" Workbook Editor' \
+        || fail "the title does not name the file: $(desktop_window_name "$window")"
 
     work_folder="$user_temp/$(printf '%x' "$editor_pid")"
     # Each open extracts into a folder of its own in the work folder.
@@ -162,9 +155,8 @@ signal-during-zip-save)
     before=$(stat -c '%i %Y.%y' "$book")
     start_editor "$book"
     window=$(wait_for_window "Pictures.zip") || exit 1
-    xdotool windowfocus --sync "$window" || fail "could not give the window the keyboard focus"
-    sleep 0.3
-    xdotool key ctrl+s
+    focus "$window"
+    desktop_key ctrl+s
     sleep 0.4
     kill -TERM "$editor_pid"
     waited=0

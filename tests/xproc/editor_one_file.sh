@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Two real editors and one workbook file, in a real X display (run under xvfb-run):
+# Two real editors and one workbook file, in real windows (run under xvfb-run or
+# wayland_session.sh):
 #
 #   editor_one_file.sh second-open EDITOR CLI
 #       an editor has book.html open with unsaved changes; a second editor started with
@@ -61,11 +62,9 @@ start_editor()
 wait_for_title()
 {
     local regex=$1 pid=${2:-} window
-    local args=(--sync --onlyvisible --name "$regex")
-    [ -n "$pid" ] && args=(--sync --onlyvisible --pid "$pid" --name "$regex")
-    window=$(timeout 60 xdotool search "${args[@]}" 2>/dev/null | head -n 1)
+    window=$(desktop_wait_for_window "$regex" "$pid")
     [ -n "$window" ] || fail "no window titled like '$regex' within 60 s" \
-                             "(windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|'))"
+                             "(windows: $(desktop_window_titles))"
     echo "$window"
 }
 
@@ -90,15 +89,15 @@ second-open)
     # The second editor asks the first before it would read the file.
     focused=""
     for _ in $(seq 1 50); do
-        focused=$(xdotool getwindowfocus 2>/dev/null)
+        focused=$(desktop_focused_window)
         [ "$focused" = "$first" ] && break
         sleep 0.2
     done
     [ "$focused" = "$first" ] || fail "the first editor did not come forward (focus: $focused, first: $first, second: $second)"
     sleep 1
-    name=$(xdotool getwindowname "$second")
+    name=$(desktop_window_name "$second")
     [ "$name" = "Untitled$title_suffix" ] || fail "the second editor opened a copy: '$name'"
-    xdotool getwindowname "$first" | grep -qF 'book.html *' || fail "the first editor lost its changes"
+    desktop_window_name "$first" | grep -qF 'book.html *' || fail "the first editor lost its changes"
     ;;
 save-over-other)
     open_and_change_book
@@ -108,18 +107,18 @@ save-over-other)
     second=$(wait_for_title "$(main_title other.html)" "$second_pid") || exit 1
     # File > Save As... from the keyboard.
     focus "$second"
-    xdotool key alt+f
+    desktop_key alt+f
     sleep 0.7
-    xdotool key a
+    desktop_key a
     sleep 2
     # The second editor's own question whether to keep HTML comes first only for workbooks
     # with local links; this one has none. The save dialog takes the whole path.
-    xdotool key ctrl+a
-    xdotool type --delay 20 "$sandbox/book.html"
-    xdotool key Return
+    desktop_key ctrl+a
+    desktop_type "$sandbox/book.html" 20
+    desktop_key Return
     sleep 1
     # The file dialog asks before it replaces the file.
-    xdotool key alt+y
+    desktop_key alt+y
     # The title names the file as soon as it is chosen; the file follows when the save ends.
     for _ in $(seq 1 100); do
         grep -q '^second' "$sandbox/book.html" && break
@@ -128,21 +127,21 @@ save-over-other)
     grep -q '^second' "$sandbox/book.html" || fail "the second editor did not save over book.html"
 
     focus "$first"
-    xdotool key ctrl+s
+    desktop_key ctrl+s
     question=$(wait_for_title "^$app_title\$" "$first_pid") || exit 1
     focus "$question"
     sleep 1
-    xdotool key Return # Cancel
+    desktop_key Return # Cancel
     sleep 1
     grep -q '^second' "$sandbox/book.html" || fail "Cancel still overwrote the second editor's save"
-    xdotool getwindowname "$first" | grep -qF 'book.html *' || fail "Cancel marked the first workbook saved"
+    desktop_window_name "$first" | grep -qF 'book.html *' || fail "Cancel marked the first workbook saved"
 
     focus "$first"
-    xdotool key ctrl+s
+    desktop_key ctrl+s
     question=$(wait_for_title "^$app_title\$" "$first_pid") || exit 1
     focus "$question"
     sleep 1
-    xdotool key alt+o # Overwrite
+    desktop_key alt+o # Overwrite
     wait_for_title "$(main_title book.html)" "$first_pid" >/dev/null || exit 1
     for _ in $(seq 1 100); do
         grep -q '^apple first' "$sandbox/book.html" && break

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Unsaved work of a real editor that was killed, offered back by the next one (run under
-# xvfb-run):
+# xvfb-run or wayland_session.sh):
 #
 #   editor_recovery.sh after-signal EDITOR CLI SIGNAL
 #       an editor with book.html open gets text typed into a cell, then SIGNAL (KILL, TERM)
@@ -70,10 +70,10 @@ start_editor()
 wait_for_title()
 {
     local regex=$1 window
-    window=$(timeout 60 xdotool search --sync --onlyvisible --name "$regex" 2>/dev/null | head -n 1)
+    window=$(desktop_wait_for_window "$regex")
     [ -n "$window" ] || fail "no window titled like '$regex' within 60 s" \
                              "(running: $(kill -0 "$editor_pid" 2>/dev/null && echo yes || echo no);" \
-                             "windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|'))"
+                             "windows: $(desktop_window_titles))"
     echo "$window"
 }
 
@@ -103,7 +103,7 @@ restore_by_enter()
     start_editor editor-restore.log
     dialog=$(wait_for_title "^$dialog_title\$") || exit 1
     focus "$dialog"
-    xdotool key Return
+    desktop_key Return
     window=$(wait_for_title "$(main_title "$name *")") || exit 1
 }
 
@@ -112,7 +112,7 @@ save_by_keyboard()
 {
     local window=$1 name=$2
     focus "$window"
-    xdotool key ctrl+s
+    desktop_key ctrl+s
     wait_for_title "$(main_title "$name")" >/dev/null || exit 1
 }
 
@@ -120,9 +120,9 @@ exit_by_keyboard()
 {
     local window=$1 waited=0
     focus "$window"
-    xdotool key alt+f
+    desktop_key alt+f
     sleep 0.7
-    xdotool key x
+    desktop_key x
     while kill -0 "$editor_pid" 2>/dev/null; do
         [ $waited -lt 300 ] || fail "the editor still runs 30 s after File > Exit"
         sleep 0.1
@@ -160,13 +160,13 @@ untitled)
 
     restore_by_enter Untitled
     focus "$window"
-    xdotool key ctrl+s
+    desktop_key ctrl+s
     dialog=$(wait_for_title '.') || exit 1
     # The save dialog takes the file's name, typed as a whole path.
     sleep 1.5
-    xdotool key ctrl+a
-    xdotool type --delay 20 "$sandbox/saved.html"
-    xdotool key Return
+    desktop_key ctrl+a
+    desktop_type "$sandbox/saved.html" 20
+    desktop_key Return
     wait_for_title "$(main_title saved.html)" >/dev/null || exit 1
     grep -q '^fresh' "$sandbox/saved.html" || fail "the saved file lacks the typed text"
     exit_by_keyboard "$window"
@@ -182,10 +182,10 @@ zip-gathered)
     # A picture from elsewhere, packed by the save once the user agrees.
     type_into_current_cell "$window" "<img src=\"$sandbox/elsewhere/late.png\">"
     focus "$window"
-    xdotool key ctrl+s
+    desktop_key ctrl+s
     question=$(wait_for_title '^"Tovarel" Workbook Editor$') || exit 1
     focus "$question"
-    xdotool key Return
+    desktop_key Return
     wait_for_title "$(main_title Pictures.zip)" >/dev/null || exit 1
     # Listings are read whole before they are searched: with pipefail, grep -q leaving early
     # would fail the pipeline by the broken pipe of unzip.
@@ -194,7 +194,7 @@ zip-gathered)
     rm -f "$sandbox/elsewhere/late.png"
     # More typing after the save, in the second row.
     focus "$window"
-    xdotool key Down
+    desktop_key Down
     type_into_current_cell "$window" "after"
     wait_for_title "$(main_title "Pictures.zip *")" >/dev/null || exit 1
     sleep 5
@@ -205,20 +205,20 @@ zip-gathered)
     start_editor editor-restore.log
     dialog=$(wait_for_title "^$dialog_title\$") || exit 1
     focus "$dialog"
-    xdotool key Return
+    desktop_key Return
     # The message that the file on disk changed since.
     message=$(wait_for_title '^"Tovarel" Workbook Editor$') || exit 1
     focus "$message"
-    xdotool key Return
+    desktop_key Return
     window=$(wait_for_title "$(main_title "Pictures.zip *")") || exit 1
     # The archive on disk is not the one the work began from: Ctrl+S asks before it
     # overwrites it, and Overwrite (Alt+O) saves.
     focus "$window"
-    xdotool key ctrl+s
+    desktop_key ctrl+s
     question=$(wait_for_title '^"Tovarel" Workbook Editor$') || exit 1
     focus "$question"
     sleep 1
-    xdotool key alt+o
+    desktop_key alt+o
     wait_for_title "$(main_title Pictures.zip)" >/dev/null || exit 1
     entries=$(unzip -Z1 "$sandbox/books/Pictures.zip")
     grep -q 'dot\.png' <<<"$entries" || fail "the restored archive lost dot.png: $entries"
@@ -232,9 +232,9 @@ pane-text)
     start_editor editor-first.log "$sandbox/book.html"
     window=$(wait_for_title "$(main_title book.html)") || exit 1
     focus "$window"
-    xdotool key Return
+    desktop_key Return
     sleep 0.3
-    xdotool type --delay 40 " unfinished"
+    desktop_type " unfinished"
     sleep 5
     end_editor KILL
     [ "$(count_journals)" -eq 1 ] || fail "the kill left $(count_journals) journals, not 1"
@@ -256,7 +256,7 @@ second-editor)
     other_pid=$editor_pid
     wait_for_title "$(main_title Untitled)" >/dev/null || exit 1
     sleep 2
-    if xdotool search --onlyvisible --name "^$dialog_title\$" >/dev/null 2>&1; then
+    if [ -n "$(desktop_find_windows "^$dialog_title\$")" ]; then
         fail "the second editor offered the running editor's journal"
     fi
     end_editor KILL # the second one

@@ -1,5 +1,6 @@
 // New Window and Next Window between running editors, in real windows (platform xcb under
-// Xvfb), driven by keys through xdotool as a user would: the Tool menu's New Window in one
+// Xvfb, driven by keys through xdotool, or inside tests/xproc/wayland_session.sh on Wayland,
+// through swaymsg and wtype) as a user would: the Tool menu's New Window in one
 // editor starts a second one; Next Window switches to the other editor and, repeated there,
 // back; an editor with no other editor following it in the window order does nothing, also
 // when the other one was killed and left its socket behind.
@@ -17,6 +18,9 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalSocket>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -25,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -48,7 +53,7 @@ public:
                                     {QStringLiteral("--stand-in")});
         });
         pTool->addAction(QStringLiteral("&Next Window"), this, [this] { m_link.ActivateNext(); });
-        connect(&m_link, &CInstanceLink::activateRequested, this, [this] {
+        connect(&m_link, &CInstanceLink::activateRequested, this, [this](const QByteArray &) {
             raise();
             activateWindow();
         });
@@ -74,6 +79,8 @@ int g_nFailures = 0;
 // editor asked to come forward cannot take the focus (X refuses the focus to a client that
 // has not seen the latest input), so only the window order is checked then.
 bool g_bWindowManager = false;
+// Inside a Wayland session of sway (TOVAREL_TEST_DESKTOP=wayland) instead of an X display.
+const bool g_bWayland = qgetenv("TOVAREL_TEST_DESKTOP") == "wayland";
 
 void Fail(const QString &what)
 {
@@ -82,11 +89,11 @@ void Fail(const QString &what)
     ++g_nFailures;
 }
 
-// Runs xdotool; the output's first line, or nothing when it failed or took too long.
-std::optional<QString> Xdo(const QStringList &args, int timeoutMs = 5000)
+// Runs a tool of the desktop; its whole output, or nothing when it failed or took too long.
+std::optional<QString> RunTool(const QString &program, const QStringList &args, int timeoutMs = 5000)
 {
     QProcess process;
-    process.start(QStringLiteral("xdotool"), args);
+    process.start(program, args);
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished(1000);
@@ -97,8 +104,47 @@ std::optional<QString> Xdo(const QStringList &args, int timeoutMs = 5000)
     return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
 }
 
+std::optional<QString> Xdo(const QStringList &args, int timeoutMs = 5000)
+{
+    return RunTool(QStringLiteral("xdotool"), args, timeoutMs);
+}
+
+// The windows of the sway session, each with its "id", "pid", "name" and "focused".
+QList<QJsonObject> SwayWindows()
+{
+    QList<QJsonObject> windows;
+    const auto tree = RunTool(QStringLiteral("swaymsg"), {QStringLiteral("-t"), QStringLiteral("get_tree")});
+    if (!tree)
+        return windows;
+    QList<QJsonObject> pending{QJsonDocument::fromJson(tree->toUtf8()).object()};
+    while (!pending.isEmpty()) {
+        const QJsonObject node = pending.takeLast();
+        if (node.contains(QStringLiteral("pid")) && node.value(QStringLiteral("name")).isString())
+            windows.append(node);
+        for (const char *children : {"nodes", "floating_nodes"}) {
+            for (const QJsonValue &child : node.value(QLatin1String(children)).toArray())
+                pending.append(child.toObject());
+        }
+    }
+    return windows;
+}
+
+QString SwayId(const QJsonObject &window)
+{
+    return QString::number(window.value(QStringLiteral("id")).toInteger());
+}
+
 QStringList EditorWindows()
 {
+    if (g_bWayland) {
+        QStringList ids;
+        for (const QJsonObject &window : SwayWindows()) {
+            if (window.value(QStringLiteral("name")).toString().contains(QStringLiteral("Tovarel")))
+                ids.append(SwayId(window));
+        }
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
     const auto output = Xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                              QStringLiteral("--name"), QStringLiteral("Tovarel")});
     return output ? output->split(u'\n', Qt::SkipEmptyParts) : QStringList();
@@ -106,12 +152,26 @@ QStringList EditorWindows()
 
 qint64 WindowPid(const QString &window)
 {
+    if (g_bWayland) {
+        for (const QJsonObject &candidate : SwayWindows()) {
+            if (SwayId(candidate) == window)
+                return candidate.value(QStringLiteral("pid")).toInteger();
+        }
+        return 0;
+    }
     const auto output = Xdo({QStringLiteral("getwindowpid"), window});
     return output ? output->toLongLong() : 0;
 }
 
 QString FocusedWindow()
 {
+    if (g_bWayland) {
+        for (const QJsonObject &window : SwayWindows()) {
+            if (window.value(QStringLiteral("focused")).toBool())
+                return SwayId(window);
+        }
+        return QString();
+    }
     return Xdo({QStringLiteral("getwindowfocus")}).value_or(QString());
 }
 
@@ -135,6 +195,17 @@ template <typename Condition> bool WaitFor(Condition condition, int timeoutMs)
 // the menu's letter, then the item's letter.
 void MenuCommand(const QString &item)
 {
+    if (g_bWayland) {
+        // A keyboard sends Alt's own press and release besides its state.
+        RunTool(QStringLiteral("wtype"), {QStringLiteral("-M"), QStringLiteral("alt"), QStringLiteral("-P"),
+                                          QStringLiteral("Alt_L"), QStringLiteral("-k"), QStringLiteral("t"),
+                                          QStringLiteral("-p"), QStringLiteral("Alt_L"), QStringLiteral("-m"),
+                                          QStringLiteral("alt")});
+        Pause(400);
+        RunTool(QStringLiteral("wtype"), {QStringLiteral("-k"), item});
+        Pause(400);
+        return;
+    }
     Xdo({QStringLiteral("key"), QStringLiteral("alt+t")});
     Pause(400);
     Xdo({QStringLiteral("key"), item});
@@ -143,7 +214,9 @@ void MenuCommand(const QString &item)
 
 void Focus(const QString &window)
 {
-    if (g_bWindowManager)
+    if (g_bWayland)
+        RunTool(QStringLiteral("swaymsg"), {QStringLiteral("[con_id=%1] focus").arg(window)}, 3000);
+    else if (g_bWindowManager)
         Xdo({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window}, 3000);
     else
         Xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}, 3000);
@@ -243,14 +316,19 @@ int RunDriver(const QString &editor, const QStringList &editorArgs)
     env.insert(QStringLiteral("XDG_STATE_HOME"), root.path() + QStringLiteral("/state"));
     env.insert(QStringLiteral("TMPDIR"), root.path() + QStringLiteral("/tmp"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), g_bWayland ? QStringLiteral("wayland") : QStringLiteral("xcb"));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     if (!env.contains(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS")))
         env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--no-sandbox"));
 
     QProcess manager;
-    StartWindowManager(manager);
+    // sway is the window manager of a Wayland session: it brings a window forward when its
+    // program shows the compositor's permission.
+    if (g_bWayland)
+        g_bWindowManager = true;
+    else
+        StartWindowManager(manager);
     std::printf("%s\n", g_bWindowManager ? "with a window manager" : "without a window manager");
 
     QProcess first;
