@@ -77,7 +77,13 @@ done
 
 "$editor" "$sandbox/book.html" >"$sandbox/editor.log" 2>&1 &
 editor_pid=$!
-window=$(timeout 60 xdotool search --sync --onlyvisible --name '^book\.html - ' 2>/dev/null | head -n 1)
+# Polled: xdotool's own --sync gives up at once when a window goes away during its search.
+window=""
+for _ in $(seq 1 300); do
+    window=$(xdotool search --onlyvisible --name '^book\.html - ' 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    sleep 0.2
+done
 if [ -z "$window" ]; then
     echo "FAIL: the editor showed no window"
     cat "$sandbox/editor.log"

@@ -94,7 +94,13 @@ cat >"$sandbox/show.sh" <<'EOS'
 export QT_QPA_PLATFORM=xcb
 /usr/bin/tovarel >"$1/editor.log" 2>&1 &
 pid=$!
-window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Untitled - "Tovarel" Workbook Editor$' 2>/dev/null | head -n 1)
+# Polled: xdotool's own --sync gives up at once when a window goes away during its search.
+window=""
+for _ in $(seq 1 300); do
+    window=$(xdotool search --onlyvisible --name '^Untitled - "Tovarel" Workbook Editor$' 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    sleep 0.2
+done
 [ -n "$window" ] && echo "shown: window $window, $(xdotool getwindowname "$window" 2>/dev/null)"
 kill -TERM "$pid" 2>/dev/null
 wait "$pid"
