@@ -8,7 +8,7 @@ tovarel_packages=(
     libenchant-2-dev hunspell-en-us hunspell
     poppler-utils qt6-translations-l10n
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth x11-utils xdotool openbox imagemagick fonts-noto-cjk fonts-dejavu-core unzip
+    xvfb xauth x11-utils xdotool xclip openbox imagemagick fonts-noto-cjk fonts-dejavu-core unzip
     sway wtype grim wl-clipboard jq qt6-wayland
     strace
     dpkg-dev lintian desktop-file-utils
