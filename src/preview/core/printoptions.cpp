@@ -24,7 +24,7 @@ std::vector<int> PrintedRows(const CWorkbook &book, const CPrintOptions &options
         break;
     case CPrintOptions::BookmarkedSets:
         for (int i = 0; i < count; ++i) {
-            if (book.GetQSets()[size_t(i)]->m_bBookmark)
+            if (book.GetQSet(i).m_bBookmark)
                 rows.push_back(i);
         }
         break;

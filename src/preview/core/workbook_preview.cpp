@@ -86,7 +86,7 @@ QString MakePage(const CWorkbook &book, const QString &title, const QString &fon
     const QString base = book.GetBaseFolder();
     qsizetype size = 1024 + title.size() + fontName.size() + 2 * base.size();
     for (const int row : arrRows) {
-        const CQSet &set = *book.GetQSets()[size_t(row)];
+        const CQSet &set = book.GetQSet(row);
         size += kRowStart.size() + kRowHref.size() + 3 * 7 + 13 + kRowEnd.size();
         size += qsizetype(arrColumns.size()) * (kMarkedCell.size() + kCellEnd.size());
         for (const int column : arrColumns)
@@ -119,6 +119,13 @@ QString MakePage(const CWorkbook &book, const QString &title, const QString &fon
     AppendHexByte(out, (crBookmark >> 8) & 0xFF);
     AppendHexByte(out, (crBookmark >> 16) & 0xFF);
     out += QLatin1String("; }\n");
+    // A local picture that cannot be shown (its file moved away, a name mistyped) shows its
+    // link in a dashed box instead of nothing: the engine draws the content of ::after only
+    // for an image it could not load. Web pictures the preview does not load are left out.
+    out += QLatin1String("img:not([src^=\"http:\" i]):not([src^=\"https:\" i])::after { "
+                         "content: attr(src); display: inline-block; padding: 2px 4px; "
+                         "border: 1px dashed #9E9E9E; color: #616161; background-color: #F5F5F5; "
+                         "font-size: smaller; }\n");
     out += QLatin1String("-->\n</style>\n</head>\n<body>\n<table>\n<tr align=\"center\">\n"
                          "\t<td class=\"header\">&nbsp;</td>\n");
     for (const int column : arrColumns) {
@@ -130,7 +137,7 @@ QString MakePage(const CWorkbook &book, const QString &title, const QString &fon
 
     int place = 0;
     for (const int row : arrRows) {
-        const CQSet &set = *book.GetQSets()[size_t(row)];
+        const CQSet &set = book.GetQSet(row);
         ++place;
         out += kRowStart;
         AppendNumber(out, place);
