@@ -96,10 +96,13 @@ QPageLayout A4()
 }
 
 int WritePdf(const QString &page, const QString &path, const QPageLayout &layout, int nSliceRows,
-             QList<QVariantList> *pProgress, const CFileScope &files, const CPrintColumns &columns)
+             QList<QVariantList> *pProgress, const CFileScope &files, const CPrintColumns &columns,
+             int nEngines)
 {
     CPdfWriter writer;
     writer.SetSliceRows(nSliceRows);
+    if (nEngines > 0)
+        writer.SetEngineCount(nEngines);
     QSignalSpy progress(&writer, &CPdfWriter::progress);
     QSignalSpy finished(&writer, &CPdfWriter::finished);
     if (!writer.Start(page, files, layout, path, columns))

@@ -37,7 +37,8 @@ std::unique_ptr<CWorkbook> Book(const QList<QStringList> &sets);
 QString PageOf(const CWorkbook &book, const QString &font = QStringLiteral("DejaVu Sans"));
 QPageLayout A4();
 
-// Writes page as the PDF path and waits for the end; gives the writer's result.
+// Writes page as the PDF path and waits for the end; gives the writer's result. nEngines:
+// the slices laid out at once (0: the writer's own choice).
 int WritePdf(const QString &page, const QString &path, const QPageLayout &layout = A4(),
              int nSliceRows = CPdfWriter::kSliceRows, QList<QVariantList> *pProgress = nullptr,
-             const CFileScope &files = {}, const CPrintColumns &columns = {});
+             const CFileScope &files = {}, const CPrintColumns &columns = {}, int nEngines = 0);

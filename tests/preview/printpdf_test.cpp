@@ -310,30 +310,36 @@ TEST_F(PrintPdfTest, SlicesOfALargeWorkbookJoinIntoOneDocumentWithEverySetOnceIn
     sets.reserve(kSets);
     for (int i = 1; i <= kSets; ++i)
         sets.append({QStringLiteral("Q%1").arg(i, 5, 10, QChar(u'0')), QStringLiteral("A")});
-    const QString pdf = Path("large.pdf");
-    QList<QVariantList> progress;
-    ASSERT_EQ(WritePdf(PageOf(*Book(sets)), pdf, A4(), CPdfWriter::kSliceRows, &progress),
-              CPdfWriter::Done);
+    const QString page = PageOf(*Book(sets));
+    // One engine page after the other, and three side by side (which finish their slices in
+    // any order): the same document.
+    for (const int engines : {1, 3}) {
+        SCOPED_TRACE(engines);
+        const QString pdf = Path(QStringLiteral("large%1.pdf").arg(engines));
+        QList<QVariantList> progress;
+        ASSERT_EQ(WritePdf(page, pdf, A4(), CPdfWriter::kSliceRows, &progress, {}, {}, engines),
+                  CPdfWriter::Done);
 
-    // Several slices, reported one by one with the pages so far.
-    const int slices = (kSets + CPdfWriter::kSliceRows - 1) / CPdfWriter::kSliceRows;
-    ASSERT_EQ(progress.size(), slices);
-    for (int i = 0; i < slices; ++i) {
-        EXPECT_EQ(progress[i][1].toInt(), i + 1);
-        EXPECT_EQ(progress[i][2].toInt(), slices);
+        // Several slices, reported one by one with the pages so far.
+        const int slices = (kSets + CPdfWriter::kSliceRows - 1) / CPdfWriter::kSliceRows;
+        ASSERT_EQ(progress.size(), slices);
+        for (int i = 0; i < slices; ++i) {
+            EXPECT_EQ(progress[i][1].toInt(), i + 1);
+            EXPECT_EQ(progress[i][2].toInt(), slices);
+        }
+        const int pages = PdfPageCount(pdf);
+        EXPECT_EQ(progress.last()[0].toInt(), pages);
+
+        const QString text = PdfText(pdf);
+        QStringList found;
+        for (const QRegularExpressionMatch &match :
+             QRegularExpression(QStringLiteral("\\bQ(\\d{5})\\b")).globalMatch(text))
+            found << match.captured(1);
+        ASSERT_EQ(found.size(), kSets);
+        for (int i = 0; i < kSets; ++i)
+            ASSERT_EQ(found[i].toInt(), i + 1) << "position " << i;
+        EXPECT_TRUE(QString(text).remove(u' ').contains(QStringLiteral("%1/%1").arg(pages)));
     }
-    const int pages = PdfPageCount(pdf);
-    EXPECT_EQ(progress.last()[0].toInt(), pages);
-
-    const QString text = PdfText(pdf);
-    QStringList found;
-    for (const QRegularExpressionMatch &match :
-         QRegularExpression(QStringLiteral("\\bQ(\\d{5})\\b")).globalMatch(text))
-        found << match.captured(1);
-    ASSERT_EQ(found.size(), kSets);
-    for (int i = 0; i < kSets; ++i)
-        ASSERT_EQ(found[i].toInt(), i + 1) << "position " << i;
-    EXPECT_TRUE(QString(text).remove(u' ').contains(QStringLiteral("%1/%1").arg(pages)));
 }
 
 TEST_F(PrintPdfTest, CancelLeavesNoFileAndKeepsAnEarlierOne)
