@@ -43,57 +43,7 @@ cleanup()
 }
 trap cleanup EXIT
 
-fail()
-{
-    echo "FAIL: $*" >&2
-    for log in "$sandbox"/editor*.log; do
-        [ -s "$log" ] || continue
-        echo "--- $log" >&2
-        tail -n 30 "$log" >&2
-    done
-    exit 1
-}
-
-source "$(dirname "$0")/editor_environment.sh"
-source "$(dirname "$0")/editor_keys.sh"
-journals="$XDG_STATE_HOME/tovarel/recovery"
-
-start_editor()
-{
-    local log=$1
-    shift
-    "$editor" "$@" >"$sandbox/$log" 2>&1 &
-    editor_pid=$!
-}
-
-# Prints the id of the first visible window whose whole title is $1 (a regular expression).
-wait_for_title()
-{
-    local regex=$1 window
-    window=$(desktop_wait_for_window "$regex")
-    [ -n "$window" ] || fail "no window titled like '$regex' within 60 s" \
-                             "(running: $(kill -0 "$editor_pid" 2>/dev/null && echo yes || echo no);" \
-                             "windows: $(desktop_window_titles))"
-    echo "$window"
-}
-
-end_editor()
-{
-    local signal=$1 waited=0
-    kill -"$signal" "$editor_pid"
-    while kill -0 "$editor_pid" 2>/dev/null; do
-        [ $waited -lt 300 ] || fail "the editor still runs 30 s after SIG$signal"
-        sleep 0.1
-        waited=$((waited + 1))
-    done
-    wait "$editor_pid" 2>/dev/null
-    editor_pid=""
-}
-
-count_journals()
-{
-    find "$journals" -mindepth 1 -maxdepth 1 -type d 2>/dev/null | wc -l
-}
+source "$(dirname "$0")/editor_session.sh"
 
 # Starts an editor, expects Recover Workbooks and restores the selected journal by Enter;
 # sets window to the main window once its title is $1 with " *".
