@@ -76,10 +76,10 @@ void RunToPdf(benchmark::State &state, const QString &program, const QStringList
         process.setProcessEnvironment(env);
         process.start(program, args);
         if (!process.waitForFinished(-1) || process.exitCode() != 0 || !QFile::exists(pdf)) {
-            state.SkipWithError(
-                (program + QStringLiteral(": ") + QString::fromLocal8Bit(process.readAllStandardError()))
-                    .toStdString()
-                    .c_str());
+            state.SkipWithError((program + QStringLiteral(": ") +
+                                 QString::fromLocal8Bit(process.readAllStandardError()))
+                                    .toStdString()
+                                    .c_str());
             return;
         }
         state.PauseTiming();
@@ -124,7 +124,8 @@ void LibreOfficeCsvPdfOf20000Sets(benchmark::State &state)
     // A profile of its own, so that a running LibreOffice of the user is not asked instead;
     // its PDF is named after the CSV.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString profile = QUrl::fromLocalFile(files.dir.filePath(QStringLiteral("lo"))).toString();
+    const QString profile =
+        QUrl::fromLocalFile(files.dir.filePath(QStringLiteral("lo"))).toString();
     RunToPdf(state, soffice,
              {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
               QStringLiteral("--infilter=CSV:44,34,76,1"), QStringLiteral("--convert-to"),

@@ -19,8 +19,7 @@ constexpr int kStrCancel = 5655;
 CPrintOptionsDialog::CPrintOptionsDialog(const CPrintOptions &initial, bool bHasSelection,
                                          bool bHasBookmarks, const QString &strPdfPath,
                                          QWidget *parent)
-    : QDialog(parent),
-      m_pPanel(new CPrintOptionsPanel(initial, bHasSelection, bHasBookmarks, this))
+    : QDialog(parent), m_pPanel(new CPrintOptionsPanel(initial, bHasSelection, bHasBookmarks, this))
 {
     setWindowTitle(LoadString(kStrPdfCaption) + QStringLiteral(" - ") +
                    QFileInfo(strPdfPath).fileName());

@@ -67,10 +67,12 @@ CPrintOptionsPanel::CPrintOptionsPanel(const CPrintOptions &initial, bool bHasSe
     m_btnAnswerKey->setToolTip(LoadString(IDS_PRINT_ANSWER_KEY_TIP));
     for (QPushButton *button : {m_btnQuestionSheet, m_btnAnswerKey})
         button->setAutoDefault(false);
-    connect(m_btnQuestionSheet, &QPushButton::clicked, this,
-            [this] { m_pColumns->SetColumns({ColumnQuestion, ColumnHint}); });
-    connect(m_btnAnswerKey, &QPushButton::clicked, this,
-            [this] { m_pColumns->SetColumns({ColumnQuestion, ColumnAnswer}); });
+    connect(m_btnQuestionSheet, &QPushButton::clicked, this, [this] {
+        m_pColumns->SetColumns({ColumnQuestion, ColumnHint});
+    });
+    connect(m_btnAnswerKey, &QPushButton::clicked, this, [this] {
+        m_pColumns->SetColumns({ColumnQuestion, ColumnAnswer});
+    });
 
     auto *sets = new QGroupBox(LoadString(IDS_PRINT_SETS), this);
     m_radAllSets = new QRadioButton(LoadString(IDS_PRINT_ALL_SETS), sets);

@@ -30,9 +30,8 @@ CWorkbookPrintDialog::CWorkbookPrintDialog(QPrinter *pPrinter, CPrintOptionsPane
         field->setText(strPdfPath);
     // Qt's dialog starts with its option pages folded away behind a button: what to print is
     // the choice made most often here, so they start unfolded on this page.
-    if (auto *tabs = qobject_cast<QTabWidget *>(pPanel->parentWidget()
-                                                    ? pPanel->parentWidget()->parentWidget()
-                                                    : nullptr))
+    if (auto *tabs = qobject_cast<QTabWidget *>(
+            pPanel->parentWidget() ? pPanel->parentWidget()->parentWidget() : nullptr))
         tabs->setCurrentWidget(pPanel);
     const QString unfold = QCoreApplication::translate("QPrintDialog", "&Options >>");
     for (QPushButton *button : findChildren<QPushButton *>()) {

@@ -40,7 +40,7 @@ class CPdfWriter::CPage : public QWebEnginePage
 public:
     CPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent) {}
     QUrl m_urlSlice;
-    int m_nSlice = -1;           // the slice of the job the page lays out or prints
+    int m_nSlice = -1;            // the slice of the job the page lays out or prints
     bool m_bAwaitingLoad = false; // the slice's load is under way; no printing has begun
     bool m_bPrinting = false;     // the engine prints the page; nothing may navigate it
     bool m_bDeferred = false;     // a new job's slice waits for that print to end
@@ -206,8 +206,8 @@ void CPdfWriter::LoadNextSlice(CPage *page)
         return;
     const int slice = m_nNextSlice++;
     const QByteArray text =
-        MakePrintPage(m_slices.Text(m_arrSlices[size_t(slice)]), m_slices.GetHeadSize(),
-                      m_columns, PrintableWidth(m_layout));
+        MakePrintPage(m_slices.Text(m_arrSlices[size_t(slice)]), m_slices.GetHeadSize(), m_columns,
+                      PrintableWidth(m_layout));
     if (text.isEmpty()) {
         Finish(Failed, LoadString(kStrNotPreviewPage));
         return;

@@ -22,8 +22,6 @@
 #include <QMessageBox>
 #include <QPrinter>
 
-#include <algorithm>
-
 #include <optional>
 
 namespace {
@@ -118,12 +116,6 @@ bool CPrintController::HasSelectedRows() const
     return m_view.GetTable()->HasSelection();
 }
 
-bool CPrintController::HasBookmarks() const
-{
-    const auto &sets = m_view.Document().GetWorkbook().GetQSets();
-    return std::any_of(sets.begin(), sets.end(), [](const auto &set) { return set->m_bBookmark; });
-}
-
 void CPrintController::WatchPrintJob(CPrintJob *pJob, int nErrorId)
 {
     m_pPrintJob = pJob;
@@ -165,7 +157,8 @@ void CPrintController::OnFileExportPdf()
         if (!m_fnChoosePdfOptions(&m_view, choices))
             return;
     } else {
-        CPrintOptionsDialog dialog(choices, HasSelectedRows(), HasBookmarks(), chosen, &m_view);
+        CPrintOptionsDialog dialog(choices, HasSelectedRows(),
+                                   m_view.Document().GetWorkbook().HasBookmarks(), chosen, &m_view);
         if (dialog.exec() != QDialog::Accepted)
             return;
         dialog.GetPanel()->ApplyTo(choices);
@@ -201,7 +194,8 @@ void CPrintController::OnFilePrint()
     if (m_fnSetUpPrinter) {
         accepted = m_fnSetUpPrinter(&m_view, printer.get(), choices);
     } else {
-        auto *panel = new CPrintOptionsPanel(choices, HasSelectedRows(), HasBookmarks());
+        auto *panel = new CPrintOptionsPanel(choices, HasSelectedRows(),
+                                             m_view.Document().GetWorkbook().HasBookmarks());
         CWorkbookPrintDialog dialog(printer.get(), panel,
                                     DefaultPdfPath(m_view.Document().GetWorkbook().GetPath()),
                                     &m_view);

@@ -50,7 +50,6 @@ private:
     // proportions, "the selected rows" being the table's.
     CPrintDocument MakeDocument(const CPrintOptions &choices);
     bool HasSelectedRows() const;
-    bool HasBookmarks() const;
     void WatchPrintJob(CPrintJob *pJob, int nErrorId);
 
     CMainView &m_view;

@@ -22,7 +22,8 @@ class PrintOptionsTest : public DialogTest
 {
 };
 
-TEST_F(PrintOptionsTest, WithNothingStoredEverythingPrintsWithTheWorkbooksNumbersAndNothingIsWritten)
+TEST_F(PrintOptionsTest,
+       WithNothingStoredEverythingPrintsWithTheWorkbooksNumbersAndNothingIsWritten)
 {
     const CPrintOptions options = LoadPrintChoices();
     EXPECT_EQ(options.m_arrColumns, (Columns{0, 1, 2, 3}));
