@@ -12,12 +12,12 @@ namespace {
 const QStringList &Words()
 {
     static const QStringList words = {
-        QStringLiteral("the"),     QStringLiteral("question"), QStringLiteral("answer"),
-        QStringLiteral("Tokyo"),   QStringLiteral("photosynthesis"), QStringLiteral("item"),
-        QStringLiteral("東京"),    QStringLiteral("ひらがな"), QStringLiteral("カタカナ"),
-        QStringLiteral("漢字"),    QStringLiteral("です。"),   QStringLiteral("ｶﾀｶﾅ"),
-        QStringLiteral("ＡＢＣ"),  QStringLiteral("<b>bold</b>"), QStringLiteral("&amp;"),
-        QStringLiteral("学校"),    QStringLiteral("がっこう"), QStringLiteral("Newton"),
+        QStringLiteral("the"),    QStringLiteral("question"),       QStringLiteral("answer"),
+        QStringLiteral("Tokyo"),  QStringLiteral("photosynthesis"), QStringLiteral("item"),
+        QStringLiteral("東京"),   QStringLiteral("ひらがな"),       QStringLiteral("カタカナ"),
+        QStringLiteral("漢字"),   QStringLiteral("です。"),         QStringLiteral("ｶﾀｶﾅ"),
+        QStringLiteral("ＡＢＣ"), QStringLiteral("<b>bold</b>"),    QStringLiteral("&amp;"),
+        QStringLiteral("学校"),   QStringLiteral("がっこう"),       QStringLiteral("Newton"),
     };
     return words;
 }

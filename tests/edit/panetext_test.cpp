@@ -20,6 +20,11 @@ TEST(PaneText, WidgetBreaksAndBlockSeparatorsBecomeCrLf)
     // A no-break space stays what it is.
     const QString kept = QStringLiteral("x") + QChar::Nbsp;
     EXPECT_EQ(ToPaneText(kept), kept);
+    // Breaks at either end and next to each other, and no text at all.
+    EXPECT_EQ(ToPaneText(u"\nab\n"), QStringLiteral("\r\nab\r\n"));
+    EXPECT_EQ(ToPaneText(QStringLiteral("\n") + QChar::ParagraphSeparator + QStringLiteral("\n")),
+              QStringLiteral("\r\n\r\n\r\n"));
+    EXPECT_EQ(ToPaneText(u""), QString());
 }
 
 TEST(PaneText, LineSeparatorCountsAsCrLfInPositions)
