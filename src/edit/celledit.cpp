@@ -50,7 +50,8 @@ QString CCellEdit::GetText() const
 
 int CCellEdit::GetTextLength() const
 {
-    return int(GetText().size());
+    // The window asks after every keystroke (the state of its commands).
+    return ToPaneLength(GetWidgetText());
 }
 
 void CCellEdit::SetText(const QString &text)

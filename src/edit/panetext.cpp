@@ -44,6 +44,16 @@ QString ToPaneText(QStringView widgetText)
     return out;
 }
 
+int ToPaneLength(QStringView widgetText)
+{
+    qsizetype nLength = widgetText.size();
+    for (const QChar c : widgetText) {
+        if (IsWidgetBreak(c))
+            ++nLength;
+    }
+    return int(nLength);
+}
+
 int ToWidgetPos(QStringView paneText, int pos)
 {
     pos = qBound(0, pos, int(paneText.size()));

@@ -27,6 +27,19 @@ TEST(PaneText, WidgetBreaksAndBlockSeparatorsBecomeCrLf)
     EXPECT_EQ(ToPaneText(u""), QString());
 }
 
+TEST(PaneText, PaneLengthIsTheLengthOfThePaneText)
+{
+    const QString widgetTexts[] = {
+        QString(),
+        QStringLiteral("abc"),
+        QStringLiteral("\nab\n\n"),
+        QStringLiteral("a") + QChar::ParagraphSeparator + QStringLiteral("b") +
+            QChar::LineSeparator + QChar::Nbsp,
+    };
+    for (const QString &widget : widgetTexts)
+        EXPECT_EQ(ToPaneLength(widget), ToPaneText(widget).size()) << widget.toStdString();
+}
+
 TEST(PaneText, LineSeparatorCountsAsCrLfInPositions)
 {
     const QString widget = QStringLiteral("ab") + QChar::LineSeparator + QStringLiteral("c");
