@@ -1,31 +1,24 @@
 // Spelling over the largest workbook: `tovarel-cli check --spelling` as a user runs it,
 // beside `hunspell -l -d en_US` over the same cells' text exported as plain text, in the
 // same run; the editor's pass over the workbook in the process, with each distinct word's
-// verdict already known (as after the first pass) and from a fresh checker; and what one
-// keystroke costs the window thread in the edit pane on a cell of 10000 characters with
-// spelling on, beside the check that follows the pause (on its own thread).
+// verdict already known (as after the first pass) and from a fresh checker; and the check of
+// a cell of 10000 characters that follows a pause in typing in the edit pane (on a thread of
+// its own; the keystroke itself is measured in bench_edit).
 //
 // Two workbooks: the benchmarks' usual one (mixed Japanese and English from a small word
 // list) and one of English sentences drawn from the installed en_US word list, with a
 // fixed set of misspellings. `hunspell` is the package of that name.
 #include "support/benchdata.h"
 
-#include "edit/celledit.h"
-#include "edit/panespelling.h"
 #include "spelling/spellchecker.h"
-#include "spelling/spellsettings.h"
 #include "spelling/workbookspelling.h"
 #include "text/htmlscan.h"
 #include "workbook/workbook.h"
 
-#include <QApplication>
-#include <QDeadlineTimer>
 #include <QFile>
-#include <QKeyEvent>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -35,28 +28,11 @@ namespace {
 
 const QString kLanguage = QStringLiteral("en_US");
 
-// The stems of the installed en_US word list, or nothing when it is missing.
-QStringList EnglishWords()
-{
-    QStringList words;
-    QFile dic(QStringLiteral("/usr/share/hunspell/en_US.dic"));
-    if (!dic.open(QIODevice::ReadOnly))
-        return words;
-    dic.readLine(); // the count
-    while (!dic.atEnd()) {
-        const QString line = QString::fromUtf8(dic.readLine()).trimmed();
-        const QString stem = line.section(u'/', 0, 0);
-        if (!stem.isEmpty() && stem.at(0).isLower())
-            words << stem;
-    }
-    return words;
-}
-
 // A workbook of kLargestWorkbook sets of English sentences; 200 misspellings (two letters
 // swapped) recur among the words, about one word in forty.
 std::unique_ptr<CWorkbook> MakeEnglishWorkbook()
 {
-    const QStringList words = EnglishWords();
+    const QStringList words = InstalledEnglishWords();
     if (words.isEmpty())
         return nullptr;
     std::mt19937 random(7);
@@ -235,12 +211,10 @@ BENCHMARK(FindMisspellingsInTheLargestWorkbook)
     ->UseRealTime()
     ->Iterations(3);
 
-// Typing one character into the edit pane holding 10000 characters of English with
-// misspellings: the key event as the window thread handles it (the check waits for the
-// pause and runs on a thread of its own).
+// 10000 characters of English with misspellings, as in a long cell.
 QString LongEnglishCell()
 {
-    const QStringList words = EnglishWords();
+    const QStringList words = InstalledEnglishWords();
     QString text;
     std::mt19937 random(3);
     while (text.size() < 10000) {
@@ -253,50 +227,6 @@ QString LongEnglishCell()
     text.truncate(10000);
     return text;
 }
-
-void KeystrokeInATenThousandCharacterCell(benchmark::State &state)
-{
-    // Spelling on (1), and off (0) for the pane's own cost beside it, chosen in settings of
-    // the benchmark's own: the user's settings file is never touched.
-    static QTemporaryDir settingsHome;
-    qputenv("XDG_CONFIG_HOME", settingsHome.path().toLocal8Bit());
-    const bool bSpelling = state.range(0) != 0;
-    StoreSpellSettings(bSpelling, kLanguage);
-    ReloadSpellSettings();
-    if (bSpelling && !GetActiveSpellChecker()) {
-        state.SkipWithError("no spelling dictionary is installed");
-        return;
-    }
-    CCellEdit edit;
-    edit.resize(800, 300);
-    edit.show();
-    edit.SetText(LongEnglishCell());
-    edit.SetSel(5000, 5000);
-    // The first check, so that the marks are there as while a user types.
-    QDeadlineTimer deadline(10000);
-    while (edit.GetSpelling()->IsChecking() && !deadline.hasExpired()) {
-        QApplication::processEvents();
-        QThread::msleep(10);
-    }
-    const qsizetype nMarks = edit.GetSpelling()->GetMarks().size();
-    bool bAdd = true;
-    for (auto _ : state) {
-        const int key = bAdd ? Qt::Key_A : Qt::Key_Backspace;
-        const QString text = bAdd ? QStringLiteral("a") : QString();
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-        QApplication::sendEvent(&edit, &press);
-        QApplication::sendEvent(&edit, &release);
-        bAdd = !bAdd;
-    }
-    state.counters["marks"] = double(nMarks);
-}
-BENCHMARK(KeystrokeInATenThousandCharacterCell)
-    ->ArgName("spelling")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(200);
 
 // The check of that cell after the pause, as the pane's thread runs it (verdicts known).
 void CheckATenThousandCharacterCell(benchmark::State &state)

@@ -1,20 +1,28 @@
 // The table over the largest workbook: rebuilding and measuring every row, repainting the
-// visible area anywhere in the table, and one edit of many cells with its undo.
+// visible area anywhere in the table (spelling on and off), and one edit of many cells with
+// its undo.
 #include "support/benchdata.h"
 #include "support/benchtable.h"
 
+#include "spelling/spellsettings.h"
 #include "table/tablectrl.h"
 #include "workbook/workbook.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/qpa/qplatformaccessibility.h>
 #include <QtGui/qpa/qplatformintegration.h>
 
 #include <benchmark/benchmark.h>
+
+#include <optional>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -29,17 +37,87 @@ void LoadRows(benchmark::State &state)
 }
 BENCHMARK(LoadRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// One full repaint of the visible area with the table scrolled to the given row.
+// Spelling on or off in settings of the benchmark's own: the user's settings file is never
+// touched. False when spelling was asked for and no dictionary is installed.
+bool UseSpelling(bool bOn)
+{
+    static QTemporaryDir settingsHome;
+    qputenv("XDG_CONFIG_HOME", settingsHome.path().toLocal8Bit());
+    StoreSpellSettings(bOn, QStringLiteral("en_US"));
+    ReloadSpellSettings();
+    return !bOn || GetActiveSpellChecker() != nullptr;
+}
+
+// The cells of rows [nFirst, nLast) with a few common words misspelled, as long as it lives;
+// then the cells are as they were.
+class CMisspelledRows
+{
+public:
+    CMisspelledRows(CWorkbook &workbook, int nFirst, int nLast) : m_workbook(workbook)
+    {
+        static const std::pair<const char16_t *, const char16_t *> typos[] = {
+            {u"question", u"qeustion"}, {u"answer", u"answre"}, {u"item", u"itme"}};
+        for (int row = std::max(nFirst, 0); row < std::min(nLast, workbook.GetCount()); ++row) {
+            for (int col = 0; col < kColumnCount; ++col) {
+                const QString text = workbook.GetQSet(row).GetText(col);
+                QString changed = text;
+                for (const auto &[from, to] : typos)
+                    changed.replace(QString::fromUtf16(from), QString::fromUtf16(to));
+                if (changed != text) {
+                    m_kept.push_back({row, col, text});
+                    workbook.GetQSet(row).SetText(col, changed);
+                }
+            }
+        }
+    }
+    ~CMisspelledRows()
+    {
+        for (const auto &[row, col, text] : m_kept)
+            m_workbook.GetQSet(row).SetText(col, text);
+    }
+
+private:
+    CWorkbook &m_workbook;
+    std::vector<std::tuple<int, int, QString>> m_kept;
+};
+
+// The first paint and a repaint, apart so that a profiler can tell them apart.
+Q_NEVER_INLINE void RenderFirst(CTableCtrl &table, QImage &image)
+{
+    table.render(&image);
+}
+
+Q_NEVER_INLINE void Render(CTableCtrl &table, QImage &image)
+{
+    table.render(&image);
+}
+
+// One full repaint of the visible area with the table scrolled to the given row; range(0)
+// spelling on, range(1) misspelled words in the rows around it (else the workbook's text,
+// which has none).
 void PaintAt(benchmark::State &state, bool bEnd)
 {
+    if (!UseSpelling(state.range(0) != 0)) {
+        state.SkipWithError("no spelling dictionary is installed");
+        return;
+    }
     CWorkbook &workbook = LargestWorkbook();
+    const int row = bEnd ? workbook.GetCount() - 1 : workbook.GetCount() / 2;
+    std::optional<CMisspelledRows> typos;
+    if (state.range(1) != 0)
+        typos.emplace(workbook, row - 100, row + 100);
     auto table = MakeBenchTable(workbook);
     table->LoadRows(0, 0, false);
-    const int row = bEnd ? table->GetRowCount() - 1 : table->GetRowCount() / 2;
     table->MoveToCell(row, 1);
     QImage image(table->size(), QImage::Format_ARGB32_Premultiplied);
+    // The first paint of these rows checks their cells' spelling; it is reported on its own,
+    // the repaints that follow are what is measured.
+    QElapsedTimer first;
+    first.start();
+    RenderFirst(*table, image);
+    state.counters["firstPaintMs"] = double(first.nsecsElapsed()) / 1e6;
     for (auto _ : state)
-        table->render(&image);
+        Render(*table, image);
     int offset = 0;
     state.counters["topRow"] = table->TopRow(offset);
 }
@@ -48,13 +126,25 @@ void PaintMiddle(benchmark::State &state)
 {
     PaintAt(state, false);
 }
-BENCHMARK(PaintMiddle)->Unit(benchmark::kMillisecond);
+BENCHMARK(PaintMiddle)
+    ->ArgNames({"spelling", "typos"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 void PaintEnd(benchmark::State &state)
 {
     PaintAt(state, true);
 }
-BENCHMARK(PaintEnd)->Unit(benchmark::kMillisecond);
+BENCHMARK(PaintEnd)
+    ->ArgNames({"spelling", "typos"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // 1000 selected cells get one text as one step, which is then undone.
 void SetSelectedCellsTextUndo(benchmark::State &state)

@@ -2,6 +2,7 @@
 
 #include "workbook/workbook.h"
 
+#include <QFile>
 #include <QStringList>
 
 #include <random>
@@ -11,12 +12,12 @@ namespace {
 const QStringList &Words()
 {
     static const QStringList words = {
-        QStringLiteral("the"),     QStringLiteral("question"), QStringLiteral("answer"),
-        QStringLiteral("Tokyo"),   QStringLiteral("photosynthesis"), QStringLiteral("item"),
-        QStringLiteral("東京"),    QStringLiteral("ひらがな"), QStringLiteral("カタカナ"),
-        QStringLiteral("漢字"),    QStringLiteral("です。"),   QStringLiteral("ｶﾀｶﾅ"),
-        QStringLiteral("ＡＢＣ"),  QStringLiteral("<b>bold</b>"), QStringLiteral("&amp;"),
-        QStringLiteral("学校"),    QStringLiteral("がっこう"), QStringLiteral("Newton"),
+        QStringLiteral("the"),    QStringLiteral("question"),       QStringLiteral("answer"),
+        QStringLiteral("Tokyo"),  QStringLiteral("photosynthesis"), QStringLiteral("item"),
+        QStringLiteral("東京"),   QStringLiteral("ひらがな"),       QStringLiteral("カタカナ"),
+        QStringLiteral("漢字"),   QStringLiteral("です。"),         QStringLiteral("ｶﾀｶﾅ"),
+        QStringLiteral("ＡＢＣ"), QStringLiteral("<b>bold</b>"),    QStringLiteral("&amp;"),
+        QStringLiteral("学校"),   QStringLiteral("がっこう"),       QStringLiteral("Newton"),
     };
     return words;
 }
@@ -67,4 +68,72 @@ CWorkbook &LargestWorkbook()
 {
     static std::unique_ptr<CWorkbook> workbook = MakeWorkbook(kLargestWorkbook);
     return *workbook;
+}
+
+QStringList InstalledEnglishWords()
+{
+    QStringList words;
+    QFile dic(QStringLiteral("/usr/share/hunspell/en_US.dic"));
+    if (!dic.open(QIODevice::ReadOnly))
+        return words;
+    dic.readLine(); // the count
+    while (!dic.atEnd()) {
+        const QString line = QString::fromUtf8(dic.readLine()).trimmed();
+        const QString stem = line.section(u'/', 0, 0);
+        if (!stem.isEmpty() && stem.at(0).isLower())
+            words << stem;
+    }
+    return words;
+}
+
+QString MakeLongCellText(const QStringList &words, int nLength, bool bLines)
+{
+    std::mt19937 random(3);
+    const auto word = [&] {
+        QString w = words.isEmpty() ? QStringLiteral("word") : words[int(random() % words.size())];
+        if (random() % 20 == 0 && w.size() > 4)
+            std::swap(w[1], w[2]);
+        return w;
+    };
+    static const QStringList japanese = {QStringLiteral("東京"), QStringLiteral("ひらがな"),
+                                         QStringLiteral("学校"), QStringLiteral("カタカナ")};
+    QString text;
+    text.reserve(nLength + 64);
+    int nSentence = 0;
+    while (text.size() < nLength) {
+        const int nWords = 6 + int(random() % 10);
+        for (int i = 0; i < nWords; ++i) {
+            QString w = word();
+            if (i == 0)
+                w[0] = w[0].toUpper();
+            switch (random() % 24) {
+            case 0:
+                w = QStringLiteral("<b>") + w + QStringLiteral("</b>");
+                break;
+            case 1:
+                w = QStringLiteral("<i>") + w + QStringLiteral("</i>");
+                break;
+            case 2:
+                w = QStringLiteral("<font color=\"#c00000\">") + w + QStringLiteral("</font>");
+                break;
+            case 3:
+                w += QStringLiteral(" &amp;");
+                break;
+            case 4:
+                w += u' ' + japanese[int(random() % japanese.size())];
+                break;
+            default:
+                break;
+            }
+            text += w;
+            text += i + 1 < nWords ? u' ' : u'.';
+        }
+        ++nSentence;
+        if (nSentence % 4 == 0)
+            text += bLines ? QStringLiteral("\r\n") : QStringLiteral("<br>");
+        else
+            text += u' ';
+    }
+    text.truncate(nLength);
+    return text;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -23,3 +24,13 @@ constexpr int kLargestWorkbook = 524287;
 // A workbook of kLargestWorkbook sets from MakeWorkbook, built once per program: it is the
 // input, not what is measured.
 CWorkbook &LargestWorkbook();
+
+// The lower-case stems of the installed en_US Hunspell word list, or nothing when it is
+// missing (package hunspell-en-us).
+QStringList InstalledEnglishWords();
+
+// About nLength UTF-16 code units of a long cell as a teacher writes one: English sentences
+// drawn from words (about one word in twenty misspelled), some bold, italic and coloured
+// words, <br> tags, entities and a few Japanese words. With bLines, every few sentences end
+// in a CR LF line break; without, the text is one paragraph.
+QString MakeLongCellText(const QStringList &words, int nLength, bool bLines);

@@ -19,6 +19,7 @@ CCellEdit::CCellEdit(QWidget *parent) : QPlainTextEdit(parent)
     // The snapshots below are the only undo history.
     setUndoRedoEnabled(false);
     connect(this, &QPlainTextEdit::textChanged, this, &CCellEdit::OnTextChanged);
+    connect(document(), &QTextDocument::contentsChange, this, &CCellEdit::KeepShapedText);
     m_pSpelling = new CPaneSpelling(this);
     // A suggestion from the context menu replaces its word as one change, one snapshot.
     connect(m_pSpelling, &CPaneSpelling::replaceWord, this,
@@ -49,7 +50,8 @@ QString CCellEdit::GetText() const
 
 int CCellEdit::GetTextLength() const
 {
-    return int(GetText().size());
+    // The window asks after every keystroke (the state of its commands).
+    return ToPaneLength(GetWidgetText());
 }
 
 void CCellEdit::SetText(const QString &text)
@@ -145,6 +147,20 @@ void CCellEdit::PutText(const QString &text, int nCaret)
     setPlainText(ToWidgetText(text));
     SetSel(nCaret, nCaret);
     m_bSaveStatus = bRecord;
+}
+
+void CCellEdit::KeepShapedText(int nFrom, int /*nRemoved*/, int nAdded)
+{
+    // A block's layout drops its shaped glyphs after each layout and paint, so that the
+    // caret placement after a keystroke and every repaint shaped the whole paragraph again:
+    // on a long paragraph that is most of a keystroke's cost. The blocks an edit touched
+    // keep them until their text changes again.
+    const QTextBlock last = document()->findBlock(nFrom + nAdded);
+    for (QTextBlock block = document()->findBlock(nFrom); block.isValid(); block = block.next()) {
+        block.layout()->setCacheEnabled(true);
+        if (block == last)
+            break;
+    }
 }
 
 void CCellEdit::OnTextChanged()

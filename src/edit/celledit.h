@@ -118,6 +118,7 @@ protected:
 
 private:
     void OnTextChanged();
+    void KeepShapedText(int nFrom, int nRemoved, int nAdded);
     // Puts text in without recording and places an empty selection at nCaret.
     void PutText(const QString &text, int nCaret);
     // The two ends of the selection: the anchor stays, the caret end moves.

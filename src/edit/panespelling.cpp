@@ -30,6 +30,8 @@ CPaneSpelling::CPaneSpelling(QPlainTextEdit *pPane) : QObject(pPane), m_pPane(pP
     m_timer.setInterval(kPauseMs);
     connect(&m_timer, &QTimer::timeout, this, &CPaneSpelling::StartCheck);
     connect(pPane->document(), &QTextDocument::contentsChanged, this, &CPaneSpelling::Restart);
+    // Scrolling, typing and a new width change which lines are in view.
+    connect(pPane, &QPlainTextEdit::updateRequest, this, [this] { ShowVisibleMarks(); });
     // Another window ignored or added a word, or the options changed: check again now.
     connect(&CSpellNotifier::Instance(), &CSpellNotifier::changed, this, [this] {
         ++m_nRevision;
@@ -82,29 +84,55 @@ void CPaneSpelling::OnCheckDone(quint64 nRevision, const std::vector<QPair<int, 
 
 void CPaneSpelling::ApplyMarks(const std::vector<QPair<int, int>> &marks)
 {
-    if (marks.empty() && m_pPane->extraSelections().isEmpty())
+    if (marks.empty() && m_marks.isEmpty())
         return;
-    QList<QTextEdit::ExtraSelection> selections;
-    const QTextCharFormat format = MisspelledFormat();
+    m_marks.clear();
     QTextDocument *document = m_pPane->document();
     for (const QPair<int, int> &mark : marks) {
-        QTextEdit::ExtraSelection selection;
-        selection.cursor = QTextCursor(document);
-        selection.cursor.setPosition(mark.first);
-        selection.cursor.setPosition(mark.second, QTextCursor::KeepAnchor);
-        selection.format = format;
-        selections << selection;
+        QTextCursor cursor(document);
+        cursor.setPosition(mark.first);
+        cursor.setPosition(mark.second, QTextCursor::KeepAnchor);
+        m_marks << cursor;
     }
+    ShowVisibleMarks(true);
+}
+
+void CPaneSpelling::ShowVisibleMarks(bool bForce)
+{
+    // The text widget draws every extra selection of a paragraph once for each of its lines
+    // in view: a long paragraph with many marks made each repaint, and so each keystroke,
+    // slow. Only the marks on the lines in view are given to it.
+    QList<qsizetype> shown;
+    if (!m_marks.isEmpty()) {
+        const QRect view = m_pPane->viewport()->rect();
+        QTextCursor first = m_pPane->cursorForPosition(view.topLeft());
+        first.movePosition(QTextCursor::StartOfLine);
+        QTextCursor last = m_pPane->cursorForPosition(view.bottomRight());
+        last.movePosition(QTextCursor::EndOfLine);
+        const int nFrom = first.position();
+        const int nTo = last.position();
+        for (qsizetype i = 0; i < m_marks.size(); ++i) {
+            const QTextCursor &mark = m_marks[i];
+            if (mark.hasSelection() && mark.selectionEnd() >= nFrom && mark.selectionStart() <= nTo)
+                shown << i;
+        }
+    }
+    if (!bForce && shown == m_arShown)
+        return;
+    m_arShown = shown;
+    QList<QTextEdit::ExtraSelection> selections;
+    const QTextCharFormat format = MisspelledFormat();
+    for (const qsizetype i : std::as_const(m_arShown))
+        selections << QTextEdit::ExtraSelection{m_marks[i], format};
     m_pPane->setExtraSelections(selections);
 }
 
 QList<QPair<int, int>> CPaneSpelling::GetMarks() const
 {
     QList<QPair<int, int>> marks;
-    for (const QTextEdit::ExtraSelection &selection : m_pPane->extraSelections()) {
-        if (selection.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline &&
-            selection.cursor.hasSelection())
-            marks << qMakePair(selection.cursor.selectionStart(), selection.cursor.selectionEnd());
+    for (const QTextCursor &mark : m_marks) {
+        if (mark.hasSelection())
+            marks << qMakePair(mark.selectionStart(), mark.selectionEnd());
     }
     return marks;
 }

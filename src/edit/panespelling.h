@@ -1,12 +1,13 @@
 // The misspelled words of the edit pane, underlined with the platform's spell-check line.
 // Typing only restarts a short timer: the words are checked after the pause, on a thread of
-// their own, and the marks are the pane's extra selections, whose cursors follow the text
-// while it is edited further.
+// their own. The marks are text cursors that follow the text while it is edited further;
+// those on the lines in view are the pane's extra selections.
 #pragma once
 
 #include <QList>
 #include <QObject>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -46,8 +47,15 @@ private:
     void StartCheck();
     void OnCheckDone(quint64 nRevision, const std::vector<QPair<int, int>> &marks);
     void ApplyMarks(const std::vector<QPair<int, int>> &marks);
+    // Gives the pane the marks on the lines in view (bForce: also when the same marks are
+    // there already).
+    void ShowVisibleMarks(bool bForce = false);
 
     QPlainTextEdit *m_pPane;
+    // Every mark of the text, in text order.
+    QList<QTextCursor> m_marks;
+    // The indexes into m_marks of those the pane shows.
+    QList<qsizetype> m_arShown;
     QTimer m_timer;
     // One check at a time; the destructor waits for it.
     QThreadPool m_pool;

@@ -28,15 +28,30 @@ static bool IsWidgetBreak(QChar c)
 
 QString ToPaneText(QStringView widgetText)
 {
+    // The text between line breaks is copied in runs: this runs on every keystroke over the
+    // whole text (the pane's snapshots), so it must stay close to a copy.
     QString out;
     out.reserve(widgetText.size() + widgetText.size() / 16);
+    qsizetype nRun = 0;
+    for (qsizetype i = 0; i < widgetText.size(); ++i) {
+        if (IsWidgetBreak(widgetText[i])) {
+            out.append(widgetText.sliced(nRun, i - nRun));
+            out.append(u"\r\n");
+            nRun = i + 1;
+        }
+    }
+    out.append(widgetText.sliced(nRun));
+    return out;
+}
+
+int ToPaneLength(QStringView widgetText)
+{
+    qsizetype nLength = widgetText.size();
     for (const QChar c : widgetText) {
         if (IsWidgetBreak(c))
-            out.append(u"\r\n");
-        else
-            out.append(c);
+            ++nLength;
     }
-    return out;
+    return int(nLength);
 }
 
 int ToWidgetPos(QStringView paneText, int pos)

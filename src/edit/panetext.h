@@ -16,6 +16,9 @@ QString ToWidgetText(QStringView paneText);
 // text box) becomes CR LF.
 QString ToPaneText(QStringView widgetText);
 
+// The length of ToPaneText(widgetText), without building that text.
+int ToPaneLength(QStringView widgetText);
+
 // The widget position of pane position pos in paneText (a text whose line breaks are all
 // CR LF). A position between CR and LF counts as after the line break. pos is clamped to
 // the text.

@@ -3,7 +3,7 @@
 #include "spelling/spellchecker.h"
 #include "spelling/spellsettings.h"
 
-const std::vector<CSpellWord> *CSpellMarkCache::Get(const QString &text)
+CSpellMarks *CSpellMarkCache::Get(const QString &text)
 {
     const quint64 nRevision = GetSpellRevision();
     if (nRevision != m_nRevision) {
@@ -13,11 +13,17 @@ const std::vector<CSpellWord> *CSpellMarkCache::Get(const QString &text)
     }
     if (!m_checker || text.isEmpty())
         return nullptr;
-    auto found = m_marks.constFind(text);
-    if (found == m_marks.cend()) {
+    auto found = m_marks.find(text);
+    if (found == m_marks.end()) {
         if (m_marks.size() >= kMaxTexts)
             m_marks.clear();
-        found = m_marks.insert(text, m_checker->FindMisspelled(text));
+        found = m_marks.insert(text, {m_checker->FindMisspelled(text), {}});
     }
-    return found->empty() ? nullptr : &*found;
+    return found->m_words.empty() ? nullptr : &*found;
+}
+
+void CSpellMarkCache::ForgetSpans()
+{
+    for (CSpellMarks &marks : m_marks)
+        marks.m_spans.clear();
 }

@@ -477,7 +477,7 @@ private:
     std::unique_ptr<CCharWidthCache> m_pCharWidths;
     // The misspelled words of painted cells, and those of the cell being painted.
     CSpellMarkCache m_spellMarks;
-    const std::vector<CSpellWord> *m_pPaintMisspelled = nullptr;
+    CSpellMarks *m_pPaintMisspelled = nullptr;
     int m_nFontEmHeight = 0;
     QScrollBar *m_pHorzBar = nullptr;
     QScrollBar *m_pVertBar = nullptr;

@@ -14,6 +14,7 @@
 void CTableCtrl::SetFontMetrics()
 {
     m_pCharWidths = std::make_unique<CCharWidthCache>(m_font);
+    m_spellMarks.ForgetSpans();
     // The em height is the font's height less its internal leading; a font that reports
     // none falls back to a line of 20 pixels.
     m_nFontEmHeight = QFontInfo(m_font).pixelSize();

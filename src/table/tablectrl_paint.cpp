@@ -103,15 +103,29 @@ void CTableCtrl::DrawMisspelled(QPainter &painter, const QString &text, int nSta
     // A red wave below the baseline, as the edit pane's spell-check line.
     const int nTop = nBaseline + std::max(1, metrics.descent() / 3);
     const int nWave = std::max(2, metrics.height() / 8);
-    for (const CSpellWord &word : *m_pPaintMisspelled) {
+    std::vector<CSpellMarks::CSpan> &spans = m_pPaintMisspelled->m_spans;
+    for (const CSpellWord &word : m_pPaintMisspelled->m_words) {
         const int nFrom = std::max(word.m_nStart, nStart);
         const int nTo = std::min(word.End(), nEnd);
         if (nFrom >= nTo)
             continue;
-        const int nLeft = x + metrics.horizontalAdvance(text.mid(nStart, nFrom - nStart));
-        const int nWidth = metrics.horizontalAdvance(text.mid(nFrom, nTo - nFrom));
+        // Measured at the first paint of the line; a repaint draws from the cache.
+        auto span = std::find_if(spans.begin(), spans.end(), [&](const CSpellMarks::CSpan &s) {
+            return s.m_nLineStart == nStart && s.m_nFrom == nFrom && s.m_nTo == nTo;
+        });
+        if (span == spans.end()) {
+            // Lines that moved with a new column width leave spans no line has any more.
+            if (spans.size() >= 4 * m_pPaintMisspelled->m_words.size())
+                spans.clear();
+            spans.push_back({nStart, nFrom, nTo,
+                             metrics.horizontalAdvance(text.mid(nStart, nFrom - nStart)),
+                             metrics.horizontalAdvance(text.mid(nFrom, nTo - nFrom))});
+            span = spans.end() - 1;
+        }
+        const int nLeft = x + span->m_nLeft;
         QPolygon wave;
-        for (int i = 0; i <= nWidth; i += nWave)
+        wave.reserve(span->m_nWidth / nWave + 1);
+        for (int i = 0; i <= span->m_nWidth; i += nWave)
             wave << QPoint(nLeft + i, nTop + ((i / nWave) % 2 ? nWave : 0));
         painter.setPen(QPen(Qt::red, 1));
         painter.drawPolyline(wave);

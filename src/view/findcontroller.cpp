@@ -4,6 +4,7 @@
 #include "dialogs/checkdupdialog.h"
 #include "dialogs/finddialog.h"
 #include "dialogs/replacedialog.h"
+#include "dialogs/spellcheckdialog.h"
 #include "document/workbookdocument.h"
 #include "edit/celledit.h"
 #include "platform/resource.h"
@@ -13,6 +14,7 @@
 #include "table/tablectrl.h"
 #include "view/commandmanager.h"
 #include "view/mainview.h"
+#include "view/spellcontroller.h"
 
 #include <QApplication>
 
@@ -98,8 +100,10 @@ CReplaceDialog *CFindController::GetReplaceDialog() const
 
 void CFindController::HideModelessDialogs(QWidget *pExcept)
 {
+    // Check Spelling walks the table as the others do, and is one of them.
+    QDialog *pSpelling = m_view.Spelling().GetDialog();
     for (QDialog *dialog : {m_pFindDlg.data(), m_pReplaceDlg.data(), m_pCheckBlankDlg.data(),
-                            m_pCheckDupDlg.data()}) {
+                            m_pCheckDupDlg.data(), pSpelling}) {
         if (dialog && dialog != pExcept && dialog->isVisible())
             dialog->reject();
     }

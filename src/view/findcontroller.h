@@ -26,7 +26,7 @@ public:
     ~CFindController() override;
 
     void BindCommands();
-    // Closes every dialog but pExcept (which may be null).
+    // Closes every dialog but pExcept (which may be null), Check Spelling's among them.
     void HideModelessDialogs(QWidget *pExcept);
     void DestroyModelessDialogs();
 

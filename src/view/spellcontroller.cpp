@@ -50,7 +50,7 @@ void CSpellController::OnToolCheckSpelling()
         m_view.ShowMessage(LoadString(IDS_SPELL_UNAVAILABLE), true);
         return;
     }
-    m_view.Finder().HideModelessDialogs(nullptr);
+    m_view.Finder().HideModelessDialogs(m_pDialog);
     m_view.CommitEdit();
     // The walk starts at the beginning of the current cell.
     const CTableCtrl *table = m_view.GetTable();

@@ -1,14 +1,20 @@
 // Tool > Check Spelling (F7) in the main window: the walk through the table in table order,
 // Change and Change All as one table step each, Ignore, Ignore All, Add to Dictionary, the
-// end of the workbook, and a read-only workbook.
+// end of the workbook, a read-only workbook, and that it is open only while no Find,
+// Replace or check dialog is.
 #include "app/mainframefixture.h"
+#include "dialogs/finddialog.h"
+#include "dialogs/replacedialog.h"
 #include "dialogs/spellcheckdialog.h"
 #include "view/spellcontroller.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+
+#include <functional>
 
 namespace {
 
@@ -175,4 +181,39 @@ TEST_F(SpellCheckTest, ReadOnlyWorkbookAllowsIgnoreAndAddOnly)
     dialog->accept();
     EXPECT_EQ(Cell(0, 0), QStringLiteral("teh qiuck"));
     EXPECT_EQ(Where(dialog), QStringLiteral("0,0,qiuck"));
+}
+
+TEST_F(SpellCheckTest, CheckSpellingAndTheOtherModelessDialogsAreOneAtATime)
+{
+    SetCells({{0, 0, QStringLiteral("teh qiuck")}});
+    const CFindController &finder = View()->Finder();
+    const struct
+    {
+        int m_nCommand;
+        std::function<QDialog *()> m_dialog;
+    } others[] = {
+        {ID_EDIT_FIND, [&] { return finder.GetFindDialog(); }},
+        {ID_EDIT_REPLACE, [&] { return finder.GetReplaceDialog(); }},
+        {ID_TOOL_CHECK_BLANK, [&] { return finder.GetCheckBlankDialog(); }},
+        {ID_TOOL_CHECK_DUPLICATE, [&] { return finder.GetCheckDupDialog(); }},
+    };
+    for (const auto &other : others) {
+        SCOPED_TRACE(other.m_nCommand);
+        // F7 closes the other dialog...
+        Commands()->Execute(other.m_nCommand);
+        Settle();
+        ASSERT_NE(other.m_dialog(), nullptr);
+        ASSERT_TRUE(other.m_dialog()->isVisible());
+        CSpellCheckDialog *dialog = PressF7();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_FALSE(other.m_dialog()->isVisible());
+        EXPECT_EQ(Where(dialog), QStringLiteral("0,0,teh"));
+        // ...and the other dialog opened again closes Check Spelling.
+        Commands()->Execute(other.m_nCommand);
+        Settle();
+        EXPECT_TRUE(other.m_dialog()->isVisible());
+        EXPECT_FALSE(dialog->isVisible());
+        other.m_dialog()->reject();
+    }
 }

@@ -554,3 +554,21 @@ TEST_F(CellEditTest, LosingTheFocusIsReportedButNotToAPopupMenu)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     EXPECT_EQ(spy.count(), 1);
 }
+
+TEST_F(CellEditTest, TypedTextIsLaidOutAgainInANewFont)
+{
+    // The pane keeps the shaped glyphs of the lines it edited; a new font must not draw or
+    // measure with the old ones.
+    QFont font = m_edit->font();
+    font.setPixelSize(12);
+    m_edit->setFont(font);
+    QTest::keyClicks(m_edit.get(), QStringLiteral("Typed words"));
+    const int nNarrow = m_edit->cursorRect().left();
+    font.setPixelSize(36);
+    m_edit->setFont(font);
+    const int nWide = m_edit->cursorRect().left();
+    EXPECT_GT(nWide, nNarrow * 2);
+    QTest::keyClicks(m_edit.get(), QStringLiteral("!"));
+    EXPECT_GT(m_edit->cursorRect().left(), nWide);
+    EXPECT_EQ(m_edit->GetText(), QStringLiteral("Typed words!"));
+}

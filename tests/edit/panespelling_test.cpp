@@ -11,6 +11,7 @@
 #include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTextCursor>
@@ -211,4 +212,48 @@ TEST_F(PaneSpellingTest, SpellingSwitchedOffInTheOptionsRemovesTheMarks)
     ReloadSpellSettings();
     CSpellNotifier::NotifyChanged();
     EXPECT_EQ(SettledMarks(*m_edit), (Marks{{2, 9}}));
+}
+
+TEST_F(PaneSpellingTest, MarksBelowTheViewAreUnderlinedOnceScrolledIntoView)
+{
+    // A misspelled word on each of 80 lines: far more than the pane shows.
+    QStringList lines;
+    for (int i = 0; i < 80; ++i)
+        lines << QStringLiteral("line %1 has a speling mistake").arg(i);
+    m_edit->SetText(lines.join(QStringLiteral("\r\n")));
+    const Marks marks = SettledMarks(*m_edit);
+    ASSERT_EQ(marks.size(), 80);
+    const auto underlined = [&] {
+        Marks shown;
+        for (const QTextEdit::ExtraSelection &selection : m_edit->extraSelections()) {
+            EXPECT_EQ(selection.format.underlineStyle(), QTextCharFormat::SpellCheckUnderline);
+            shown << qMakePair(selection.cursor.selectionStart(), selection.cursor.selectionEnd());
+        }
+        return shown;
+    };
+    // The lines in view have their marks; the last line is out of view.
+    Marks shown = underlined();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first(), marks.first());
+    EXPECT_FALSE(shown.contains(marks.last()));
+
+    // Scrolled to the end: the last line's mark is drawn, the first one's is no longer needed.
+    m_edit->verticalScrollBar()->setValue(m_edit->verticalScrollBar()->maximum());
+    shown = underlined();
+    EXPECT_TRUE(shown.contains(marks.last()));
+    EXPECT_FALSE(shown.contains(marks.first()));
+
+    // A taller pane shows more lines, and their marks with them.
+    const qsizetype nShown = shown.size();
+    m_edit->resize(m_edit->width(), m_edit->height() * 2);
+    QApplication::processEvents();
+    EXPECT_GT(underlined().size(), nShown);
+
+    // Typing above the marks in view moves them; every mark is still known.
+    m_edit->SetSel(0, 0);
+    QTest::keyClicks(m_edit.get(), QStringLiteral("Yes. "));
+    EXPECT_EQ(m_edit->GetSpelling()->GetMarks().size(), 80);
+    shown = underlined();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first().first, marks.first().first + 5);
 }

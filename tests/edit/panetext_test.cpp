@@ -20,6 +20,24 @@ TEST(PaneText, WidgetBreaksAndBlockSeparatorsBecomeCrLf)
     // A no-break space stays what it is.
     const QString kept = QStringLiteral("x") + QChar::Nbsp;
     EXPECT_EQ(ToPaneText(kept), kept);
+    // Breaks at either end and next to each other, and no text at all.
+    EXPECT_EQ(ToPaneText(u"\nab\n"), QStringLiteral("\r\nab\r\n"));
+    EXPECT_EQ(ToPaneText(QStringLiteral("\n") + QChar::ParagraphSeparator + QStringLiteral("\n")),
+              QStringLiteral("\r\n\r\n\r\n"));
+    EXPECT_EQ(ToPaneText(u""), QString());
+}
+
+TEST(PaneText, PaneLengthIsTheLengthOfThePaneText)
+{
+    const QString widgetTexts[] = {
+        QString(),
+        QStringLiteral("abc"),
+        QStringLiteral("\nab\n\n"),
+        QStringLiteral("a") + QChar::ParagraphSeparator + QStringLiteral("b") +
+            QChar::LineSeparator + QChar::Nbsp,
+    };
+    for (const QString &widget : widgetTexts)
+        EXPECT_EQ(ToPaneLength(widget), ToPaneText(widget).size()) << widget.toStdString();
 }
 
 TEST(PaneText, LineSeparatorCountsAsCrLfInPositions)

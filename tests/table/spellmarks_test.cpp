@@ -102,3 +102,27 @@ TEST_F(SpellMarksTest, RowsThatAreNotPaintedAreNotChecked)
     EXPECT_GT(nChecked, 0);
     EXPECT_LT(nChecked, 40);
 }
+
+TEST_F(SpellMarksTest, RepaintsAndANewFontDrawTheWavesAsAFirstPaintDoes)
+{
+    const std::vector<QStringList> rows = {
+        {QStringLiteral("The qiuck fox jumsp"), QStringLiteral("a <i>wrods</i> b")},
+        {QStringLiteral("Two lines\r\nwith a mistaek"), QStringLiteral("teh")}};
+    Make(rows);
+    const QImage first = Render();
+    ASSERT_GT(RedPixels(first, CellRect(0, 0)), 10);
+    ASSERT_GT(RedPixels(first, CellRect(1, 0)), 10);
+    // A repaint draws the waves from the cache, where the first paint drew them.
+    EXPECT_EQ(Render(), first);
+
+    // In a larger font the waves move with their words: as in a table that had that font
+    // from its first paint.
+    QFont large = TestFont();
+    large.setPixelSize(21);
+    m_table->SetFont(large, false);
+    const QImage relaid = Render();
+    EXPECT_NE(relaid, first);
+    Make(rows);
+    m_table->SetFont(large, false);
+    EXPECT_EQ(Render(), relaid);
+}
