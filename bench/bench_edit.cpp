@@ -7,28 +7,15 @@
 
 #include "edit/celledit.h"
 #include "edit/panespelling.h"
-#include "spelling/spellsettings.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QKeyEvent>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
 
 namespace {
-
-// Spelling on or off in settings of the benchmark's own: the user's settings file is never
-// touched.
-bool UseSpelling(bool bOn)
-{
-    static QTemporaryDir settingsHome;
-    qputenv("XDG_CONFIG_HOME", settingsHome.path().toLocal8Bit());
-    StoreSpellSettings(bOn, QStringLiteral("en_US"));
-    ReloadSpellSettings();
-    return !bOn || GetActiveSpellChecker() != nullptr;
-}
 
 // Waits until the pane has checked its text, so that the marks are there as while a user
 // types.

@@ -4,7 +4,6 @@
 #include "support/benchdata.h"
 #include "support/benchtable.h"
 
-#include "spelling/spellsettings.h"
 #include "table/tablectrl.h"
 #include "workbook/workbook.h"
 
@@ -12,7 +11,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QTemporaryDir>
 
 #include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/qpa/qplatformaccessibility.h>
@@ -36,17 +34,6 @@ void LoadRows(benchmark::State &state)
     state.counters["height"] = table->GetTotalHeight();
 }
 BENCHMARK(LoadRows)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// Spelling on or off in settings of the benchmark's own: the user's settings file is never
-// touched. False when spelling was asked for and no dictionary is installed.
-bool UseSpelling(bool bOn)
-{
-    static QTemporaryDir settingsHome;
-    qputenv("XDG_CONFIG_HOME", settingsHome.path().toLocal8Bit());
-    StoreSpellSettings(bOn, QStringLiteral("en_US"));
-    ReloadSpellSettings();
-    return !bOn || GetActiveSpellChecker() != nullptr;
-}
 
 // The cells of rows [nFirst, nLast) with a few common words misspelled, as long as it lives;
 // then the cells are as they were.
@@ -122,29 +109,27 @@ void PaintAt(benchmark::State &state, bool bEnd)
     state.counters["topRow"] = table->TopRow(offset);
 }
 
+// Spelling off and on, with misspelled words in view or not.
+void SpellingAndTypos(benchmark::internal::Benchmark *benchmark)
+{
+    benchmark->ArgNames({"spelling", "typos"});
+    for (const int typos : {0, 1}) {
+        for (const int spelling : {0, 1})
+            benchmark->Args({spelling, typos});
+    }
+}
+
 void PaintMiddle(benchmark::State &state)
 {
     PaintAt(state, false);
 }
-BENCHMARK(PaintMiddle)
-    ->ArgNames({"spelling", "typos"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({0, 1})
-    ->Args({1, 1})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(PaintMiddle)->Apply(SpellingAndTypos)->Unit(benchmark::kMillisecond);
 
 void PaintEnd(benchmark::State &state)
 {
     PaintAt(state, true);
 }
-BENCHMARK(PaintEnd)
-    ->ArgNames({"spelling", "typos"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({0, 1})
-    ->Args({1, 1})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(PaintEnd)->Apply(SpellingAndTypos)->Unit(benchmark::kMillisecond);
 
 // 1000 selected cells get one text as one step, which is then undone.
 void SetSelectedCellsTextUndo(benchmark::State &state)

@@ -1,9 +1,12 @@
 #include "support/benchdata.h"
 
+#include "spelling/spellsettings.h"
+
 #include "workbook/workbook.h"
 
 #include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <random>
 
@@ -136,4 +139,13 @@ QString MakeLongCellText(const QStringList &words, int nLength, bool bLines)
     }
     text.truncate(nLength);
     return text;
+}
+
+bool UseSpelling(bool bOn)
+{
+    static QTemporaryDir settingsHome;
+    qputenv("XDG_CONFIG_HOME", settingsHome.path().toLocal8Bit());
+    StoreSpellSettings(bOn, QStringLiteral("en_US"));
+    ReloadSpellSettings();
+    return !bOn || GetActiveSpellChecker() != nullptr;
 }

@@ -34,3 +34,7 @@ QStringList InstalledEnglishWords();
 // words, <br> tags, entities and a few Japanese words. With bLines, every few sentences end
 // in a CR LF line break; without, the text is one paragraph.
 QString MakeLongCellText(const QStringList &words, int nLength, bool bLines);
+
+// Spelling on or off in settings of the benchmark's own: the user's settings file is never
+// touched. False when spelling was asked for and no dictionary is installed.
+bool UseSpelling(bool bOn);
